@@ -1,0 +1,20 @@
+# quor_module(name DEPS ...) builds every .cpp of the calling folder into the
+# static library quor_<name>, warnings as errors, headers reached as <name>/x.h.
+function(quor_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "")
+    set(srcs ${stub})
+  endif()
+  add_library(quor_${name} STATIC ${srcs})
+  target_include_directories(quor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(quor_${name} PRIVATE -Wall -Wextra -Werror)
+  target_link_libraries(quor_${name} PUBLIC ${M_DEPS})
+endfunction()
+
+# quor_warnings(target) turns on our warning set for an executable.
+function(quor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()

@@ -1,0 +1,17 @@
+#pragma once
+// The diagnostic log "gerr.log" in the working directory: created on the
+// first message of a run with two banner lines, then kept open.
+#include <cstdarg>
+
+void logOpen();
+// Formats like printf (at most 1024 characters) and writes at once.
+void logPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logPrintV(const char* format, va_list args);
+// Closes the log so the next message starts a fresh file (tests).
+void logClose();
+// Local time used by the run banner; tests replace it with a fixed clock.
+struct LogTime {
+    int day, month, year, hour, minute, second;
+};
+using LogClock = LogTime (*)();
+void logSetClock(LogClock clock);

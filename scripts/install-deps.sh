@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quor builds with; as a normal user it prints
+# the apt-get line to run instead.
+set -euo pipefail
+pkgs=(cmake ninja-build g++ pkg-config
+      zlib1g-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libgl-dev
+      libogg-dev libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth libgl1-mesa-dri)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Run as root:" >&2
+  echo "  apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y "${missing[@]}"
