@@ -1,0 +1,22 @@
+#pragma once
+// QuorRandom: the one random generator form of the game. Several independent
+// generators exist (the game object's, the weather's, the cell breaks', the
+// snow storms'); the order of their draws is part of each rule.
+#include <cstdint>
+
+struct QuorRandom {
+    uint32_t state = 0;
+
+    // Advances the state; returns the 15-bit draw r.
+    int32_t next()
+    {
+        state = state * 214013u + 2531011u;
+        return static_cast<int32_t>((state >> 16) & 0x7FFF);
+    }
+    // A value below n: r x n / 32768, truncated toward zero (n may be negative).
+    int32_t below(int32_t n)
+    {
+        int64_t r = next();
+        return static_cast<int32_t>(r * n / 32768);
+    }
+};
