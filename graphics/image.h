@@ -1,0 +1,87 @@
+#pragma once
+// Image files: the TGA and JPEG readers, the conversion of their pixels into
+// texel formats, and the TGA writer of the page dump.
+#include <cstdint>
+#include "platform/render_device.h"
+
+// Where a converted rectangle goes: a texel buffer and its layout.
+struct ImageTarget {
+    uint8_t* pixels;        // first texel row of the texture
+    int x, y;               // destination position in the texture
+    int width, height;      // the texture's size
+    int bytesPerPixel;
+    int pitch;              // bytes per texel row
+    const GrFormat* format; // channel bit counts and shifts
+};
+
+// The reader base: every operation fails.
+class cFileImage {
+public:
+    virtual ~cFileImage();
+    virtual int loadFile(const char* path);
+    // Decodes a file content; the image takes ownership of data (new[]).
+    virtual int loadMemory(uint8_t* data, int32_t size);
+    virtual int save(const char* path, const uint8_t* pixels, int bitsPerPixel, int width, int height);
+    virtual void release();
+    virtual int reserved5();
+    // Own transparency into the alpha bits (palette TGA only).
+    virtual int copyOwnAlpha(int sx, int sy, int sw, int sh, const ImageTarget& dst);
+    // One channel of this image into the alpha bits.
+    virtual int copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& dst);
+    // This image's colour into the colour bits; alpha bits keep their value.
+    virtual int copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& dst);
+    virtual int dither();
+    virtual bool hasTransparency();
+
+    int32_t width = 0, height = 0;
+    int32_t bitsPerPixel = 0;
+    int32_t frames = 1;
+    int32_t period = 0;
+};
+
+class cTGAImage : public cFileImage {
+public:
+    cTGAImage();
+    ~cTGAImage() override;
+    int loadFile(const char* path) override;
+    int loadMemory(uint8_t* data, int32_t size) override;
+    // Writes a TGA; a negative height writes descriptor 32 (top-down).
+    int save(const char* path, const uint8_t* pixels, int bitsPerPixel, int width, int height) override;
+    void release() override;
+    int copyOwnAlpha(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;
+    int copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;
+    int copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;
+    bool hasTransparency() override;
+
+    uint8_t* content = nullptr;
+    int32_t contentSize = 0;
+    uint8_t header[12] = {0, 0, 2};
+    uint8_t descriptor = 8;
+
+private:
+    // The pixel bytes of image row y (top-down), null when outside the data.
+    const uint8_t* row(int y) const;
+    const uint8_t* palette() const;
+};
+
+class cJPGImage : public cFileImage {
+public:
+    ~cJPGImage() override;
+    int loadFile(const char* path) override;
+    int loadMemory(uint8_t* data, int32_t size) override;
+    void release() override;
+    int copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;
+    int copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;
+    bool hasTransparency() override { return false; }
+
+    uint8_t* pixels = nullptr;   // rows top-down, components per pixel, red first
+    int32_t rowsDecoded = 0;
+    uint8_t* content = nullptr;
+    int32_t contentSize = 0;
+};
+
+// A new empty reader chosen by the path (".tga", else ".jpg"); null for none.
+cFileImage* imageForPath(const char* path);
+// Reads and decodes a file; null for an empty path, a missing or empty file,
+// or no reader ("unknown file format" box). The caller deletes the image.
+cFileImage* imageLoad(const char* path);

@@ -1,0 +1,118 @@
+#pragma once
+// Sprites: named images shared by reference count, animated as vertical
+// strips of frames, packed into 256 x 256 texture pages; and every drawing
+// call the screens and the board use. Main thread only.
+#include <cstdint>
+#include "foundation/counter_manager.h"
+#include "platform/render_device.h"
+
+class CSprite {
+public:
+    int16_t width = 0;   // image width; 0 until loaded
+    int16_t height = 0;  // height of one animation frame
+};
+
+class CPlaneAnim {
+public:
+    int32_t period = 1;  // cycle length in milliseconds
+    int16_t frames = 1;  // frames stacked vertically in the image
+};
+
+struct TexturePage;
+
+// Where one piece of an image lies in a texture page; free when page is null.
+struct SpriteTile {
+    int16_t x, y;                          // position within the whole image
+    int16_t pageX, pageY, width, height;   // rectangle in its page
+    TexturePage* page;
+};
+
+// A 256 x 256 texture shared by many sprites, in 16 x 16 cells of 16 pixels.
+struct TexturePage {
+    int16_t width = 256, height = 256;
+    GrTexture* texture = nullptr;
+    const GrFormat* format = nullptr;
+    uint8_t cells[16 * 16] = {};  // 1 used, 0 free, row by row
+    ~TexturePage();
+    const char* name() const { return ""; }
+};
+
+enum : int { SPR_MAX_TILES = 48, SPR_NAME_LEN = 64 };
+
+// The loadable sprite: the registry's entries. Fonts derive from it.
+class CSpriteExt : public CSprite, public CPlaneAnim {
+public:
+    CSpriteExt();
+    virtual ~CSpriteExt();
+    // Reads the image files and places the image in pages; false when nothing loaded.
+    virtual bool load();
+    virtual bool isFont() const { return false; }
+    const char* name() const { return regName; }
+    // Gives every tile's page area back.
+    void releaseTiles();
+    int tileCount() const;
+
+    int32_t refCount = 1;
+    char regName[SPR_NAME_LEN] = {};     // registry key: the image path as first given
+    char imagePath[SPR_NAME_LEN] = {};
+    char alphaPath[SPR_NAME_LEN] = {};
+    int16_t area[4] = {};                // x, y, width, height
+    SpriteTile tiles[SPR_MAX_TILES] = {};
+};
+
+// A sprite (or font) as scripts refer to it: material 't' normal, 'a' additive.
+struct SpriteRef {
+    CSprite* sprite = nullptr;
+    char material = 't';
+};
+
+// The sprite table (all sprites and fonts) and the texture-page table.
+CBaseCounterManager<CSpriteExt>& sprTable();
+CBaseCounterManager<TexturePage>& sprPageTable();
+// The loadable sprite behind a CSprite pointer (null for null).
+inline CSpriteExt* sprExt(CSprite* sprite) { return static_cast<CSpriteExt*>(sprite); }
+
+// -> the sprite named path (case ignored), created and loaded when new; null for "".
+CSprite* sprGet(const char* path, const char* alphaPath = nullptr);
+CSprite* sprAddRef(CSprite* sprite);
+// refCount - 1; at exactly 0 the sprite leaves the table and is destroyed.
+void sprRelease(CSprite* sprite);
+// Sets period and frames; the frame height becomes old frames x height / frames.
+void sprSetAnimation(CSprite* sprite, int32_t period, int16_t frames);
+int32_t sprGetPeriod(CSprite* sprite);
+// Frame index at a time in milliseconds: (|t| mod period) x frames / period.
+int32_t sprFrame(CSprite* sprite, int32_t time);
+// The default alpha path: dir + "/_" + file name with extension "tga".
+void sprDefaultAlphaPath(const char* path, char* out, int outSize);
+// Places a w x h piece of an image at image position (x, y) into pages of format.
+bool sprPlace(CSpriteExt* sprite, int x, int y, int w, int h, const GrFormat* format);
+// Empties every page and reloads every sprite (device rebuild).
+void sprReleaseAllPages();
+void sprReloadAll();
+// Destroys every sprite and page (program end).
+void sprDestroyAll();
+// -> SpriteRef from the section's keys name, alpha, mtrl, length, time.
+SpriteRef sprLoadRef(const char* file, const char* section);
+
+// The general drawing: mode ADD for material 'a' else TINT; angle 0 maps the
+// source rectangle onto (x, y, w, h); any other angle draws rotated about
+// the centre. w, h 0: the sprite's size; negative: mirrored. srcW, srcH 0:
+// w, h. Corner colours top-left, top-right, bottom-right, bottom-left.
+void grDrawSprite(int x, int y, const SpriteRef& ref, int w = 0, int h = 0, int srcX = 0,
+                  int srcY = 0, int srcW = 0, int srcH = 0, float angle = 0.0f, int32_t time = 0,
+                  uint32_t diffuse0 = 0xFFFFFFFF, uint32_t diffuse1 = 0xFFFFFFFF,
+                  uint32_t diffuse2 = 0xFFFFFFFF, uint32_t diffuse3 = 0xFFFFFFFF,
+                  uint32_t specular0 = 0, uint32_t specular1 = 0, uint32_t specular2 = 0,
+                  uint32_t specular3 = 0);
+// The whole frame at its own size, white, mode by the page format.
+void grBlit(int x, int y, CSprite* sprite, int32_t time = 0);
+// An unscaled w x h part from (srcX, srcY), white, mode by the page format.
+void grBlitOffset(int x, int y, int w, int h, CSprite* sprite, int srcX, int srcY, int32_t time = 0);
+// A part scaled into (x, y, w, h), white, mode by the page format.
+void grBlitPart(int x, int y, int w, int h, CSprite* sprite, int srcX, int srcY, int srcW,
+                int srcH, int32_t time = 0);
+// A part scaled into (x, y, w, h) in mode with one diffuse colour (text).
+void grBlitScaled(uint32_t mode, int x, int y, int w, int h, CSprite* sprite, int srcX, int srcY,
+                  int srcW, int srcH, uint32_t colour, int32_t time = 0);
+// An untextured rectangle from (x0, y0) to (x1, y1) in GR_MODE_FILL.
+void grFillRect(int x0, int y0, int x1, int y1, uint32_t colour);

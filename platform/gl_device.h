@@ -1,0 +1,13 @@
+#pragma once
+// The OpenGL device on SDL2's GL context (GL 2.1 shaders): draws into an
+// 800 x 600 framebuffer object that presentation scales into the window,
+// letterboxed when full screen.
+#include "platform/render_device.h"
+
+struct SDL_Window;
+
+// Why a GL device could not be made: the three start-up failures.
+enum class GlDeviceError { none, noLibrary, noCapabilities, noDevice };
+
+// Makes a GL device drawing into window; null and *error set on failure.
+RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error);
