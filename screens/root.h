@@ -1,0 +1,119 @@
+#pragma once
+// The root window and the screen stack: the root's children are the screens,
+// the last one is the top screen. Also the menu background, the loading
+// screen and the registry through which the framework opens the screens
+// built on top of it.
+#include <cstdint>
+#include "screens/window.h"
+
+// The root of the window tree; the frame driver sends it all input, update
+// steps and drawing. Construction loads the last profile (which starts the
+// render device) and opens the loading screen; it becomes the stack's root.
+class UIRoot : public UIWindow {
+public:
+    UIRoot();
+    ~UIRoot() override;
+};
+
+// The root window of the stack operations; null when there is none.
+UIRoot* screenRoot();
+
+// Adds w as the new top screen (null: nothing).
+void openScreen(UIWnd* w);
+// Adds next (when not null) and then removes and destroys old.
+void replaceScreen(UIWnd* old, UIWnd* next);
+// Destroys every screen, the root's escape child included, then adds w (when not null).
+void resetScreens(UIWnd* w);
+
+// --- screen registry ---
+// Screens built above the framework register a maker under a name; the
+// framework opens them by that name (the loading screen opens "mainmenu").
+using ScreenMaker = UIWnd* (*)();
+inline constexpr const char* SCREEN_MAIN_MENU = "mainmenu";
+// Registers (or replaces) the maker of a screen name, compared without case.
+void screenRegister(const char* screenName, ScreenMaker maker);
+// A new screen of that name, or null when none is registered.
+UIWnd* screenCreate(const char* screenName);
+// Forgets every registered maker (tests).
+void screenClearRegistry();
+
+// --- menu background ---
+
+// A cloud drifting right by one pixel every 7 to 9 steps.
+struct MenuCloud {
+    uint16_t x = 0, y = 0, speed = 0, counter = 0;
+    const SpriteRef* sprite = nullptr;
+    uint32_t seed = 0;
+    uint8_t seeded = 0;
+
+    // Draws a 15-bit random number below n from the cloud's own generator.
+    uint32_t random(uint32_t n);
+    // A new place left of the screen and a new speed, apart from the last one's.
+    void place();
+    void update();
+};
+
+// A cherry twig swinging between 0 and its limit in degrees.
+struct MenuTwig {
+    int16_t x = 0, y = 0;
+    const SpriteRef* sprite = nullptr;
+    uint32_t seed = 0;
+    uint8_t seeded = 0;
+    float angle = 0.0f;
+    float limit = 0.0f;
+    float speed = 0.0f;
+    uint8_t rising = 0;
+
+    uint32_t random15();
+    // A new swing speed between 0.025 and 0.035 that differs from the last.
+    void chooseSpeed();
+    void update();
+};
+
+// The castle landscape behind every menu shown in a UIRootMenu.
+class MenuBackground {
+public:
+    MenuBackground();
+    // Clouds, twigs, then the menu music request.
+    void update();
+    void draw() const;
+
+    MenuCloud clouds[3];
+    MenuTwig twigs[11];
+};
+
+// A container of menu screens drawn over the animated background.
+class UIRootMenu : public UIWindow {
+public:
+    // Takes ownership of screen (may be null) and adds it as its child.
+    explicit UIRootMenu(UIWnd* screen = nullptr);
+    int update(int dt) override;
+    int draw() override;
+
+    MenuBackground background;
+};
+
+// The first screen: fades its picture in, loads all content in one step,
+// fades out and is replaced by the main menu in a UIRootMenu.
+class UILoading : public UIWindow {
+public:
+    UILoading();
+    ~UILoading() override;
+    int update(int dt) override;
+    int draw() override;
+
+    uint8_t loadStarted = 0;
+    uint8_t drawn = 0;
+    uint8_t done = 0;
+    int16_t px = 0, py = 0;   // position of the picture
+    SpriteRef* picture = nullptr;  // from section spr_loading of sprites.ini
+    ScreenFader fader;
+    uint8_t loaded = 0;
+};
+
+// What the loading screen loads, in order; the default is the game's content
+// (sprite registry, fonts, sound table and music list, game settings).
+// Tests replace it to record the order or to skip the content.
+using ContentLoader = void (*)();
+void screenSetContentLoader(ContentLoader loader);
+void screenLoadContent();
