@@ -16,6 +16,9 @@ int32_t fileWrite(FILE* file, const void* buffer, int32_t count);
 // the target, so a failed write leaves the old file whole. Returns the bytes
 // written, 0 on any failure.
 int32_t fileSave(const char* path, const void* data, int32_t count);
+// fileSave that tells success apart from an empty file: true once the whole
+// content, empty or not, has reached the disk under the target's name.
+bool fileReplace(const char* path, const void* data, int32_t count);
 
 // Reads a whole file, unpacking packed ones. 0 and *out null on failure, for
 // an empty file and for a packed file that does not inflate.

@@ -1,0 +1,255 @@
+#include "foundation/file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+constexpr int32_t kPackHeader = 16;
+constexpr int32_t kSpare = 256;
+// Deflate never shrinks data by more than about 1032:1, so no honest stream
+// inflates past this; it keeps a damaged size field from asking for gigabytes.
+constexpr int64_t kMaxRatio = 1032;
+
+bool isPackedPath(const char* path)
+{
+    size_t n = std::strlen(path);
+    return n > 0 && path[n - 1] == 'z';
+}
+
+// The unpacked size field, bytes 8..15, read by the atoi rule.
+int32_t packedSize(const uint8_t* block)
+{
+    char field[9];
+    std::memcpy(field, block + 8, 8);
+    field[8] = 0;
+    return int32_t(std::strtol(field, nullptr, 10));
+}
+
+bool writeAll(int fd, const uint8_t* data, int32_t count)
+{
+    while (count > 0) {
+        ssize_t n = ::write(fd, data, size_t(count));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= int32_t(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that refuses fsync loses nothing.
+void syncFolder(const std::string& target)
+{
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A symbolic link is followed so that the file it names is replaced, not the link.
+std::string resolveTarget(const char* path)
+{
+    struct stat st;
+    if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path, nullptr);
+        if (real) {
+            std::string out = real;
+            std::free(real);
+            return out;
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+FILE* fileOpen(const char* path, int mode)
+{
+    if (!path || !*path)
+        return nullptr;
+    const char* how = mode == 1 ? "rb" : mode == 2 ? "wb" : nullptr;
+    if (!how)
+        return nullptr;
+    FILE* file = std::fopen(path, how);
+    if (!file)
+        return nullptr;
+    // A folder opens for reading on Linux; it is not a file to read.
+    struct stat st;
+    if (::fstat(::fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+int fileClose(FILE* file)
+{
+    if (!file)
+        return 0;
+    std::fclose(file);
+    return 1;
+}
+
+int32_t fileSize(FILE* file)
+{
+    if (!file)
+        return 0;
+    off_t pos = ::ftello(file);
+    if (pos < 0 || ::fseeko(file, 0, SEEK_END) != 0)
+        return 0;
+    off_t end = ::ftello(file);
+    ::fseeko(file, pos, SEEK_SET);
+    if (end < 0 || end > INT32_MAX)
+        return 0;
+    return int32_t(end);
+}
+
+int32_t fileRead(FILE* file, void* buffer, int32_t count)
+{
+    if (!file || !buffer || count <= 0)
+        return 0;
+    return int32_t(std::fread(buffer, 1, size_t(count), file));
+}
+
+int32_t fileWrite(FILE* file, const void* buffer, int32_t count)
+{
+    if (!file || !buffer || count <= 0)
+        return 0;
+    size_t n = std::fwrite(buffer, 1, size_t(count), file);
+    std::fflush(file);
+    return int32_t(n);
+}
+
+bool fileReplace(const char* path, const void* data, int32_t count)
+{
+    if (!path || !*path || count < 0 || (count > 0 && !data))
+        return false;
+    std::string target = resolveTarget(path);
+    // The temporary lives beside the target so that the rename stays on one file system.
+    static unsigned serial = 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(serial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // A replaced file keeps its permissions; a new one gets the usual umask rule.
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(fd, st.st_mode & 07777);
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), count) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
+        syncFolder(target);
+        return true;
+    }
+    ::unlink(temp.c_str());
+    return false;
+}
+
+int32_t fileSave(const char* path, const void* data, int32_t count)
+{
+    return fileReplace(path, data, count) ? count : 0;
+}
+
+int32_t fileReadAll(const char* path, uint8_t** out)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    FILE* file = fileOpen(path, 1);
+    if (!file)
+        return 0;
+    int32_t size = fileSize(file);
+    if (size <= 0) {
+        fileClose(file);
+        return 0;
+    }
+    uint8_t* buffer = new (std::nothrow) uint8_t[size];
+    if (!buffer) {
+        fileClose(file);
+        return 0;
+    }
+    int32_t got = fileRead(file, buffer, size);
+    fileClose(file);
+    if (got <= 0) {
+        delete[] buffer;
+        return 0;
+    }
+    if (!isPackedPath(path)) {
+        *out = buffer;
+        return got;
+    }
+    int32_t unpacked = fileUnpack(buffer, got, out);
+    delete[] buffer;
+    return unpacked;
+}
+
+int32_t fileUnpack(const uint8_t* block, int32_t blockSize, uint8_t** out)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    if (!block || blockSize <= kPackHeader)
+        return 0;
+    int32_t declared = packedSize(block);
+    if (declared <= 0)
+        return 0;
+    int64_t bound = int64_t(blockSize - kPackHeader) * kMaxRatio + 64;
+    int32_t room = declared < bound ? declared : int32_t(bound);
+    uint8_t* buffer = new (std::nothrow) uint8_t[size_t(room) + kSpare];
+    if (!buffer)
+        return 0;
+    uLongf length = uLongf(room);
+    int rc = ::uncompress(buffer, &length, block + kPackHeader, uLong(blockSize - kPackHeader));
+    // A stream that does not inflate is reported, not handed out as content.
+    if (rc != Z_OK || length == 0) {
+        delete[] buffer;
+        return 0;
+    }
+    std::memset(buffer + length, 0, kSpare);
+    *out = buffer;
+    return int32_t(length);
+}
+
+int32_t filePack(const uint8_t* data, int32_t size, uint8_t** out)
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    if (size < 0 || (size > 0 && !data) || size > 99999999)
+        return 0;
+    uLongf length = ::compressBound(uLong(size));
+    uint8_t* block = new (std::nothrow) uint8_t[kPackHeader + length];
+    if (!block)
+        return 0;
+    std::memcpy(block, "QUORPACK", 8);
+    char field[16];
+    std::snprintf(field, sizeof field, "%-8d", size);
+    std::memcpy(block + 8, field, 8);
+    static const uint8_t kNothing = 0;
+    if (::compress(block + kPackHeader, &length, size ? data : &kNothing, uLong(size)) != Z_OK) {
+        delete[] block;
+        return 0;
+    }
+    *out = block;
+    return int32_t(kPackHeader + length);
+}

@@ -1,0 +1,489 @@
+#include "foundation/ini.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/file.h"
+
+namespace {
+
+constexpr int kSlots = 10;
+constexpr int kTextBytes = 2048;
+constexpr int kMaxNarrow = kTextBytes - 1;      // 8-bit characters of a value
+constexpr int kMaxWide = kTextBytes / 2 - 1;    // 16-bit characters of a value
+constexpr int kMaxLine = kTextBytes - 1;        // characters of one written line
+constexpr int kNameSize = 256;
+
+// One cached file. headers lists, in file order, the position of the '[' of
+// every line whose first non-blank character is '[': the only places a
+// section search can stop, so lookups walk them instead of every line.
+struct IniFile {
+    uint8_t* data = nullptr;
+    int32_t size = 0;
+    char name[kNameSize] = {};
+    int32_t wide = 0;
+    std::vector<int32_t> headers;
+};
+
+IniFile g_cache[kSlots];
+bool g_lastWriteOk = true;
+
+// The shared result buffer: 8-bit values or 16-bit display texts.
+union SharedText {
+    char narrow[kTextBytes];
+    wchar16 wide[kTextBytes / 2];
+};
+SharedText g_text;
+
+const char kEmpty[1] = {0};
+const wchar16 kEmptyWide[1] = {0};
+
+unsigned fold(unsigned c)
+{
+    c &= 0xFF;
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
+bool isBreak(unsigned c)
+{
+    return c == '\r' || c == '\n';
+}
+
+bool isSpace(unsigned c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Character view of a slot: bytes of an 8-bit file, little-endian units of a wide one.
+struct Text {
+    const uint8_t* data;
+    int32_t length;
+    bool wide;
+
+    explicit Text(const IniFile& f)
+        : data(f.data), length(f.wide ? f.size / 2 : f.size), wide(f.wide != 0)
+    {
+        if (!data)
+            length = 0;
+    }
+
+    unsigned at(int32_t p) const { return wide ? unsigned(data[2 * p] | (data[2 * p + 1] << 8)) : data[p]; }
+
+    int32_t skipBlank(int32_t p) const
+    {
+        while (p < length && (isSpace(at(p)) || isBreak(at(p))))
+            ++p;
+        return p;
+    }
+    int32_t skipSpaces(int32_t p) const
+    {
+        while (p < length && isSpace(at(p)))
+            ++p;
+        return p;
+    }
+    // Past the '=' and the blanks (and stray zero bytes) that open a value.
+    int32_t skipValueStart(int32_t p) const
+    {
+        while (p < length && (at(p) == '=' || isSpace(at(p)) || at(p) == 0))
+            ++p;
+        return p;
+    }
+    int32_t lineEnd(int32_t p) const
+    {
+        while (p < length && !isBreak(at(p)))
+            ++p;
+        return p;
+    }
+    int32_t nextLine(int32_t p) const { return skipBlank(lineEnd(p)); }
+
+    // Case-blind comparison on the low byte; returns name characters matched.
+    int32_t match(int32_t& p, const char* name) const
+    {
+        int32_t i = 0;
+        while (name[i] && p < length && fold(at(p)) == fold(static_cast<unsigned char>(name[i]))) {
+            ++p;
+            ++i;
+        }
+        return i;
+    }
+
+    // Position just after "]" of the first header of that name, or -1;
+    // header gets the position of its '['.
+    int32_t findSection(const IniFile& f, const char* name, int32_t* header) const
+    {
+        int32_t len = int32_t(std::strlen(name));
+        auto tryHeader = [&](int32_t h) {
+            int32_t p = h + 1;
+            if (match(p, name) == len && p < length && at(p) == ']') {
+                if (header)
+                    *header = h;
+                return p + 1;
+            }
+            return int32_t(-1);
+        };
+        // A name holding a line break can run past the end of a header line,
+        // where the index no longer tells the walk; those take the long way.
+        if (std::strpbrk(name, "\r\n")) {
+            for (int32_t p = skipBlank(0); p < length; p = nextLine(p)) {
+                if (at(p) != '[')
+                    continue;
+                int32_t found = tryHeader(p);
+                if (found >= 0)
+                    return found;
+                int32_t q = p + 1;
+                match(q, name);
+                p = q;
+            }
+            return -1;
+        }
+        for (int32_t h : f.headers) {
+            int32_t found = tryHeader(h);
+            if (found >= 0)
+                return found;
+        }
+        return -1;
+    }
+
+    // First character of the value of key within the section starting at start, or -1.
+    int32_t findKey(int32_t start, const char* name) const
+    {
+        int32_t len = int32_t(std::strlen(name));
+        int32_t p = skipBlank(start);
+        while (p < length) {
+            if (at(p) == '[')
+                return -1;
+            int32_t m = match(p, name);
+            p = skipSpaces(p);
+            if (m == len && p < length && at(p) == '=')
+                return skipValueStart(p);
+            p = nextLine(p);
+        }
+        return -1;
+    }
+};
+
+void buildIndex(IniFile& f)
+{
+    f.headers.clear();
+    Text t(f);
+    for (int32_t p = t.skipBlank(0); p < t.length; p = t.nextLine(p))
+        if (t.at(p) == '[')
+            f.headers.push_back(p);
+}
+
+void releaseSlot(IniFile& f)
+{
+    delete[] f.data;
+    f.data = nullptr;
+    f.size = 0;
+    f.name[0] = 0;
+    f.wide = 0;
+    f.headers.clear();
+}
+
+// The slot of a path, loading it over the oldest slot when not cached.
+// Null for paths the cache cannot name (none, empty, or too long).
+IniFile* obtain(const char* path)
+{
+    if (!path || !*path || std::strlen(path) >= size_t(kNameSize))
+        return nullptr;
+    for (IniFile& f : g_cache)
+        if (f.name[0] && strCmpNoCase(f.name, path) == 0)
+            return &f;
+    releaseSlot(g_cache[0]);
+    for (int i = 0; i + 1 < kSlots; ++i) {
+        IniFile& to = g_cache[i];
+        IniFile& from = g_cache[i + 1];
+        to.data = from.data;
+        to.size = from.size;
+        std::memcpy(to.name, from.name, kNameSize);
+        to.wide = from.wide;
+        to.headers.swap(from.headers);
+        from.data = nullptr;
+    }
+    IniFile& f = g_cache[kSlots - 1];
+    f.data = nullptr;
+    releaseSlot(f);
+    strCopyN(f.name, path, kNameSize);
+    f.size = fileReadAll(path, &f.data);
+    f.wide = (f.size >= 2 && f.data[0] == 0xFF && f.data[1] == 0xFE) ? 1 : 0;
+    buildIndex(f);
+    return &f;
+}
+
+// The value at p up to the line end, as 8-bit characters in the shared buffer.
+const char* copyValue(const Text& t, int32_t p)
+{
+    int32_t n = 0;
+    for (; p < t.length && n < kMaxNarrow && !isBreak(t.at(p)); ++p)
+        g_text.narrow[n++] = char(t.at(p) & 0xFF);
+    g_text.narrow[n] = 0;
+    return g_text.narrow;
+}
+
+// Widens an 8-bit text byte by byte into the shared buffer.
+const wchar16* widen(const char* text)
+{
+    char copy[kTextBytes];
+    strCopyN(copy, text, kMaxWide + 1);
+    int n = 0;
+    for (; copy[n]; ++n)
+        g_text.wide[n] = static_cast<unsigned char>(copy[n]);
+    g_text.wide[n] = 0;
+    return g_text.wide;
+}
+
+// Replaces the slot's content (the cache holds a change even when the disk refuses it).
+void setContent(IniFile& f, const std::string& content)
+{
+    uint8_t* data = content.empty() ? nullptr : new uint8_t[content.size()];
+    if (data)
+        std::memcpy(data, content.data(), content.size());
+    delete[] f.data;
+    f.data = data;
+    f.size = int32_t(content.size());
+    buildIndex(f);
+}
+
+// Writes the slot's whole content to its path at once.
+void writeContent(const IniFile& f)
+{
+    // A packed path stays packed, so that it can still be read back.
+    size_t n = std::strlen(f.name);
+    if (n && f.name[n - 1] == 'z') {
+        uint8_t* block = nullptr;
+        int32_t blockSize = filePack(f.data, f.size, &block);
+        g_lastWriteOk = blockSize > 0 && fileReplace(f.name, block, blockSize);
+        delete[] block;
+        return;
+    }
+    g_lastWriteOk = fileReplace(f.name, f.data, f.size);
+}
+
+// Calls visit(name, length) for each header of the file in order while it returns true.
+template <typename Visit>
+void forEachSection(const IniFile& f, Visit visit)
+{
+    Text t(f);
+    for (int32_t h : f.headers) {
+        int32_t end = h + 1;
+        while (end < t.length && t.at(end) != ']' && !isBreak(t.at(end)))
+            ++end;
+        // A '[' line without its ']' is no header: no search can find it.
+        if (end >= t.length || t.at(end) != ']')
+            continue;
+        char name[kTextBytes];
+        int32_t n = 0;
+        for (int32_t p = h + 1; p < end && n < kMaxNarrow; ++p)
+            name[n++] = char(t.at(p) & 0xFF);
+        name[n] = 0;
+        if (!visit(name, n))
+            return;
+    }
+}
+
+}  // namespace
+
+const char* iniGetString(const char* file, const char* section, const char* key)
+{
+    if (!section || !key)
+        return kEmpty;
+    IniFile* f = obtain(file);
+    if (!f)
+        return kEmpty;
+    Text t(*f);
+    int32_t s = t.findSection(*f, section, nullptr);
+    if (s < 0)
+        return kEmpty;
+    int32_t k = t.findKey(s, key);
+    if (k < 0)
+        return kEmpty;
+    return copyValue(t, k);
+}
+
+int iniGetInt(const char* file, const char* section, const char* key)
+{
+    return int(std::strtol(iniGetString(file, section, key), nullptr, 10));
+}
+
+float iniGetFloat(const char* file, const char* section, const char* key)
+{
+    return float(std::atof(iniGetString(file, section, key)));
+}
+
+void iniSetString(const char* file, const char* section, const char* key, const char* value)
+{
+    g_lastWriteOk = false;
+    if (!section || !key)
+        return;
+    if (!value)
+        value = "";
+    IniFile* f = obtain(file);
+    // Writing is for 8-bit files; a wide file is left as it is.
+    if (!f || f->wide)
+        return;
+    size_t keyLen = std::strlen(key);
+    // Every line written fits the 2047 characters of a line with its CR LF;
+    // a header or key that cannot is refused, an overlong value is cut.
+    if (std::strlen(section) + 4 > size_t(kMaxLine) || keyLen + 4 > size_t(kMaxLine))
+        return;
+    std::string content(reinterpret_cast<const char*>(f->data), size_t(f->size));
+    Text t(*f);
+    int32_t s = t.findSection(*f, section, nullptr);
+    if (s < 0) {
+        std::string before = content;
+        // A last line without its break would swallow the new header.
+        if (!content.empty() && !isBreak(static_cast<unsigned char>(content.back())))
+            content += "\r\n";
+        content += "[";
+        content += section;
+        content += "]\r\n";
+        setContent(*f, content);
+        t = Text(*f);
+        s = t.findSection(*f, section, nullptr);
+        // A name the reader could never find again is refused whole.
+        if (s < 0) {
+            setContent(*f, before);
+            return;
+        }
+    }
+    int32_t k = t.findKey(s, key);
+    std::string line;
+    int32_t from, to;
+    if (k < 0) {
+        from = to = t.nextLine(s);
+        line.assign(key).append("=").append(value, strnlen(value, size_t(kMaxLine) - 3 - keyLen));
+    } else {
+        from = k;
+        to = t.nextLine(k);
+        line.assign(value, strnlen(value, size_t(kMaxLine) - 2));
+    }
+    line += "\r\n";
+    content.replace(size_t(from), size_t(to - from), line);
+    setContent(*f, content);
+    writeContent(*f);
+}
+
+void iniSetInt(const char* file, const char* section, const char* key, int value)
+{
+    std::snprintf(g_text.narrow, sizeof g_text.narrow, "%d", value);
+    iniSetString(file, section, key, g_text.narrow);
+}
+
+void iniDeleteSection(const char* file, const char* section)
+{
+    g_lastWriteOk = false;
+    if (!section)
+        return;
+    IniFile* f = obtain(file);
+    if (!f || f->wide)
+        return;
+    Text t(*f);
+    int32_t begin = 0;
+    int32_t s = t.findSection(*f, section, &begin);
+    if (s < 0)
+        return;
+    int32_t end = t.nextLine(s);
+    while (end < t.length && t.at(end) != '[')
+        end = t.nextLine(end);
+    std::string content(reinterpret_cast<const char*>(f->data), size_t(f->size));
+    content.erase(size_t(begin), size_t(end - begin));
+    setContent(*f, content);
+    writeContent(*f);
+}
+
+void iniGetSections(const char* file, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return;
+    out[0] = 0;
+    IniFile* f = obtain(file);
+    if (!f)
+        return;
+    int used = 0;
+    // Each name keeps room for its zero and the zero that ends the list.
+    forEachSection(*f, [&](const char* name, int32_t n) {
+        if (used + n + 2 > outSize)
+            return false;
+        std::memcpy(out + used, name, size_t(n) + 1);
+        used += n + 1;
+        return true;
+    });
+    out[used] = 0;
+}
+
+const wchar16* iniTranslate(const char* file, const char* key)
+{
+    if (!key || !*key)
+        return kEmptyWide;
+    IniFile* f = obtain(file);
+    if (!f)
+        return kEmptyWide;
+    Text t(*f);
+    int32_t k = t.findKey(0, key);
+    if (k < 0)
+        return kEmptyWide;
+    if (!t.wide) {
+        char value[kTextBytes];
+        strCopyN(value, copyValue(t, k), kTextBytes);
+        return widen(value);
+    }
+    int n = 0;
+    for (int32_t p = k; p < t.length && n < kMaxWide && !isBreak(t.at(p)); ++p)
+        g_text.wide[n++] = wchar16(t.at(p));
+    g_text.wide[n] = 0;
+    return g_text.wide;
+}
+
+const wchar16* iniGetText(const char* file, const char* section, const char* key)
+{
+    const char* value = iniGetString(file, section, key);
+    char copy[kTextBytes];
+    strCopyN(copy, value, kTextBytes);
+    if (copy[0] == '#')
+        return iniTranslate("data/translation.ini", copy);
+    return widen(copy);
+}
+
+void iniCloseAll()
+{
+    for (IniFile& f : g_cache)
+        releaseSlot(f);
+}
+
+bool iniLastWriteOk()
+{
+    return g_lastWriteOk;
+}
+
+CIniSectionList::CIniSectionList() : names{}, count(0), file(nullptr) {}
+
+void CIniSectionList::load(const char* path)
+{
+    file = path;
+    std::memset(names, 0, sizeof names);
+    IniFile* f = obtain(path);
+    if (!f)
+        return;
+    // The list ends at an empty name, as the zero-separated list of headers does.
+    forEachSection(*f, [&](const char* name, int32_t n) {
+        if (n == 0 || count >= 128)
+            return false;
+        strCopyN(names[count], name, sizeof names[count]);
+        ++count;
+        return true;
+    });
+}
+
+int wstrLen(const wchar16* s)
+{
+    if (!s)
+        return 0;
+    int n = 0;
+    while (s[n])
+        ++n;
+    return n;
+}

@@ -1,0 +1,91 @@
+#include "foundation/log.h"
+
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "foundation/file.h"
+
+namespace {
+
+constexpr int kMaxMessage = 1024;
+
+FILE* g_log = nullptr;
+std::mutex g_lock;
+
+LogTime localClock()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+LogClock g_clock = localClock;
+
+void writeText(const char* text, int length)
+{
+    if (length > 0)
+        fileWrite(g_log, text, length);
+}
+
+// Creates the file with its two banners; called with the lock held.
+void openLocked()
+{
+    if (g_log)
+        return;
+    g_log = fileOpen("gerr.log", 2);
+    if (!g_log)
+        return;
+    static const char kBuild[] = "Quor build " __DATE__ " " __TIME__ "\n";
+    writeText(kBuild, int(sizeof kBuild - 1));
+    LogTime t = g_clock();
+    char banner[160];
+    int n = std::snprintf(banner, sizeof banner,
+                          "------------------- Run data: %d:%d:%d time: %d:%d:%d -------------------\n",
+                          t.day, t.month, t.year, t.hour, t.minute, t.second);
+    writeText(banner, n < int(sizeof banner) ? n : int(sizeof banner) - 1);
+}
+
+}  // namespace
+
+void logOpen()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    openLocked();
+}
+
+void logPrintV(const char* format, va_list args)
+{
+    if (!format)
+        return;
+    std::lock_guard<std::mutex> hold(g_lock);
+    openLocked();
+    char text[kMaxMessage + 1];
+    int n = std::vsnprintf(text, sizeof text, format, args);
+    if (n < 0)
+        return;
+    // Longer messages are cut at the buffer, never written past it.
+    writeText(text, n > kMaxMessage ? kMaxMessage : n);
+}
+
+void logPrint(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    logPrintV(format, args);
+    va_end(args);
+}
+
+void logClose()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    fileClose(g_log);
+    g_log = nullptr;
+}
+
+void logSetClock(LogClock clock)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_clock = clock ? clock : localClock;
+}
