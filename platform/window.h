@@ -5,6 +5,12 @@
 
 struct SDL_Window;
 
+// Starts SDL's video and joystick systems unless headless is asked for; with
+// no display the run becomes headless. False when the run is headless.
+bool windowInitSystem(bool headless);
+// Closes the window and shuts SDL down (safe to call twice).
+void windowShutdownSystem();
+
 // Headless runs make no window; every later subsystem works without one.
 void windowSetHeadless(bool headless);
 bool windowIsHeadless();
@@ -13,6 +19,8 @@ bool windowIsHeadless();
 // false when headless or when SDL cannot make one.
 bool windowCreate(const char* title, int x, int y, int clientW, int clientH);
 void windowDestroy();
+// True while the main window exists.
+bool windowExists();
 // The SDL window the OpenGL device draws into; null when there is none.
 SDL_Window* windowSdl();
 // Windowed: an 800 x 600 client area centred on the display. Full screen:
@@ -22,5 +30,21 @@ void windowFit(bool fullScreen);
 void windowScreenSize(int* w, int* h);
 // The window's outer top-left corner on the display.
 void windowPosition(int* x, int* y);
+// The client area's size in window pixels (800 x 600 when there is no window).
+void windowClientSize(int* w, int* h);
 // Raises a window that is already running (single-instance handoff).
 void windowRaise();
+// Minimises the main window (focus loss with the Minimize setting).
+void windowMinimize();
+// Shows or hides the system cursor over the client area.
+void windowShowCursor(bool shown);
+
+// The full-screen mode in use: set from game.ini at start and by the render
+// device whenever it is (re)initialised.
+void windowSetFullScreenMode(bool fullScreen);
+bool windowFullScreenMode();
+
+// Maps a point of a client area of clientW x clientH window pixels onto the
+// 800 x 600 screen, which is scaled to fit and centred (letterboxed); points
+// on the bars are clamped to the screen's edge.
+void windowMapPoint(int clientW, int clientH, int wx, int wy, int* sx, int* sy);
