@@ -1,0 +1,183 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct WindowState {
+    bool headless = false;
+    bool sdlStarted = false;
+    bool fullScreen = false;
+    SDL_Window* window = nullptr;
+};
+
+WindowState g_window;
+
+}  // namespace
+
+bool windowInitSystem(bool headless)
+{
+    g_window.headless = headless;
+    if (headless)
+        return false;
+    if (!g_window.sdlStarted) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::fprintf(stderr, "quor: no display (%s); running headless\n", SDL_GetError());
+            g_window.headless = true;
+            return false;
+        }
+        // A joystick is optional: without the subsystem there is simply none.
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        g_window.sdlStarted = true;
+    }
+    return true;
+}
+
+void windowShutdownSystem()
+{
+    windowDestroy();
+    if (g_window.sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        g_window.sdlStarted = false;
+    }
+}
+
+void windowSetHeadless(bool headless) { g_window.headless = headless; }
+
+bool windowIsHeadless() { return g_window.headless || !g_window.sdlStarted; }
+
+bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
+{
+    if (windowIsHeadless() || g_window.window)
+        return g_window.window != nullptr;
+    // A captioned window with a close box, not resizable; GL-capable so the
+    // OpenGL device can draw into it, plain when GL is not to be had.
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL;
+    g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
+    if (!g_window.window)
+        g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, SDL_WINDOW_SHOWN);
+    if (!g_window.window) {
+        std::fprintf(stderr, "quor: cannot create the window: %s\n", SDL_GetError());
+        return false;
+    }
+    // Positions are of the outer frame; SDL places the client area.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0 &&
+        (top || left))
+        SDL_SetWindowPosition(g_window.window, x + left, y + top);
+    SDL_StartTextInput();
+    return true;
+}
+
+void windowDestroy()
+{
+    if (!g_window.window)
+        return;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(g_window.window);
+    g_window.window = nullptr;
+}
+
+bool windowExists() { return g_window.window != nullptr; }
+
+SDL_Window* windowSdl() { return g_window.window; }
+
+void windowFit(bool fullScreen)
+{
+    g_window.fullScreen = fullScreen;
+    if (!g_window.window)
+        return;
+    if (fullScreen) {
+        SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(g_window.window, 0);
+    SDL_SetWindowSize(g_window.window, 800, 600);
+    SDL_SetWindowPosition(g_window.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void windowScreenSize(int* w, int* h)
+{
+    *w = 1024;
+    *h = 768;
+    if (!g_window.sdlStarted)
+        return;
+    int display = g_window.window ? SDL_GetWindowDisplayIndex(g_window.window) : 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 &&
+        mode.h > 0) {
+        *w = mode.w;
+        *h = mode.h;
+    }
+}
+
+void windowPosition(int* x, int* y)
+{
+    *x = 0;
+    *y = 0;
+    if (!g_window.window)
+        return;
+    SDL_GetWindowPosition(g_window.window, x, y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0) {
+        *x -= left;
+        *y -= top;
+    }
+}
+
+void windowClientSize(int* w, int* h)
+{
+    *w = 800;
+    *h = 600;
+    if (g_window.window)
+        SDL_GetWindowSize(g_window.window, w, h);
+}
+
+void windowRaise()
+{
+    if (!g_window.window)
+        return;
+    SDL_ShowWindow(g_window.window);
+    SDL_RestoreWindow(g_window.window);
+    SDL_RaiseWindow(g_window.window);
+}
+
+void windowMinimize()
+{
+    if (g_window.window)
+        SDL_MinimizeWindow(g_window.window);
+}
+
+void windowShowCursor(bool shown)
+{
+    if (g_window.sdlStarted)
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void windowSetFullScreenMode(bool fullScreen) { g_window.fullScreen = fullScreen; }
+
+bool windowFullScreenMode() { return g_window.fullScreen; }
+
+void windowMapPoint(int clientW, int clientH, int wx, int wy, int* sx, int* sy)
+{
+    if (clientW <= 0 || clientH <= 0) {
+        *sx = wx;
+        *sy = wy;
+        return;
+    }
+    // The larger of the two ratios decides: the picture fills one direction.
+    int64_t w = clientW, h = clientH;
+    int64_t viewW = w, viewH = h;
+    if (w * 600 > h * 800)
+        viewW = h * 800 / 600;
+    else
+        viewH = w * 600 / 800;
+    int64_t offX = (w - viewW) / 2, offY = (h - viewH) / 2;
+    int64_t x = (int64_t(wx) - offX) * 800 / viewW;
+    int64_t y = (int64_t(wy) - offY) * 600 / viewH;
+    *sx = int(std::clamp<int64_t>(x, 0, 799));
+    *sy = int(std::clamp<int64_t>(y, 0, 599));
+}
