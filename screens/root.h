@@ -106,7 +106,7 @@ public:
     uint8_t drawn = 0;
     uint8_t done = 0;
     int16_t px = 0, py = 0;   // position of the picture
-    SpriteRef* picture = nullptr;  // from section spr_loading of sprites.ini
+    SpriteRef picture;        // from section spr_loading of sprites.ini
     ScreenFader fader;
     uint8_t loaded = 0;
 };

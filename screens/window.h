@@ -6,9 +6,8 @@
 // from one of these.
 #include <cstdint>
 #include "foundation/str.h"
+#include "graphics/sprite.h"
 #include "ui/wnd.h"
-
-struct SpriteRef;
 
 // The black full-screen veil of fades: mode 0 idle, 1 clearing, 2 darkening.
 struct ScreenFader {

@@ -154,6 +154,9 @@ public:
     int draw() override;
 };
 
+// The font style of a caption: the signed remainder of (state + select) by 4.
+int wndCaptionStyle(const UIWnd& w);
+
 // A new, unloaded window of the class the type keyword names (case ignored):
 // sprite, ieButton, text, switch, switchselect, progress, ieEdit, AnimWnd.
 // Null for any other keyword.

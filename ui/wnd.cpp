@@ -1,0 +1,392 @@
+// The window base: the child table, the keyboard cursor, states and their
+// sounds, the mouse and Enter click, and the drawing of sprite and caption.
+#include "ui/wnd.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/str.h"
+#include "graphics/font.h"
+#include "graphics/sprite.h"
+#include "sound/sound.h"
+
+UIWnd::UIWnd() = default;
+
+UIWnd::~UIWnd()
+{
+    for (int i = 0; i < WND_MAX_CHILDREN; ++i) {
+        delete children[i];
+        children[i] = nullptr;
+    }
+    for (CSprite*& s : sprites) {
+        sprRelease(s);
+        s = nullptr;
+    }
+    sprRelease(font);
+    font = nullptr;
+}
+
+int UIWnd::load(const char* file, const char* section)
+{
+    if (!section)
+        return 0;
+    loadWindowKeys(file, section);
+    return 1;
+}
+
+int UIWnd::passKeyDown(int key, uint32_t param)
+{
+    if (activeChild < 0 || activeChild >= childCount())
+        return 0;
+    return children[activeChild]->keyDown(key, param);
+}
+
+int UIWnd::passKeyUp(int key, uint32_t param)
+{
+    if (activeChild < 0 || activeChild >= childCount())
+        return 0;
+    return children[activeChild]->keyUp(key, param);
+}
+
+int UIWnd::keyDown(int key, uint32_t param) { return passKeyDown(key, param); }
+
+int UIWnd::keyUp(int key, uint32_t param) { return passKeyUp(key, param); }
+
+int UIWnd::onChar(int code, uint32_t param)
+{
+    if (activeChild < 0 || activeChild >= childCount())
+        return 0;
+    return children[activeChild]->onChar(code, param);
+}
+
+int UIWnd::moveBy(int dx, int dy)
+{
+    for (int i = 0; children[i]; ++i)
+        children[i]->moveBy(dx, dy);
+    x = int16_t(x + dx);
+    y = int16_t(y + dy);
+    return 0;
+}
+
+int UIWnd::mouseMove(uint32_t buttons, uint32_t pos)
+{
+    if (activeChild < 0 || activeChild >= childCount())
+        return 0;
+    children[activeChild]->mouseMove(buttons, pos);
+    return 0;
+}
+
+int UIWnd::setColor(int kind, int value, uint32_t colour)
+{
+    if (activeChild < 0 || activeChild >= childCount())
+        return 0;
+    return children[activeChild]->setColor(kind, value, colour);
+}
+
+int UIWnd::command(UIWnd* sender) { return parent ? parent->command(sender) : 0; }
+
+void UIWnd::refresh()
+{
+    for (int i = 0; children[i]; ++i)
+        children[i]->refresh();
+}
+
+// Children last to first; a child may remove windows of this table while it
+// runs, so the index is checked against the count again at every turn. A
+// nonzero result returns at once: the caller may no longer exist.
+int UIWnd::update(int dt)
+{
+    time += dt;
+    for (int i = childCount() - 1; i >= 0; --i) {
+        int n = childCount();
+        if (i >= n) {
+            i = n;
+            continue;
+        }
+        if (children[i]->update(dt))
+            return 1;
+    }
+    return 0;
+}
+
+int UIWnd::draw()
+{
+    for (int i = childCount() - 1; i >= 0; --i)
+        if (children[i]->draw())
+            return 1;
+    return 0;
+}
+
+// The table keeps one empty slot, so the 48th child is refused; the caller
+// keeps ownership of a refused window.
+UIWnd* UIWnd::addChild(UIWnd* child)
+{
+    if (!child)
+        return nullptr;
+    int n = childCount();
+    if (n >= WND_MAX_CHILDREN - 1)
+        return nullptr;
+    activeChild = int8_t(n);
+    child->parent = this;
+    child->setFont(font);
+    children[n] = child;
+    return child;
+}
+
+void UIWnd::removeChild(UIWnd* child)
+{
+    UIWnd* remembered = (activeChild >= 0 && activeChild < childCount()) ? children[activeChild] : nullptr;
+    int at = indexOf(child);
+    if (at >= 0) {
+        for (int i = at; children[i]; ++i)
+            children[i] = children[i + 1];
+        child->parent = nullptr;
+    }
+    int n = childCount();
+    if (activeChild >= n) {
+        activeChild = int8_t(n - 1);
+        if (activeChild != -1 && children[activeChild] != remembered)
+            refresh();
+    }
+    delete child;
+}
+
+void UIWnd::activeHook()
+{
+    if (activeChild >= 0 && activeChild < childCount())
+        children[activeChild]->activeHook();
+}
+
+void UIWnd::setValue(float) {}
+
+float UIWnd::getValue() { return 0.0f; }
+
+void UIWnd::setState(uint8_t newState)
+{
+    if (parent && newState == WND_IGNORE && parent->activeChild >= 0 &&
+        parent->children[parent->activeChild] == this)
+        parent->activeChild = -1;
+    if (state == WND_NORMAL && newState == WND_ACTIVE && sndNormalActive[0])
+        sndPlayAuto(sndNormalActive);
+    else if (state == WND_ACTIVE && newState == WND_PRESS && sndActivePress[0])
+        sndPlayAuto(sndActivePress);
+    state = newState;
+}
+
+void UIWnd::reserved18(int32_t) {}
+
+// --- queries and the keyboard cursor ---
+
+bool UIWnd::hitTest(int px, int py) const
+{
+    return px >= x && px < x + std::abs(xs) && py >= y && py < y + std::abs(ys);
+}
+
+int UIWnd::childCount() const
+{
+    int n = 0;
+    while (n < WND_MAX_CHILDREN && children[n])
+        ++n;
+    return n;
+}
+
+UIWnd* UIWnd::findChild(const char* childName) const
+{
+    int i = indexOfChild(childName);
+    return i < 0 ? nullptr : children[i];
+}
+
+int UIWnd::indexOfChild(const char* childName) const
+{
+    if (!childName)
+        return -1;
+    for (int i = 0; children[i]; ++i)
+        if (strCmpNoCase(children[i]->name, childName) == 0)
+            return i;
+    return -1;
+}
+
+int UIWnd::indexOf(const UIWnd* child) const
+{
+    if (!child)
+        return -1;
+    for (int i = 0; children[i]; ++i)
+        if (children[i] == child)
+            return i;
+    return -1;
+}
+
+void UIWnd::selectChild(int index, int direction)
+{
+    int n = childCount();
+    if (n == 0) {
+        activeChild = -1;
+        return;
+    }
+    if (activeChild >= n)
+        activeChild = -1;
+    if (activeChild != -1) {
+        UIWnd* a = children[activeChild];
+        if (index == activeChild) {
+            if (a->state == WND_NORMAL)
+                a->setState(WND_ACTIVE);
+            return;
+        }
+        if (a->state == WND_ACTIVE || a->state == WND_PRESS)
+            a->setState(WND_NORMAL);
+    }
+    if (direction == 0)
+        direction = index > activeChild ? 1 : (index < activeChild ? -1 : 0);
+    for (int tries = 0; tries < n; ++tries) {
+        int place = ((index % n) + n) % n;
+        if (children[place]->state == WND_NORMAL) {
+            activeChild = int8_t(place);
+            children[place]->setState(WND_ACTIVE);
+            refresh();
+            return;
+        }
+        index = place + direction;
+    }
+    activeChild = -1;
+}
+
+void UIWnd::hoverAt(uint32_t pos)
+{
+    int px = wndPosX(pos), py = wndPosY(pos);
+    for (int i = 0; children[i]; ++i) {
+        if (children[i]->state != WND_IGNORE && children[i]->hitTest(px, py)) {
+            selectChild(i, 1);
+            break;
+        }
+    }
+    if (activeChild >= 0 && activeChild < childCount()) {
+        UIWnd* a = children[activeChild];
+        if (!a->hitTest(px, py) && a->state == WND_PRESS)
+            a->state = WND_ACTIVE;
+    }
+}
+
+// --- captions, names, resources ---
+
+void UIWnd::setCaption(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    setCaptionText(text);
+}
+
+void UIWnd::setCaptionText(const char* text)
+{
+    int i = 0;
+    if (text)
+        for (; text[i] && i < WND_CAPTION_LEN - 1; ++i)
+            caption[i] = wchar16(uint8_t(text[i]));
+    caption[i] = 0;
+}
+
+void UIWnd::captionText(char* buffer, int size) const
+{
+    if (!buffer || size <= 0)
+        return;
+    int i = 0;
+    for (; caption[i] && i < size - 1; ++i)
+        buffer[i] = char(caption[i] & 0xFF);
+    buffer[i] = 0;
+}
+
+void UIWnd::setName(const char* newName) { strCopyN(name, newName ? newName : "", WND_NAME_LEN); }
+
+void UIWnd::setFont(CGraphFont* newFont)
+{
+    if (newFont)
+        sprAddRef(newFont);
+    sprRelease(font);
+    font = newFont;
+}
+
+void UIWnd::setSprite(int slot, const char* path)
+{
+    if (slot < 0 || slot >= WND_SPRITES)
+        return;
+    CSprite* s = (path && path[0]) ? sprGet(path) : nullptr;
+    sprRelease(sprites[slot]);
+    sprites[slot] = s;
+}
+
+// --- drawing ---
+
+void UIWnd::drawStateSprite()
+{
+    CSprite* s = state < 4 ? sprites[state] : nullptr;
+    if (!s)
+        return;
+    if (xs >= 0 && ys >= 0)
+        grBlit(x, y, s, time);
+    else
+        grDrawSprite(x, y, SpriteRef{s, 't'}, xs, ys);
+}
+
+int wndCaptionStyle(const UIWnd& w) { return (int(w.state) + w.select) % 4; }
+
+void UIWnd::drawCaption()
+{
+    if (!caption[0] || !font)
+        return;
+    int cy = y + std::abs(ys) / 2;
+    if (xalign < 0)
+        fontDrawTextW(font, x, cy, caption, wndCaptionStyle(*this), -1, 0);
+    else
+        fontDrawTextW(font, x + std::abs(xs) / 2, cy, caption, wndCaptionStyle(*this), xalign, 0);
+}
+
+void UIWnd::drawChildren()
+{
+    for (int i = 0; children[i]; ++i)
+        children[i]->draw();
+}
+
+// --- UIWndSprite: picture, caption, children and the click ---
+
+int UIWndSprite::keyDown(int key, uint32_t param)
+{
+    if (state == WND_IGNORE)
+        return 0;
+    if (passKeyDown(key, param))
+        return 1;
+    if ((state == WND_ACTIVE && key == VK_RETURN_CODE) ||
+        (key == VK_LBUTTON_CODE && hitTest(wndPosX(param), wndPosY(param)))) {
+        state = WND_PRESS;
+        if (sndActivePress[0])
+            sndPlayAuto(sndActivePress);
+        return 1;
+    }
+    return 0;
+}
+
+int UIWndSprite::keyUp(int key, uint32_t param)
+{
+    if (state == WND_IGNORE)
+        return 0;
+    if (passKeyUp(key, param))
+        return 1;
+    if (state == WND_PRESS &&
+        (key == VK_RETURN_CODE || (key == VK_LBUTTON_CODE && hitTest(wndPosX(param), wndPosY(param))))) {
+        state = WND_ACTIVE;
+        return command(this);
+    }
+    return 0;
+}
+
+int UIWndSprite::draw()
+{
+    if (hidden)
+        return 0;
+    drawStateSprite();
+    drawCaption();
+    drawChildren();
+    return 0;
+}
