@@ -1,0 +1,403 @@
+#include "app/shell.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/frame.h"
+#include "app/joystick.h"
+#include "foundation/ini.h"
+#include "foundation/str.h"
+#include "graphics/gr.h"
+#include "platform/audio_device.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "platform/sdl_joystick.h"
+#include "platform/single_instance.h"
+#include "platform/window.h"
+#include "screens/root.h"
+#include "sound/sound.h"
+
+namespace {
+
+const char* const kIni = "game.ini";
+
+ShellState g_shell;
+// The silent output of headless runs; sound keeps a pointer while it runs.
+std::unique_ptr<AudioDevice> g_silentAudio;
+volatile std::sig_atomic_t g_terminate = 0;
+
+void onTerminate(int) { g_terminate = 1; }
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool parseCount(const char* text, int32_t* out)
+{
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (*end || v < 0 || v > INT32_MAX)
+        return false;
+    *out = int32_t(v);
+    return true;
+}
+
+// WM_DESTROY: the window's last place is kept unless it covers the screen.
+void closeWindow()
+{
+    if (g_shell.closed)
+        return;
+    if (windowExists() && !shellIsFullScreen())
+        windowPosition(&g_shell.x, &g_shell.y);
+    g_shell.closed = true;
+}
+
+// A pass of the main loop with a window (the Windows message loop).
+void runWindowed(const ShellOptions& options, SingleInstance& instance)
+{
+    int32_t framesRun = 0;
+    while (!g_shell.closed) {
+        if (instance.raiseRequested())
+            windowRaise();
+        ShellEvent event;
+        if (eventPoll(&event)) {
+            shellHandleEvent(event);
+            continue;
+        }
+        if (!g_shell.active) {
+            if (!g_shell.alwaysActive) {
+                if (eventWait(&event, 100))
+                    shellHandleEvent(event);
+                continue;
+            }
+            timerSleep(100);
+        }
+        gameJoystick().poll();
+        if (options.frames >= 0 && framesRun >= options.frames)
+            gameQuit();
+        if (gameFrame()) {
+            closeWindow();
+            continue;
+        }
+        ++framesRun;
+    }
+}
+
+// The loop without a window: frames on the virtual clock until the quit.
+void runHeadless(const ShellOptions& options)
+{
+    int32_t framesRun = 0;
+    while (!g_shell.closed) {
+        if (g_terminate) {
+            closeWindow();
+            continue;
+        }
+        if (options.frames >= 0 && framesRun >= options.frames)
+            gameQuit();
+        timerAdvance(options.frameMs);
+        if (gameFrame()) {
+            closeWindow();
+            continue;
+        }
+        ++framesRun;
+        // Without a frame count the run keeps to real time instead of spinning.
+        if (options.frames < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.frameMs));
+    }
+}
+
+}  // namespace
+
+ShellState& shellState() { return g_shell; }
+
+const char* shellUsage()
+{
+    return "Usage: quor [--headless] [--frames N] [--frame-ms MS]\n"
+           "  --headless     run without a window on the software device and a virtual clock\n"
+           "  --frames N     run N frames, then quit as the exit dialog does\n"
+           "  --frame-ms MS  virtual milliseconds per headless frame (default 25)\n"
+           "The game runs in the folder that holds data/ and keeps game.ini there.\n";
+}
+
+bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, int errorSize)
+{
+    *options = ShellOptions{};
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        if (arg == "--headless" && !hasValue) {
+            options->headless = true;
+        } else if (arg == "-h" || arg == "--help") {
+            options->help = true;
+        } else if (arg == "--frames" || arg == "--frame-ms") {
+            if (!hasValue && i + 1 < argc) {
+                value = argv[++i];
+                hasValue = true;
+            }
+            int32_t* target = arg == "--frames" ? &options->frames : &options->frameMs;
+            if (!hasValue || !parseCount(value.c_str(), target) ||
+                (target == &options->frameMs && *target == 0)) {
+                std::snprintf(error, size_t(errorSize), "%s needs a positive number", arg.c_str());
+                return false;
+            }
+        } else {
+            std::snprintf(error, size_t(errorSize), "unknown argument '%s'", argv[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+void shellReadSettings(const char* iniPath, int screenW, int screenH)
+{
+    ShellState& s = g_shell;
+    s = ShellState{};
+    if (access(iniPath, F_OK) != 0) {
+        // A first start without game.ini: a centred window of the game's size.
+        strCopyN(s.windowName, "Quor", sizeof s.windowName);
+        s.x = s.y = -1;
+        s.xs = 800;
+        s.ys = 600;
+        s.defaults = true;
+    } else {
+        strCopyN(s.windowName, iniGetString(iniPath, "main", "name"), sizeof s.windowName);
+        if (!s.windowName[0])
+            return;
+        s.x = iniGetInt(iniPath, "main", "x");
+        s.y = iniGetInt(iniPath, "main", "y");
+        s.xs = iniGetInt(iniPath, "main", "xs");
+        s.ys = iniGetInt(iniPath, "main", "ys");
+        s.alwaysActive = iniGetInt(iniPath, "main", "AlwaysActive");
+        s.minimize = iniGetInt(iniPath, "main", "Minimize");
+    }
+    // Off the screen: centred by the client size.
+    if (s.x < 0 || s.x >= screenW)
+        s.x = (screenW - s.xs) / 2;
+    if (s.y < 0 || s.y >= screenH)
+        s.y = (screenH - s.ys) / 2;
+}
+
+int shellReadFullScreen(const char* iniPath) { return iniGetInt(iniPath, "main", "FullScreen"); }
+
+void shellWriteSettings(const char* iniPath)
+{
+    const ShellState& s = g_shell;
+    bool ok = true;
+    // Written after defaults too, so that the next start finds its window.
+    if (s.defaults) {
+        iniSetString(iniPath, "main", "name", s.windowName);
+        ok = ok && iniLastWriteOk();
+    }
+    iniSetInt(iniPath, "main", "FullScreen", shellIsFullScreen() ? 1 : 0);
+    ok = ok && iniLastWriteOk();
+    iniSetInt(iniPath, "main", "x", s.x);
+    ok = ok && iniLastWriteOk();
+    iniSetInt(iniPath, "main", "y", s.y);
+    ok = ok && iniLastWriteOk();
+    iniSetInt(iniPath, "main", "xs", s.xs);
+    ok = ok && iniLastWriteOk();
+    iniSetInt(iniPath, "main", "ys", s.ys);
+    ok = ok && iniLastWriteOk();
+    if (!ok)
+        std::fprintf(stderr, "quor: could not write the window settings to %s\n", iniPath);
+}
+
+void showSystemCursor(int flag)
+{
+    uint8_t shown = flag ? 1 : 0;
+    if (shown == g_shell.cursorShown)
+        return;
+    g_shell.cursorShown = shown;
+    windowShowCursor(shown != 0);
+}
+
+void shellActivate()
+{
+    g_shell.active = 1;
+    if (g_shell.minimize < 0)
+        g_shell.minimize = 1;
+    sndPauseAll(true);
+}
+
+void shellDeactivate()
+{
+    g_shell.active = 0;
+    if (g_shell.minimize > 0) {
+        windowMinimize();
+        g_shell.minimize = -1;
+        // Activated again while the window was being minimised.
+        if (g_shell.active == 1)
+            g_shell.minimize = 1;
+    }
+    sndPauseAll(g_shell.active != 0);
+}
+
+void shellHandleEvent(const ShellEvent& event)
+{
+    switch (event.kind) {
+    case ShellEventKind::message:
+        // Every pointer move over the window is a hit test, which hides the cursor.
+        if (event.code == GAME_MSG_MOUSEMOVE)
+            showSystemCursor(0);
+        gameWindowMessage(event.code, event.p1, event.p2);
+        break;
+    case ShellEventKind::activated:
+    case ShellEventKind::sized:
+        shellActivate();
+        break;
+    case ShellEventKind::deactivated:
+    case ShellEventKind::minimized:
+        shellDeactivate();
+        break;
+    case ShellEventKind::cursorEnter:
+        showSystemCursor(0);
+        break;
+    case ShellEventKind::cursorLeave:
+        if (!g_shell.cursorShown)
+            showSystemCursor(1);
+        break;
+    case ShellEventKind::close:
+        closeWindow();
+        break;
+    }
+}
+
+void gameStart()
+{
+    // Headless runs play into a silent device; a window gets SDL's output.
+    if (windowIsHeadless()) {
+        g_silentAudio = audioOpenNull();
+        sndInit(g_silentAudio.get());
+    } else {
+        sndInit();
+    }
+    gameSetRoot(new UIRoot());
+}
+
+void gameStop()
+{
+    if (UIWnd* root = gameRoot()) {
+        delete root;
+        gameSetRoot(nullptr);
+    }
+    showSystemCursor(1);
+    grDone();
+}
+
+void shellFindGameFolder(const char* argv0)
+{
+    if (isDirectory("data"))
+        return;
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir;
+    if (n > 0)
+        dir.assign(exe, size_t(n));
+    else if (argv0)
+        dir = argv0;
+    // The program sits in the build tree below the repository folder.
+    for (int level = 0; level < 4; ++level) {
+        size_t slash = dir.find_last_of('/');
+        if (slash == std::string::npos)
+            return;
+        dir.erase(slash);
+        std::string folder = dir.empty() ? "/" : dir;
+        if (isDirectory(folder + "/data")) {
+            if (chdir(folder.c_str()) != 0)
+                std::fprintf(stderr, "quor: cannot enter %s\n", folder.c_str());
+            return;
+        }
+    }
+}
+
+int shellMain(int argc, char** argv)
+{
+    ShellOptions options;
+    char error[256];
+    if (!shellParseArgs(argc, argv, &options, error, sizeof error)) {
+        std::fprintf(stderr, "quor: %s\n%s", error, shellUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(shellUsage(), stdout);
+        return 0;
+    }
+    shellFindGameFolder(argc > 0 ? argv[0] : nullptr);
+
+    bool headless = !windowInitSystem(options.headless);
+    if (headless) {
+        timerUseVirtual(true);
+        std::signal(SIGINT, onTerminate);
+        std::signal(SIGTERM, onTerminate);
+    } else {
+        timerInit();
+    }
+    int screenW = 0, screenH = 0;
+    windowScreenSize(&screenW, &screenH);
+    shellReadSettings(kIni, screenW, screenH);
+    bool named = g_shell.windowName[0] != 0;
+
+    // A headless run has no window to bring forward and may run beside the game.
+    SingleInstance instance;
+    if (named && !headless && !instance.acquire(g_shell.windowName)) {
+        windowShutdownSystem();
+        return 0;
+    }
+    if (named) {
+        if (!headless && !windowCreate(g_shell.windowName, g_shell.x, g_shell.y,
+                                       std::max(g_shell.xs, 1), std::max(g_shell.ys, 1))) {
+            platformMessageBox("Error", "The main window could not be created.");
+            windowShutdownSystem();
+            return 1;
+        }
+        gameJoystick().open(headless ? nullptr : sdlJoystickDevice(), gameWindowMessage);
+        windowSetFullScreenMode(shellReadFullScreen(kIni) != 0);
+    } else {
+        std::fprintf(stderr, "quor: %s names no window (key name of [main]); nothing to run\n", kIni);
+    }
+
+    gameStart();
+    if (named) {
+        if (headless)
+            runHeadless(options);
+        else
+            runWindowed(options, instance);
+    }
+    gameStop();
+    // The mixing thread is stopped here rather than left to the end of the
+    // process, where it would run into the destruction of the statics.
+    sndDone();
+    g_silentAudio.reset();
+
+    if (named) {
+        gameJoystick().id = -1;
+        shellWriteSettings(kIni);
+        sdlJoystickClose();
+        windowDestroy();
+    }
+    instance.release();
+    iniCloseAll();
+    windowShutdownSystem();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The program entry and the main window: game.ini, the single-instance test,
+// the window procedure (activation, minimising, the system cursor, close),
+// the main loop, gameStart and gameStop, and the settings written back.
+#include <cstdint>
+
+#include "platform/sdl_events.h"
+
+// How the program was asked to run (the command line).
+struct ShellOptions {
+    bool headless = false;   // no window, software device, virtual clock
+    int32_t frames = -1;     // frames to run before quitting; -1: until the player quits
+    int32_t frameMs = 25;    // virtual milliseconds per headless frame
+    bool help = false;
+};
+
+// Reads the command line; false with a message in error (at most errorSize
+// bytes) for an argument it does not know.
+bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, int errorSize);
+// The usage text of the command line.
+const char* shellUsage();
+
+// The shell's run-time state.
+struct ShellState {
+    char windowName[256] = {};
+    int32_t x = 0, y = 0, xs = 0, ys = 0;
+    int32_t minimize = 0;       // -1 while minimised because the focus went
+    int32_t alwaysActive = 0;
+    int32_t active = 1;         // 1 while the application has the focus
+    uint8_t cursorShown = 1;
+    bool defaults = false;      // no game.ini: the defaults, name written back too
+    bool closed = false;        // the window was closed: the main loop ends
+};
+ShellState& shellState();
+
+// Settings of section main of iniPath: the name, and with a name the
+// position, size, AlwaysActive and Minimize, the position centred on a screen
+// of screenW x screenH when it lies off it. A missing file gives the defaults.
+void shellReadSettings(const char* iniPath, int screenW, int screenH);
+// FullScreen of iniPath (read after the window exists).
+int shellReadFullScreen(const char* iniPath);
+// Writes FullScreen, x, y, xs and ys back (and the name after defaults).
+void shellWriteSettings(const char* iniPath);
+
+// The window procedure's part for everything that is not input.
+void shellHandleEvent(const ShellEvent& event);
+void shellActivate();
+void shellDeactivate();
+// Shows or hides the system cursor when flag differs from its state.
+void showSystemCursor(int flag);
+
+// Starts the game once the main window exists: sound, then the root window.
+void gameStart();
+// Destroys the root window and stops the render device.
+void gameStop();
+
+// Finds the folder that holds data/ (the working directory, else beside or
+// above the program) and makes it the working directory.
+void shellFindGameFolder(const char* argv0);
+
+// The whole program; returns the exit code.
+int shellMain(int argc, char** argv);
