@@ -1,0 +1,247 @@
+#pragma once
+// QuorGame: plays one level. The game screen builds it for the profile's game
+// type and level, sets `cursor`, then calls update (every 25 ms step),
+// mouseMove, mouseButton and draw, and after each update reads `result`
+// (1 won, 2 lost) and `hidden` (the hide animation has finished).
+#include <cstdint>
+#include "content/effects.h"
+#include "content/effects_random.h"
+#include "content/profile.h"
+#include "content/settings.h"
+#include "content/time_bar.h"
+#include "foundation/arr.h"
+#include "foundation/ini.h"
+#include "foundation/pool.h"
+#include "foundation/str.h"
+#include "game/adventure.h"
+#include "game/element.h"
+#include "game/level.h"
+
+// The mouse cursor the screens share; the board reads its position and
+// changes its picture for the sword and the gloves.
+struct QuorCursor {
+    uint8_t visible = 1;
+    int16_t x = 0, y = 0;
+    const SpriteRef* sprite = nullptr;
+};
+
+// A frame drawn over the hovered or the selected cell.
+struct QuorCursorMark {
+    uint8_t movable = 1;
+    uint8_t visible = 0;
+    int16_t x = 0, y = 0;
+    SpriteRef sprite;
+
+    void moveTo(int16_t nx, int16_t ny)
+    {
+        if (movable) {
+            x = nx;
+            y = ny;
+        }
+    }
+};
+
+// One owned armour piece: its button under the board and its charge.
+struct QuorHeroItem {
+    uint16_t barFill = 0, barOffset = 0;
+    uint16_t charge = 0;  // points still needed
+    uint16_t chargeMax = 0;
+    uint16_t chargeShown = 0;
+    uint8_t alpha = 255;
+    int32_t x = 0, y = 0;
+    int32_t piece = 0;  // 0 helmet, 1 gloves, 2 sword, 3 boots
+
+    bool charged() const { return charge == 0 && chargeShown == 0; }
+    bool operator==(const QuorHeroItem& o) const { return this == &o; }
+};
+
+// The hero figure beside the board.
+struct QuorHeroPanel {
+    int32_t charged[4] = {};
+    SpriteRef pictures[4];
+    uint8_t alpha = 0;
+};
+
+struct QuorGoal {
+    uint8_t kind = 0;
+    uint16_t count = 0;
+    bool operator==(const QuorGoal&) const = default;
+};
+
+struct QuorStormPlan {
+    uint16_t start = 0, play = 0;  // in update steps
+    bool operator==(const QuorStormPlan&) const = default;
+};
+
+// An element being shaken by the boots before it is struck.
+struct QuorShakeEntry {
+    QuorFieldCell* cell = nullptr;
+    uint16_t ms = 0;
+    uint16_t magnitude = 0;
+};
+
+// An element spinning around the board's centre during the helmet shuffle.
+struct QuorSpinEntry {
+    QuorFieldCell* cell = nullptr;
+    uint8_t newKind = 0;
+    uint8_t laps = 0;
+    float offsetX = 0, offsetY = 0;
+    float angle = 0, maxSpeed = 0, speed = 0, accel = 0;
+};
+
+// A winter snow storm: flies from cell to cell freezing elements, then leaves.
+struct QuorSnowStorm {
+    QuorSnowStorm();
+    float x = 0, y = 0;
+    float startX = 0, startY = 0, endX = 0, endY = 0;
+    float rotation = 0, progress = 0, speed = 0;
+    uint8_t alpha = 0;
+    int32_t lived = 0, lifetime = 0;
+    int32_t stay = 0;
+    int32_t targetColumn = 0, targetRow = 0;
+    uint8_t waiting = 0, searching = 0;
+    int32_t phase = 1;  // 1 active, 2 leaving
+    uint8_t done = 0;
+    QuorRandom rng;  // seeded once when the object is first made
+};
+
+class QuorGame {
+public:
+    // Builds the level `level` of game type 0 (ARCADE) or 1 (PUZZLE).
+    QuorGame(int32_t gameType, uint16_t level);
+    ~QuorGame();
+    QuorGame(const QuorGame&) = delete;
+    QuorGame& operator=(const QuorGame&) = delete;
+
+    // One fixed update step (25 ms).
+    void update(uint16_t stepMs);
+    // Draws the whole game picture (with the board drawing).
+    void draw();
+    // The mouse moved to screen position (x, y).
+    void mouseMove(int16_t x, int16_t y);
+    // A button was pressed: 1 left, 2 right.
+    void mouseButton(int button);
+
+    // A value below n from the game's generator (advances it one step).
+    int32_t rand(int32_t n) { return rng.below(n); }
+
+    // --- board rules ---
+    QuorFieldElement* dealElement(bool allowBonus);
+    void refillSpawnRow();
+    void placeObstacles();
+    bool isBoardQuiet() const;
+    void resolveLines(QuorCellList& list);
+    void resolveDestroyList();
+    void scoreList(QuorCellList& list);
+    void stepGenerator();
+    void scanElements();
+    void strike(QuorFieldCell* cell);
+    // Weight of a bonus character when dealing, lowered by the player's level.
+    uint16_t bonusWeight(char bonus) const;
+
+    // --- bonuses, obstacles, hero powers ---
+    void applyBonuses(QuorCellList& list);
+    void stepQuake(uint16_t stepMs);
+    void changeRandomKind(QuorFieldCell* cell);
+    void spreadIce(QuorFieldCell* cell);
+    void stepStorms();
+    void startStorm(int32_t x, int32_t y, uint16_t play);
+    bool stormNearCursor();
+    void buildHeroItems();
+    void stepHeroItems();
+    void stepHeroPicture();
+    void helmetShuffle();
+    void stepHelmetSpin();
+    void bootsStrike();
+    void stepBootsShake(uint16_t stepMs);
+    void armSword();
+    void armGloves();
+    // Gives a used power's item its full charge again.
+    void rechargeItem(int32_t piece);
+    QuorHeroItem* heroItem(int32_t piece);
+
+    // --- level flow ---
+    void checkEnd();
+    void stepScore();
+    bool inputOpen() const;
+    // Upgrade level the player owns of a bonus or an armour piece (0 to 3).
+    int bonusLevel(QuorBonusIndex bonus) const { return profile.mode().bonusLevels[bonus]; }
+    int armourLevel(QuorArmourIndex piece) const { return profile.mode().armour[piece]; }
+
+    QuorRandom rng;
+    QuorProfile profile;
+    CArr<uint8_t> recentKinds;
+    uint16_t glovesSwaps = 0;
+    uint8_t hold = 1;
+    uint8_t darkness = 0;
+    uint8_t hoverReset = 0;
+    QuorHeroPanel heroPanel;
+    QuorAdventureMap* adventureMap = nullptr;
+    int32_t season = -1;
+    int32_t result = 0;  // 0 playing, 1 won, 2 lost
+    int32_t gameType = 0;
+    uint8_t piecesOnBoard = 0;
+    uint8_t isAdventure = 0;
+    CArr<QuorGoal> goals;
+    uint8_t swordMode = 0, bootsRunning = 0, glovesMode = 0, helmetRunning = 0;
+    SpriteRef background;
+    uint32_t destroyedCount = 0;
+    uint32_t levelScore = 0;
+    uint32_t shownScore = 0;
+    int32_t multiplierTicks = 0;
+    uint8_t pointsPerElement = 0;
+    CStr scoreText;
+    TimeBar timeBar;
+    CStr scriptPath;
+    CStr levelName;
+    QuorFieldCell* hoverCell = nullptr;
+    QuorFieldCell* selectedCell = nullptr;
+    QuorLevel* level = nullptr;
+    QuorCursor* cursor = nullptr;
+    QuorCursorMark hoverMark, selectMark;
+    uint8_t fade = 0;
+    uint8_t started = 0, hidden = 0;
+    uint16_t rectLeft = 0, rectRight = 0, rectTop = 0, rectBottom = 0;
+    QuorEffects effects;
+    CArr<QuorHeroItem> heroItems;
+    QuorHeroItem* hoverItem = nullptr;
+    uint32_t generatorTicks = 0;
+    uint16_t generatorPoints = 0;
+    uint16_t pendingBonuses = 0;
+    uint32_t winterTicks = 0;
+    CPool<QuorSnowStorm> storms;
+    CArr<QuorStormPlan> stormSchedule;
+    float spinCentreX = 0, spinCentreY = 0;
+    CArr<QuorSpinEntry*> spinList;
+    CPool<QuorSpinEntry> spinPool;
+    CArr<QuorSpinEntry*> shuffleLeft;  // working list of the helmet's pairing
+    CPool<QuorShakeEntry> shakeList;
+    uint16_t quakeMs = 0;
+    uint8_t quakeRunning = 0;
+    QuorCellList quakeCells;
+    QuorCellList quakePair;  // working list of the earthquake's pair search
+    CIniSectionList kindNames;
+    CArr<uint8_t> palette;
+    CArr<char> bonusKinds;
+    QuorCellList destroyList;
+
+private:
+    void readLevelSettings();
+    uint8_t kindOf(const char* name) const;
+    void placeRect();
+    void stepReveal();
+    void stepHide();
+    void stepPanels(uint16_t stepMs);
+    void stepWinter();
+    void resolveList(QuorCellList& list);
+    void addNeighbouringBoxes(QuorCellList& list);
+    void clickHeroButton();
+    bool pickable(const QuorFieldCell* cell) const;
+    void dropSelection();
+    QuorFieldElement* takeElement(char bonus);
+    void onPieceArrived(int32_t piece);
+    static void pieceArrived(void* context, int32_t piece);
+};
+
+// Kind given to trash and boxes: matches no element kind and no goal.
+constexpr uint8_t kObstacleKind = 254;
