@@ -30,8 +30,14 @@ public:
     {
         if (m_count == 0xFFFF)
             return kNoIndex;
-        if (m_count == m_capacity && !grow())
-            return kNoIndex;
+        if (m_count == m_capacity) {
+            // The item may live in the storage that growing releases.
+            T copy = item;
+            if (!grow())
+                return kNoIndex;
+            m_items[m_count] = std::move(copy);
+            return m_count++;
+        }
         m_items[m_count] = item;
         return m_count++;
     }
@@ -43,11 +49,13 @@ public:
             return add(item);
         if (m_count == 0xFFFF)
             return kNoIndex;
+        // Held aside: the item may be one of ours, moved or released below.
+        T copy = item;
         if (m_count == m_capacity && !grow())
             return kNoIndex;
         for (uint16_t i = m_count; i > pos; --i)
             m_items[i] = std::move(m_items[i - 1]);
-        m_items[pos] = item;
+        m_items[pos] = std::move(copy);
         ++m_count;
         return pos;
     }

@@ -7,7 +7,7 @@
 template <typename T>
 class CBaseCounterManager {
 public:
-    explicit CBaseCounterManager(int32_t capacity = 200) : m_capacity(capacity)
+    explicit CBaseCounterManager(int32_t capacity = 200) : m_capacity(capacity > 0 ? capacity : 0)
     {
         m_items = new T*[m_capacity]();
     }
