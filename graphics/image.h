@@ -62,6 +62,8 @@ private:
     // The pixel bytes of image row y (top-down), null when outside the data.
     const uint8_t* row(int y) const;
     const uint8_t* palette() const;
+    int32_t m_pixelOffset = 0;     // first pixel byte in content
+    int32_t m_paletteOffset = -1;  // colour map in content, -1 without
 };
 
 class cJPGImage : public cFileImage {

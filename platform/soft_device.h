@@ -4,9 +4,9 @@
 // headless runs and of the tests.
 #include "platform/render_device.h"
 
-class SoftDevice;
-SoftDevice* softDeviceCreate();
-// The back buffer, 800 x 600 pixels 0xAARRGGBB, top row first.
-const uint32_t* softDevicePixels(SoftDevice* device);
-// Test hook: the device reports lost (notReset = false) or resettable.
-void softDeviceSetCooperative(SoftDevice* device, GrCoop level);
+RenderDevice* softDeviceCreate();
+// The back buffer of a software device, 800 x 600 pixels 0xAARRGGBB, top
+// row first; null for any other device.
+const uint32_t* softDevicePixels(RenderDevice* device);
+// Test hook: a software device reports lost, resettable (notReset) or ok.
+void softDeviceSetCooperative(RenderDevice* device, GrCoop level);

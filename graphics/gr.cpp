@@ -1,0 +1,440 @@
+// The render device layer: device start and rebuild, the fixed scene states,
+// render modes through the state caches, the vertex ring, presentation, the
+// page dump and screenshots.
+#include "graphics/gr.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/log.h"
+#include "graphics/image.h"
+#include "graphics/sprite.h"
+#include "platform/gl_device.h"
+#include "platform/message_box.h"
+#include "platform/png_write.h"
+#include "platform/soft_device.h"
+#include "platform/window.h"
+
+namespace {
+
+// The device state: one instance.
+struct GrState {
+    RenderDevice* device = nullptr;
+    void* deviceWindow = nullptr;
+    int width = 800, height = 600;
+    int32_t bitsPerPixel = 32;
+    int32_t mode = -1;
+    int32_t inScene = -1;
+    const GrFormat* fmtColor = &GR_FMT_X8R8G8B8;
+    const GrFormat* fmtAlpha = &GR_FMT_A8R8G8B8;
+    const GrFormat* fmtMask = &GR_FMT_A8R8G8B8;
+    GrClip clip = {0, 0, 800, 600, 0.0f, 1.0f};
+    GrVertexRing ring;
+    uint32_t currentMode = 0x1E010001;
+    // The state caches: last values sent, valid flags cleared at scene start.
+    uint32_t rs[GR_RS_COUNT] = {};
+    bool rsValid[GR_RS_COUNT] = {};
+    uint32_t ts[2][GR_TSS_COUNT] = {};
+    bool tsValid[2][GR_TSS_COUNT] = {};
+    GrTexture* boundTexture[2] = {nullptr, nullptr};
+    int32_t cachedFvf = 0;
+    bool backBufferHeld = false;
+    bool force16 = false;
+    bool forceSoftware = false;
+    int failStage = 0;
+    GrFatalHandler fatal = nullptr;
+};
+
+GrState g;
+GrVertex g_ringStorage[GR_RING_VERTICES];
+
+void fatalExit()
+{
+    if (g.fatal)
+        g.fatal();
+    else
+        std::exit(1);
+}
+
+void sendRS(GrRenderState s, uint32_t v)
+{
+    if (g.rsValid[s] && g.rs[s] == v)
+        return;
+    g.rs[s] = v;
+    g.rsValid[s] = true;
+    if (g.device)
+        g.device->setRenderState(s, v);
+}
+
+void sendTS(int stage, GrStageState s, uint32_t v)
+{
+    if (g.tsValid[stage][s] && g.ts[stage][s] == v)
+        return;
+    g.ts[stage][s] = v;
+    g.tsValid[stage][s] = true;
+    if (g.device)
+        g.device->setStageState(stage, s, v);
+}
+
+void bindTexture(int stage, GrTexture* t)
+{
+    if (g.boundTexture[stage] == t)
+        return;
+    g.boundTexture[stage] = t;
+    if (g.device)
+        g.device->setTexture(stage, t);
+}
+
+// The texture formats a device offers; R8G8B8 textures are not offered.
+bool formatSupported(const GrFormat* f)
+{
+    return f != &GR_FMT_R8G8B8;
+}
+
+// Fills the three format slots; later successes overwrite earlier ones.
+void chooseFormats()
+{
+    struct Candidate {
+        const GrFormat* f;
+        bool color, alpha, mask;
+    };
+    static const Candidate set32[] = {{&GR_FMT_A8R8G8B8, true, true, true},
+                                      {&GR_FMT_X8R8G8B8, true, false, false},
+                                      {&GR_FMT_R8G8B8, true, false, false}};
+    static const Candidate set16[] = {{&GR_FMT_A4R4G4B4, true, true, true},
+                                      {&GR_FMT_A1R5G5B5, false, false, true},
+                                      {&GR_FMT_X1R5G5B5, true, false, false},
+                                      {&GR_FMT_R5G6B5, true, false, false}};
+    const bool is32 = !g.force16 && g.bitsPerPixel == 32;
+    const Candidate* list = is32 ? set32 : set16;
+    const int n = is32 ? 3 : 4;
+    for (int i = 0; i < n; ++i) {
+        if (!formatSupported(list[i].f))
+            continue;
+        if (list[i].color) g.fmtColor = list[i].f;
+        if (list[i].alpha) g.fmtAlpha = list[i].f;
+        if (list[i].mask) g.fmtMask = list[i].f;
+    }
+}
+
+void startFailure(const char* text)
+{
+    platformMessageBox("Error", text);
+    logPrint("grInit: %s\n", text);
+    fatalExit();
+}
+
+// grDone's two forms: a rebuild keeps the sprite table and the window.
+void grDoneImpl(bool rebuilding)
+{
+    if (g.inScene > 0)
+        grEndScene();
+    grKillFocus();
+    sprReleaseAllPages();
+    if (!rebuilding) {
+        sprDestroyAll();
+        g.deviceWindow = nullptr;
+    }
+    delete g.device;
+    g.device = nullptr;
+}
+
+}  // namespace
+
+void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* window)
+{
+    void* mainWindow = windowSdl();
+    g.deviceWindow = window ? window : mainWindow;
+    // A rebuild over the same window keeps the sprite table.
+    grDoneImpl(true);
+    g.width = width;
+    g.height = height;
+    g.bitsPerPixel = bitsPerPixel;
+
+    int fail = g.failStage;
+    g.failStage = 0;
+    if (fail == 1)
+        return startFailure("The program need DirectX 8.0 or higher version");
+    if (fail == 2)
+        return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
+    if (fail == 3)
+        return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
+
+    if (g.deviceWindow && !g.forceSoftware) {
+        GlDeviceError err = GlDeviceError::none;
+        g.device = glDeviceCreate(static_cast<SDL_Window*>(g.deviceWindow), fullScreen, &err);
+        if (!g.device) {
+            if (err == GlDeviceError::noLibrary)
+                return startFailure("The program need DirectX 8.0 or higher version");
+            if (err == GlDeviceError::noCapabilities)
+                return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
+            return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
+        }
+    } else {
+        g.device = softDeviceCreate();
+    }
+    chooseFormats();
+    g.mode = fullScreen ? 1 : 0;
+    g.inScene = 0;
+    grFitWindow(width, height);
+    g.clip = {0, 0, width, height, 0.0f, 1.0f};
+    grSetFocus();
+    sprReloadAll();
+}
+
+void grDone()
+{
+    grDoneImpl(false);
+    g.inScene = -1;
+    g.mode = -1;
+}
+
+void grBeginScene()
+{
+    if (!g.device || g.inScene > 0)
+        return;
+    GrCoop coop = g.device->cooperativeLevel();
+    if (coop == GrCoop::lost)
+        return;  // cannot be reset yet: no scene this frame
+    if (coop == GrCoop::notReset) {
+        grInit(g.width, g.height, g.bitsPerPixel, g.mode == 1, g.deviceWindow == windowSdl() ? nullptr : g.deviceWindow);
+        if (!g.device)
+            return;
+    }
+    g.device->beginScene();
+    g.inScene = 1;
+    g.ring.position = 0;
+    g.cachedFvf = 0;
+    g.currentMode = 0x1E010001;
+    g.boundTexture[0] = g.boundTexture[1] = nullptr;
+    std::memset(g.rsValid, 0, sizeof g.rsValid);
+    std::memset(g.tsValid, 0, sizeof g.tsValid);
+    g.device->setTexture(0, nullptr);
+    g.device->setTexture(1, nullptr);
+
+    // Stage 0: clamp, modulate texture by diffuse, linear filtering.
+    sendTS(0, GR_TSS_ADDRESSU, GR_TADDRESS_CLAMP);
+    sendTS(0, GR_TSS_ADDRESSV, GR_TADDRESS_CLAMP);
+    sendTS(0, GR_TSS_COLOROP, GR_TOP_MODULATE);
+    sendTS(0, GR_TSS_COLORARG1, GR_TA_TEXTURE);
+    sendTS(0, GR_TSS_COLORARG2, GR_TA_DIFFUSE);
+    sendTS(0, GR_TSS_ALPHAOP, GR_TOP_MODULATE);
+    sendTS(0, GR_TSS_ALPHAARG1, GR_TA_TEXTURE);
+    sendTS(0, GR_TSS_ALPHAARG2, GR_TA_DIFFUSE);
+    sendTS(0, GR_TSS_MAGFILTER, GR_TEXF_LINEAR);
+    sendTS(0, GR_TSS_MINFILTER, GR_TEXF_LINEAR);
+    sendTS(0, GR_TSS_MIPFILTER, GR_TEXF_NONE);
+    sendTS(0, GR_TSS_TEXCOORDINDEX, 0);
+    // Stage 1: disabled.
+    sendTS(1, GR_TSS_ADDRESSU, GR_TADDRESS_WRAP);
+    sendTS(1, GR_TSS_ADDRESSV, GR_TADDRESS_WRAP);
+    sendTS(1, GR_TSS_COLOROP, GR_TOP_DISABLE);
+    sendTS(1, GR_TSS_COLORARG1, GR_TA_TEXTURE);
+    sendTS(1, GR_TSS_COLORARG2, GR_TA_CURRENT);
+    sendTS(1, GR_TSS_ALPHAOP, GR_TOP_DISABLE);
+    sendTS(1, GR_TSS_MAGFILTER, GR_TEXF_LINEAR);
+    sendTS(1, GR_TSS_MINFILTER, GR_TEXF_LINEAR);
+    sendTS(1, GR_TSS_MIPFILTER, GR_TEXF_NONE);
+    sendTS(1, GR_TSS_TEXCOORDINDEX, 1);
+    // The fixed device states.
+    static const struct {
+        GrRenderState s;
+        uint32_t v;
+    } fixed[] = {
+        {GR_RS_ZENABLE, 1}, {GR_RS_SHADEMODE, 2}, {GR_RS_ZWRITEENABLE, 1},
+        {GR_RS_ALPHATESTENABLE, 0}, {GR_RS_ALPHAREF, 1}, {GR_RS_ALPHAFUNC, GR_CMP_GREATER},
+        {GR_RS_LASTPIXEL, 1}, {GR_RS_SRCBLEND, GR_BLEND_SRCALPHA},
+        {GR_RS_DESTBLEND, GR_BLEND_INVSRCALPHA}, {GR_RS_CULLMODE, 1},
+        {GR_RS_ZFUNC, GR_CMP_LESSEQUAL}, {GR_RS_DITHERENABLE, 1}, {GR_RS_ALPHABLENDENABLE, 0},
+        {GR_RS_SPECULARENABLE, 1}, {GR_RS_ZBIAS, 0}, {GR_RS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {GR_RS_CLIPPING, 1}, {GR_RS_LIGHTING, 0}, {GR_RS_AMBIENT, 0xFFFFFFFF},
+        {GR_RS_COLORVERTEX, 0}, {GR_RS_LOCALVIEWER, 0}, {GR_RS_DIFFUSEMATERIALSOURCE, 1},
+        {GR_RS_SPECULARMATERIALSOURCE, 2}, {GR_RS_AMBIENTMATERIALSOURCE, 0},
+        {GR_RS_EMISSIVEMATERIALSOURCE, 0}, {GR_RS_VERTEXBLEND, 0}, {GR_RS_CLIPPLANEENABLE, 0},
+        {GR_RS_SOFTWAREVERTEXPROCESSING, 0}, {GR_RS_FOGENABLE, 0}, {GR_RS_RANGEFOGENABLE, 0},
+        {GR_RS_FOGDENSITY, 0}, {GR_RS_FOGSTART, 0}, {GR_RS_FOGEND, 0}, {GR_RS_FOGTABLEMODE, 0},
+        {GR_RS_FOGVERTEXMODE, 0},
+    };
+    for (const auto& f : fixed)
+        sendRS(f.s, f.v);
+}
+
+void grClearFrame()
+{
+    grBeginScene();
+    if (g.device && g.inScene > 0)
+        g.device->clear(0xFF000000);
+}
+
+void grEndScene()
+{
+    if (g.inScene > 0 && g.device) {
+        g.device->endScene();
+        g.inScene = 0;
+    }
+}
+
+void grFlip()
+{
+    if (!g.device)
+        return;
+    grEndScene();
+    if (g.device->cooperativeLevel() == GrCoop::ok)
+        g.device->present();
+}
+
+void grSetMode(uint32_t code, GrVertexRing* ring)
+{
+    if (code != g.currentMode) {
+        const uint32_t cur = g.currentMode;
+        const uint32_t alpha = code & 0xFF, color0 = (code >> 8) & 0xFF;
+        const uint32_t color1 = (code >> 16) & 0xFF, blend = code >> 24;
+        if (alpha != (cur & 0xFF)) {
+            sendRS(GR_RS_ALPHATESTENABLE, alpha != GR_TOP_DISABLE);
+            sendRS(GR_RS_ALPHABLENDENABLE, alpha != GR_TOP_DISABLE);
+            sendTS(0, GR_TSS_ALPHAOP, alpha);
+        }
+        if (color0 != ((cur >> 8) & 0xFF)) {
+            sendTS(0, GR_TSS_COLOROP, color0);
+            if (color0 == GR_TOP_SELECTARG2 && g.boundTexture[0])
+                bindTexture(0, nullptr);
+        }
+        if (color1 != ((cur >> 16) & 0xFF)) {
+            sendTS(1, GR_TSS_COLOROP, color1);
+            if (color1 == GR_TOP_DISABLE && g.boundTexture[1])
+                bindTexture(1, nullptr);
+        }
+        if (blend != (cur >> 24)) {
+            const bool add = blend == 0x1F;
+            sendRS(GR_RS_SRCBLEND, add ? GR_BLEND_ONE : GR_BLEND_SRCALPHA);
+            sendRS(GR_RS_DESTBLEND, add ? GR_BLEND_ONE : GR_BLEND_INVSRCALPHA);
+        }
+        g.currentMode = code;
+    }
+    if (ring && ring->fvf != g.cachedFvf)
+        g.cachedFvf = ring->fvf;
+}
+
+GrVertex* grLockQuad(GrVertexRing* ring, int n, GrTexture* texture0, GrTexture* texture1)
+{
+    if (!ring || !ring->buffer || n <= 0 || n > GR_RING_VERTICES)
+        return nullptr;
+    if (ring->position + n > GR_RING_VERTICES)
+        ring->position = 0;
+    if (!ring->locked) {
+        ring->locked = ring->buffer + ring->position;
+        ring->lastLockDiscard = ring->position == 0;
+    }
+    bindTexture(0, texture0);
+    bindTexture(1, texture1);
+    ring->pending = n;
+    return ring->locked;
+}
+
+void grDrawLocked(GrVertexRing* ring, int count, int type)
+{
+    if (!ring || ring->pending == 0 || g.inScene <= 0 || !g.device)
+        return;
+    ring->locked = nullptr;
+    g.device->drawPrimitive(type, ring->buffer + ring->position, count);
+    ring->position += ring->pending;
+    ring->pending = 0;
+}
+
+GrTexture* grCreateTexture(int width, int height, const GrFormat* format)
+{
+    if (!g.device || !format || width <= 0 || height <= 0)
+        return nullptr;
+    return g.device->createTexture(width, height, format);
+}
+
+void grDestroyTexture(GrTexture* texture)
+{
+    if (!texture)
+        return;
+    for (int s = 0; s < 2; ++s)
+        if (g.boundTexture[s] == texture)
+            g.boundTexture[s] = nullptr;
+    if (g.device)
+        g.device->destroyTexture(texture);
+    else
+        delete texture;
+}
+
+void grFitWindow(int width, int height)
+{
+    (void)width;
+    (void)height;
+    if (!g.deviceWindow || g.deviceWindow != windowSdl())
+        return;
+    windowFit(g.mode == 1);
+    if (g.device)
+        g.device->fit(g.mode == 1);
+}
+
+void grKillFocus()
+{
+    g.backBufferHeld = false;
+    g.ring.buffer = nullptr;
+    g.ring.locked = nullptr;
+    g.ring.pending = 0;
+}
+
+void grSetFocus()
+{
+    g.backBufferHeld = g.device != nullptr;
+    if (!g.ring.buffer && g.device)
+        g.ring.buffer = g_ringStorage;
+}
+
+void grDBGOut()
+{
+    auto& pages = sprPageTable();
+    for (int32_t i = 0; i < pages.count(); ++i) {
+        TexturePage* page = pages.at(i);
+        if (!page || !page->texture)
+            continue;
+        GrTexture* t = page->texture;
+        const int w = t->width(), h = t->height();
+        std::vector<uint8_t> bgr(size_t(w) * h * 3);
+        const uint32_t* argb = t->argb();
+        // Rows bottom-up, as TGA stores them by default.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t c = argb[size_t(h - 1 - y) * w + x];
+                uint8_t* o = &bgr[(size_t(y) * w + x) * 3];
+                o[0] = c & 0xFF;
+                o[1] = (c >> 8) & 0xFF;
+                o[2] = (c >> 16) & 0xFF;
+            }
+        char name[16];
+        std::snprintf(name, sizeof name, "%d%d%d.tga", (i / 100) % 10, (i / 10) % 10, i % 10);
+        cTGAImage tga;
+        tga.save(name, bgr.data(), 24, w, h);
+    }
+}
+
+bool grScreenshot(const char* path)
+{
+    if (!g.device || !path)
+        return false;
+    std::vector<uint32_t> pixels(size_t(g.device->width()) * g.device->height());
+    if (!g.device->readBackBuffer(pixels.data()))
+        return false;
+    return pngWriteArgb(path, pixels.data(), g.device->width(), g.device->height());
+}
+
+GrVertexRing* grRing() { return &g.ring; }
+RenderDevice* grDevice() { return g.device; }
+bool grInScene() { return g.inScene > 0; }
+bool grFullScreen() { return g.mode == 1; }
+const GrClip& grClip() { return g.clip; }
+const GrFormat* grFmtColor() { return g.fmtColor; }
+const GrFormat* grFmtAlpha() { return g.fmtAlpha; }
+const GrFormat* grFmtMask() { return g.fmtMask; }
+void grForce16Bit(bool on) { g.force16 = on; }
+void grForceSoftware(bool on) { g.forceSoftware = on; }
+void grSetFatalHandler(GrFatalHandler handler) { g.fatal = handler; }
+void grTestFailStart(int stage) { g.failStage = stage; }

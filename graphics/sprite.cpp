@@ -1,0 +1,380 @@
+// Sprites: the registry, loading and uploading into texture pages, first-fit
+// page packing, animation frames, and the sprite references of scripts.
+#include "graphics/sprite.h"
+#include "graphics/sprite_local.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/ini.h"
+#include "foundation/log.h"
+#include "foundation/str.h"
+#include "graphics/gr.h"
+#include "graphics/image.h"
+#include "platform/message_box.h"
+
+namespace {
+
+CBaseCounterManager<CSpriteExt>* g_sprites = nullptr;
+CBaseCounterManager<TexturePage>* g_pages = nullptr;
+
+// Gives a page area back; an emptied page leaves the table and is destroyed.
+void freeArea(SpriteTile& t)
+{
+    TexturePage* page = t.page;
+    if (!page)
+        return;
+    const int c0 = t.pageX / 16, r0 = t.pageY / 16;
+    const int cw = (t.width + 15) / 16, ch = (t.height + 15) / 16;
+    for (int r = r0; r < r0 + ch && r < 16; ++r)
+        for (int c = c0; c < c0 + cw && c < 16; ++c)
+            page->cells[r * 16 + c] = 0;
+    std::memset(&t, 0, sizeof t);
+    for (uint8_t cell : page->cells)
+        if (cell)
+            return;
+    sprPageTable().remove(page);
+    delete page;
+}
+
+// First-fit search for cw x ch free cells; false when the page is full.
+bool findCells(const TexturePage* page, int cw, int ch, int* col, int* row)
+{
+    for (int r = 0; r <= 16 - ch; ++r)
+        for (int c = 0; c <= 16 - cw; ++c) {
+            bool free = true;
+            for (int y = r; y < r + ch && free; ++y)
+                for (int x = c; x < c + cw && free; ++x)
+                    free = page->cells[y * 16 + x] == 0;
+            if (free) {
+                *col = c;
+                *row = r;
+                return true;
+            }
+        }
+    return false;
+}
+
+// Number of 256 x 256 pieces an image of w x h needs.
+int piecesFor(int w, int h)
+{
+    return ((w + 255) / 256) * ((h + 255) / 256);
+}
+
+}  // namespace
+
+// Uploads an image (with an optional alpha source) into new page areas.
+bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource)
+{
+    const GrFormat* format = alphaSource ? grFmtAlpha()
+                             : image->hasTransparency() ? grFmtMask()
+                                                        : grFmtColor();
+    if (s->width == 0) {
+        int w = std::abs(image->width), h = std::abs(image->height);
+        if (w <= 0 || h <= 0 || w > 32767 || h > 32767)
+            return false;
+        s->width = int16_t(w);
+        s->height = int16_t(h);
+        s->frames = 1;
+        s->period = 1;
+    }
+    const int fullH = s->frames * s->height;
+    if (piecesFor(s->width, fullH) > SPR_MAX_TILES) {
+        logPrint("sprite %s: %d x %d is too large for %d tiles\n", s->name(), s->width, fullH,
+                 SPR_MAX_TILES);
+        return false;
+    }
+    if (!grDevice())
+        return true;  // placed when a device is made
+    if (!sprPlace(s, 0, 0, s->width, fullH, format))
+        return false;
+    for (SpriteTile& t : s->tiles) {
+        if (!t.page || !t.page->texture)
+            continue;
+        GrTexture* tex = t.page->texture;
+        int pitch = 0;
+        uint8_t* bits = tex->lock(&pitch);
+        ImageTarget dst = {bits, t.pageX, t.pageY, tex->width(), tex->height(),
+                           format->bytes, pitch, format};
+        image->copyColourTo(t.x, t.y, t.width, t.height, dst);
+        if (alphaSource)
+            alphaSource->copyAlphaTo(t.x, t.y, t.width, t.height, dst);
+        else if (image->hasTransparency())
+            image->copyOwnAlpha(t.x, t.y, t.width, t.height, dst);
+        tex->unlock();
+    }
+    return true;
+}
+
+TexturePage::~TexturePage()
+{
+    grDestroyTexture(texture);
+}
+
+CBaseCounterManager<CSpriteExt>& sprTable()
+{
+    if (!g_sprites)
+        g_sprites = new CBaseCounterManager<CSpriteExt>();
+    return *g_sprites;
+}
+
+CBaseCounterManager<TexturePage>& sprPageTable()
+{
+    if (!g_pages)
+        g_pages = new CBaseCounterManager<TexturePage>();
+    return *g_pages;
+}
+
+// --- CSpriteExt ---
+
+CSpriteExt::CSpriteExt() = default;
+
+CSpriteExt::~CSpriteExt()
+{
+    releaseTiles();
+}
+
+void CSpriteExt::releaseTiles()
+{
+    for (SpriteTile& t : tiles)
+        freeArea(t);
+}
+
+int CSpriteExt::tileCount() const
+{
+    int n = 0;
+    for (const SpriteTile& t : tiles)
+        n += t.page != nullptr;
+    return n;
+}
+
+bool CSpriteExt::load()
+{
+    releaseTiles();
+    cFileImage* image = imageLoad(imagePath);
+    cFileImage* alpha = imageLoad(alphaPath);
+    if (image && image->width == 0) {
+        delete image;
+        image = nullptr;
+    }
+    if (alpha && alpha->width == 0) {
+        delete alpha;
+        alpha = nullptr;
+    }
+    bool refused = false;
+    if (alpha) {
+        if (image && std::abs(image->width) != std::abs(alpha->width))
+            platformMessageBox("x-size of texture != x-size of alpha", regName);
+        if (image && std::abs(image->height) != std::abs(alpha->height))
+            platformMessageBox("y-size of texture != y-size of alpha", regName);
+        refused = !sprUpload(this, image ? image : alpha, alpha);
+    } else if (image) {
+        refused = !sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr);
+    }
+    delete image;
+    delete alpha;
+    if (width == 0 && !refused)
+        platformMessageBox("file not found", regName);
+    area[0] = 0;
+    area[1] = 0;
+    area[2] = width;
+    area[3] = height;
+    return width != 0;
+}
+
+// --- registry ---
+
+void sprDefaultAlphaPath(const char* path, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return;
+    out[0] = 0;
+    if (!path)
+        return;
+    const char* slash = std::strrchr(path, '/');
+    const char* back = std::strrchr(path, '\\');
+    if (back && (!slash || back > slash))
+        slash = back;
+    CStr result;
+    const char* file = path;
+    if (slash) {
+        CStr dir = CStr(path).substr(0, uint16_t(slash - path));
+        result.append(dir);
+        file = slash + 1;
+    }
+    result.append("/_");
+    const char* dot = std::strrchr(file, '.');
+    CStr base = dot ? CStr(file).substr(0, uint16_t(dot - file)) : CStr(file);
+    result.append(base);
+    result.append(".tga");
+    strCopyN(out, result.c_str(), outSize);
+}
+
+CSprite* sprGet(const char* path, const char* alphaPath)
+{
+    if (!path || !path[0])
+        return nullptr;
+    if (std::strlen(path) >= SPR_NAME_LEN || (alphaPath && std::strlen(alphaPath) >= SPR_NAME_LEN)) {
+        logPrint("sprite path too long (at most %d characters): %s\n", SPR_NAME_LEN - 1, path);
+        return nullptr;
+    }
+    auto& table = sprTable();
+    if (CSpriteExt* found = table.findByName(path)) {
+        ++found->refCount;
+        return found;
+    }
+    CSpriteExt* s = new CSpriteExt();
+    table.add(s);
+    strCopyN(s->regName, path, SPR_NAME_LEN);
+    strCopyN(s->imagePath, path, SPR_NAME_LEN);
+    if (alphaPath && alphaPath[0])
+        strCopyN(s->alphaPath, alphaPath, SPR_NAME_LEN);
+    else
+        sprDefaultAlphaPath(path, s->alphaPath, SPR_NAME_LEN);
+    s->load();
+    return s;
+}
+
+CSprite* sprAddRef(CSprite* sprite)
+{
+    if (sprite)
+        ++sprExt(sprite)->refCount;
+    return sprite;
+}
+
+void sprRelease(CSprite* sprite)
+{
+    if (!sprite)
+        return;
+    CSpriteExt* s = sprExt(sprite);
+    if (--s->refCount != 0)
+        return;
+    sprTable().remove(s);
+    delete s;
+}
+
+void sprSetAnimation(CSprite* sprite, int32_t period, int16_t frames)
+{
+    if (!sprite || frames <= 0)
+        return;
+    CSpriteExt* s = sprExt(sprite);
+    if (frames == s->frames)
+        return;
+    s->height = int16_t(s->frames * s->height / frames);
+    s->period = period;
+    s->frames = frames;
+    s->area[3] = s->height;
+}
+
+int32_t sprGetPeriod(CSprite* sprite)
+{
+    return sprite ? sprExt(sprite)->period : 0;
+}
+
+int32_t sprFrame(CSprite* sprite, int32_t time)
+{
+    if (!sprite)
+        return 0;
+    CSpriteExt* s = sprExt(sprite);
+    if (s->period <= 0)
+        return 0;
+    const int64_t t = time < 0 ? -int64_t(time) : int64_t(time);
+    return int32_t((t % s->period) * s->frames / s->period);
+}
+
+bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format)
+{
+    if (w <= 0 || h <= 0 || !format)
+        return false;
+    if (w > 256 || h > 256) {
+        bool ok = true;
+        for (int py = 0; py < h; py += 256)
+            for (int px = 0; px < w; px += 256)
+                ok = sprPlace(s, x + px, y + py, std::min(256, w - px), std::min(256, h - py), format) && ok;
+        return ok;
+    }
+    SpriteTile* tile = nullptr;
+    for (SpriteTile& t : s->tiles)
+        if (!t.page) {
+            tile = &t;
+            break;
+        }
+    if (!tile)
+        return false;
+    const int cw = (w + 15) / 16, ch = (h + 15) / 16;
+    auto& pages = sprPageTable();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t i = 0; i < pages.count(); ++i) {
+            TexturePage* page = pages.at(i);
+            int col, row;
+            if (!page || page->format != format || !findCells(page, cw, ch, &col, &row))
+                continue;
+            for (int r = row; r < row + ch; ++r)
+                for (int c = col; c < col + cw; ++c)
+                    page->cells[r * 16 + c] = 1;
+            *tile = {int16_t(x), int16_t(y), int16_t(16 * col), int16_t(16 * row), int16_t(w),
+                     int16_t(h), page};
+            return true;
+        }
+        if (pass == 0) {
+            GrTexture* tex = grCreateTexture(256, 256, format);
+            if (!tex)
+                return false;
+            TexturePage* page = new TexturePage();
+            page->texture = tex;
+            page->format = format;
+            pages.add(page);
+        }
+    }
+    return false;
+}
+
+void sprReleaseAllPages()
+{
+    auto& table = sprTable();
+    for (int32_t i = 0; i < table.count(); ++i)
+        if (CSpriteExt* s = table.at(i))
+            s->releaseTiles();
+    // Pages no sprite holds any more (none should remain) go as well.
+    auto& pages = sprPageTable();
+    for (int32_t i = 0; i < pages.count(); ++i)
+        if (TexturePage* p = pages.at(i)) {
+            pages.remove(p);
+            delete p;
+        }
+}
+
+void sprReloadAll()
+{
+    auto& table = sprTable();
+    for (int32_t i = 0; i < table.count(); ++i)
+        if (CSpriteExt* s = table.at(i))
+            s->load();
+}
+
+void sprDestroyAll()
+{
+    delete g_sprites;
+    g_sprites = nullptr;
+    sprReleaseAllPages();
+    delete g_pages;
+    g_pages = nullptr;
+}
+
+SpriteRef sprLoadRef(const char* file, const char* section)
+{
+    SpriteRef ref;
+    char name[SPR_NAME_LEN * 4], alpha[SPR_NAME_LEN * 4], mtrl[16];
+    strCopyN(name, iniGetString(file, section, "name"), sizeof name);
+    strCopyN(alpha, iniGetString(file, section, "alpha"), sizeof alpha);
+    strCopyN(mtrl, iniGetString(file, section, "mtrl"), sizeof mtrl);
+    const int length = iniGetInt(file, section, "length");
+    const int time = iniGetInt(file, section, "time");
+    ref.sprite = sprGet(name, alpha);
+    if (!ref.sprite)
+        return ref;
+    ref.material = strCmpNoCase(mtrl, "ADD") == 0 ? 'a' : 't';
+    if (length != 0 && time != 0)
+        sprSetAnimation(ref.sprite, time, int16_t(length));
+    return ref;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Inside the graphics layer: the upload step that fonts and the built-in
+// font share with sprites.
+#include "graphics/image.h"
+#include "graphics/sprite.h"
+
+// Places the image into page areas and converts its pixels; alphaSource may
+// be null. False when the image was refused (too large for the tile table).
+bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource);
+
+// The built-in bitmap font used when a text has no font; lives in the sprite table.
+class CGraphFont;
+CGraphFont* fontBuiltin();

@@ -1,0 +1,387 @@
+// The OpenGL device: a GL 2.1 context on the SDL window, one shader pair
+// for the render modes, 256 x 256 page textures, drawing into an 800 x 600
+// framebuffer object that presentation scales (letterboxed) into the window.
+#define GL_GLEXT_PROTOTYPES 1
+#include "platform/gl_device.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int W = 800;
+constexpr int H = 600;
+
+const char* kVertexShader = R"(#version 120
+attribute vec2 aPos;
+attribute vec4 aDiffuse;
+attribute vec4 aSpecular;
+attribute vec2 aUV;
+varying vec4 vDiffuse;
+varying vec4 vSpecular;
+varying vec2 vUV;
+void main() {
+    // Pixel centres lie on integers in the callers' coordinates.
+    vec2 p = aPos + vec2(0.5, 0.5);
+    gl_Position = vec4(p.x / 400.0 - 1.0, p.y / 300.0 - 1.0, 0.0, 1.0);
+    vDiffuse = aDiffuse.bgra;
+    vSpecular = aSpecular.bgra;
+    vUV = aUV;
+}
+)";
+
+// Stage 0 ops: 1 disable, 2 first argument, 3 second argument, 4 modulate;
+// arguments 2 texture, else diffuse.
+const char* kFragmentShader = R"(#version 120
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uColorOp;
+uniform int uAlphaOp;
+uniform int uColorArg1;
+uniform int uColorArg2;
+uniform int uAlphaArg1;
+uniform int uAlphaArg2;
+uniform int uSpecular;
+uniform int uAlphaTest;
+uniform float uAlphaRef;
+varying vec4 vDiffuse;
+varying vec4 vSpecular;
+varying vec2 vUV;
+vec4 pick(int which, vec4 t, vec4 d) { return which == 2 ? t : d; }
+float opA(int op, float a, float b) {
+    if (op == 2) return a;
+    if (op == 4) return a * b;
+    return b;
+}
+vec3 opC(int op, vec3 a, vec3 b) {
+    if (op == 2) return a;
+    if (op == 4) return a * b;
+    return b;
+}
+void main() {
+    vec4 t = uHasTex != 0 ? texture2D(uTex, vUV) : vec4(1.0);
+    vec3 c = opC(uColorOp, pick(uColorArg1, t, vDiffuse).rgb, pick(uColorArg2, t, vDiffuse).rgb);
+    float a = opA(uAlphaOp, pick(uAlphaArg1, t, vDiffuse).a, pick(uAlphaArg2, t, vDiffuse).a);
+    if (uSpecular != 0)
+        c = min(c + vSpecular.rgb, vec3(1.0));
+    if (uAlphaTest != 0 && floor(a * 255.0 + 0.5) <= uAlphaRef)
+        discard;
+    gl_FragColor = vec4(c, a);
+}
+)";
+
+const char* kPresentVertex = R"(#version 120
+attribute vec2 aPos;
+varying vec2 vUV;
+void main() {
+    // The framebuffer's first row holds the screen's top row.
+    vUV = vec2(aPos.x * 0.5 + 0.5, 0.5 - aPos.y * 0.5);
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* kPresentFragment = R"(#version 120
+uniform sampler2D uTex;
+varying vec2 vUV;
+void main() { gl_FragColor = vec4(texture2D(uTex, vUV).rgb, 1.0); }
+)";
+
+GLuint compile(GLenum type, const char* source)
+{
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL shader: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs)
+{
+    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, 0, "aPos");
+    glBindAttribLocation(p, 1, "aDiffuse");
+    glBindAttribLocation(p, 2, "aSpecular");
+    glBindAttribLocation(p, 3, "aUV");
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+class GlTexture : public GrTexture {
+public:
+    GlTexture(int w, int h, const GrFormat* f) : GrTexture(w, h, f)
+    {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        // Linear filtering and clamp addressing, as the scene states fix them.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb());
+    }
+    ~GlTexture() override { glDeleteTextures(1, &id); }
+    GLuint id = 0;
+
+protected:
+    void uploaded() override
+    {
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_BYTE, argb());
+    }
+};
+
+class GlDevice : public RenderDevice {
+public:
+    ~GlDevice() override;
+    bool init(SDL_Window* window, bool fullScreen, GlDeviceError* error);
+    const char* name() const override { return "opengl"; }
+    GrTexture* createTexture(int w, int h, const GrFormat* f) override
+    {
+        SDL_GL_MakeCurrent(m_window, m_context);
+        return new GlTexture(w, h, f);
+    }
+    bool present() override;
+    bool readBackBuffer(uint32_t* out) override;
+    void fit(bool fullScreen) override { m_fullScreen = fullScreen; }
+
+protected:
+    void drawBatch(const BatchState& s, const GrVertex* v, int count) override;
+    void clearBuffer(uint32_t colour) override;
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    GLuint m_program = 0, m_present = 0, m_fbo = 0, m_colour = 0;
+    GLint m_uHasTex = -1, m_uColorOp = -1, m_uAlphaOp = -1, m_uColorArg1 = -1, m_uColorArg2 = -1;
+    GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
+    bool m_fullScreen = false;
+    std::chrono::steady_clock::time_point m_lastPresent{};
+    double m_refreshMs = 1000.0 / 60.0;
+};
+
+bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
+{
+    m_window = window;
+    m_fullScreen = fullScreen;
+    *error = GlDeviceError::noLibrary;
+    if (!window || !SDL_GL_GetProcAddress("glGetString"))
+        return false;
+    // Colour depths tried in turn: 8 bits per channel, then 5-6-5, then 5-5-5.
+    static const int depths[][3] = {{8, 8, 8}, {5, 6, 5}, {5, 5, 5}};
+    *error = GlDeviceError::noDevice;
+    for (const auto& d : depths) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, d[0]);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, d[1]);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, d[2]);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        m_context = SDL_GL_CreateContext(window);
+        if (m_context)
+            break;
+    }
+    if (!m_context)
+        return false;
+    SDL_GL_MakeCurrent(window, m_context);
+    *error = GlDeviceError::noCapabilities;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int major = 0, minor = 0;
+    if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major < 2)
+        return false;
+    m_program = link(kVertexShader, kFragmentShader);
+    m_present = link(kPresentVertex, kPresentFragment);
+    if (!m_program || !m_present)
+        return false;
+    // The back buffer: an 800 x 600 colour texture behind a framebuffer object.
+    glGenTextures(1, &m_colour);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &m_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colour, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    m_uHasTex = glGetUniformLocation(m_program, "uHasTex");
+    m_uColorOp = glGetUniformLocation(m_program, "uColorOp");
+    m_uAlphaOp = glGetUniformLocation(m_program, "uAlphaOp");
+    m_uColorArg1 = glGetUniformLocation(m_program, "uColorArg1");
+    m_uColorArg2 = glGetUniformLocation(m_program, "uColorArg2");
+    m_uAlphaArg1 = glGetUniformLocation(m_program, "uAlphaArg1");
+    m_uAlphaArg2 = glGetUniformLocation(m_program, "uAlphaArg2");
+    m_uSpecular = glGetUniformLocation(m_program, "uSpecular");
+    m_uAlphaTest = glGetUniformLocation(m_program, "uAlphaTest");
+    m_uAlphaRef = glGetUniformLocation(m_program, "uAlphaRef");
+    glUseProgram(m_program);
+    glUniform1i(glGetUniformLocation(m_program, "uTex"), 0);
+    glUseProgram(m_present);
+    glUniform1i(glGetUniformLocation(m_present, "uTex"), 0);
+    // Vertical sync; presentation paces itself where it is missing.
+    SDL_GL_SetSwapInterval(1);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0 && mode.refresh_rate > 0)
+        m_refreshMs = 1000.0 / mode.refresh_rate;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glViewport(0, 0, W, H);
+    *error = GlDeviceError::none;
+    return true;
+}
+
+GlDevice::~GlDevice()
+{
+    if (!m_context)
+        return;
+    SDL_GL_MakeCurrent(m_window, m_context);
+    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
+    if (m_colour) glDeleteTextures(1, &m_colour);
+    if (m_program) glDeleteProgram(m_program);
+    if (m_present) glDeleteProgram(m_present);
+    SDL_GL_DeleteContext(m_context);
+}
+
+void GlDevice::clearBuffer(uint32_t colour)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glViewport(0, 0, W, H);
+    glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glViewport(0, 0, W, H);
+    glUseProgram(m_program);
+    GlTexture* tex = static_cast<GlTexture*>(s.texture0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? tex->id : 0);
+    glUniform1i(m_uHasTex, tex ? 1 : 0);
+    glUniform1i(m_uColorOp, int(s.colorOp0));
+    glUniform1i(m_uAlphaOp, int(s.alphaOp0));
+    glUniform1i(m_uColorArg1, int(s.colorArg1 & 0xF));
+    glUniform1i(m_uColorArg2, int(s.colorArg2 & 0xF));
+    glUniform1i(m_uAlphaArg1, int(s.alphaArg1 & 0xF));
+    glUniform1i(m_uAlphaArg2, int(s.alphaArg2 & 0xF));
+    glUniform1i(m_uSpecular, s.specular ? 1 : 0);
+    glUniform1i(m_uAlphaTest, s.alphaTest ? 1 : 0);
+    glUniform1f(m_uAlphaRef, float(s.alphaRef));
+    if (s.alphaBlend) {
+        glEnable(GL_BLEND);
+        auto factor = [](uint32_t b) {
+            return b == GR_BLEND_ONE ? GL_ONE : b == GR_BLEND_INVSRCALPHA ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+        };
+        glBlendFunc(factor(s.srcBlend), factor(s.destBlend));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    const char* base = reinterpret_cast<const char*>(v);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GrVertex), base + offsetof(GrVertex, x));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GrVertex), base + offsetof(GrVertex, diffuse));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GrVertex), base + offsetof(GrVertex, specular));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GrVertex), base + offsetof(GrVertex, u));
+    glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+bool GlDevice::readBackBuffer(uint32_t* out)
+{
+    flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The framebuffer's first row is the screen's top row.
+    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, out);
+    for (size_t i = 0; i < size_t(W) * H; ++i)
+        out[i] |= 0xFF000000;
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::present()
+{
+    flush();
+    ++stats().presents;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    // The 800 x 600 picture scaled to fit, centred, black bars around it.
+    int vw = dw, vh = dw * H / W;
+    if (vh > dh) {
+        vh = dh;
+        vw = dh * W / H;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, dw, dh);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport((dw - vw) / 2, (dh - vh) / 2, vw, vh);
+    glDisable(GL_BLEND);
+    glUseProgram(m_present);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    static const float quad[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glDisableVertexAttribArray(1);
+    glDisableVertexAttribArray(2);
+    glDisableVertexAttribArray(3);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    SDL_GL_SwapWindow(m_window);
+    // Where the swap did not wait for the refresh, wait out the period here.
+    auto period = std::chrono::duration<double, std::milli>(m_refreshMs);
+    auto now = std::chrono::steady_clock::now();
+    auto elapsed = now - m_lastPresent;
+    if (elapsed < period)
+        std::this_thread::sleep_for(period - elapsed);
+    m_lastPresent = std::chrono::steady_clock::now();
+    return true;
+}
+
+}  // namespace
+
+RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error)
+{
+    GlDeviceError dummy;
+    if (!error)
+        error = &dummy;
+    GlDevice* device = new GlDevice();
+    if (!device->init(window, fullScreen, error)) {
+        delete device;
+        return nullptr;
+    }
+    return device;
+}

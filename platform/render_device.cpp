@@ -1,0 +1,198 @@
+// The parts every backend shares: the texel formats and their decoding, the
+// device state table and the batching of consecutive primitives.
+#include "platform/render_device.h"
+
+#include <cstring>
+
+const GrFormat GR_FMT_A8R8G8B8 = {21, 8, 8, 8, 8, 16, 8, 0, 24, 4};
+const GrFormat GR_FMT_X8R8G8B8 = {22, 8, 8, 8, 0, 16, 8, 0, 0, 4};
+const GrFormat GR_FMT_R8G8B8 = {20, 8, 8, 8, 0, 16, 8, 0, 0, 3};
+const GrFormat GR_FMT_A4R4G4B4 = {26, 4, 4, 4, 4, 8, 4, 0, 12, 2};
+const GrFormat GR_FMT_A1R5G5B5 = {25, 5, 5, 5, 1, 10, 5, 0, 15, 2};
+const GrFormat GR_FMT_X1R5G5B5 = {24, 5, 5, 5, 0, 10, 5, 0, 0, 2};
+const GrFormat GR_FMT_R5G6B5 = {23, 5, 6, 5, 0, 11, 5, 0, 0, 2};
+
+const char* grFormatName(const GrFormat* format)
+{
+    if (!format)
+        return "";
+    switch (format->code) {
+    case 21: return "D3DFMT_A8R8G8B8";
+    case 22: return "D3DFMT_X8R8G8B8";
+    case 20: return "D3DFMT_R8G8B8";
+    case 26: return "D3DFMT_A4R4G4B4";
+    case 25: return "D3DFMT_A1R5G5B5";
+    case 24: return "D3DFMT_X1R5G5B5";
+    case 23: return "D3DFMT_R5G6B5";
+    default: return "";
+    }
+}
+
+// Widens a field of `bits` bits to 8 by repeating its bit pattern.
+static uint32_t expandField(uint32_t v, int bits)
+{
+    if (bits >= 8)
+        return v & 0xFF;
+    uint32_t out = 0;
+    for (int filled = 0; filled < 8; filled += bits)
+        out = (out << bits) | v;
+    return (out >> ((8 + bits - 1) / bits * bits - 8)) & 0xFF;
+}
+
+uint32_t grDecodeTexel(const GrFormat* f, const uint8_t* texel)
+{
+    uint32_t px = 0;
+    for (int i = 0; i < f->bytes; ++i)
+        px |= uint32_t(texel[i]) << (8 * i);
+    auto field = [px](int bits, int shift) {
+        return expandField((px >> shift) & ((1u << bits) - 1), bits);
+    };
+    uint32_t a = f->aBits ? field(f->aBits, f->aShift) : 0xFF;
+    return (a << 24) | (field(f->rBits, f->rShift) << 16) | (field(f->gBits, f->gShift) << 8) |
+           field(f->bBits, f->bShift);
+}
+
+// --- textures ---
+
+GrTexture::GrTexture(int width, int height, const GrFormat* format)
+    : m_width(width), m_height(height), m_format(format),
+      m_texels(size_t(width) * height * format->bytes, 0), m_argb(size_t(width) * height, 0)
+{
+}
+
+GrTexture::~GrTexture() = default;
+
+uint8_t* GrTexture::lock(int* pitch)
+{
+    if (pitch)
+        *pitch = m_width * m_format->bytes;
+    return m_texels.data();
+}
+
+void GrTexture::unlock()
+{
+    const uint8_t* src = m_texels.data();
+    const int bytes = m_format->bytes;
+    for (size_t i = 0, n = m_argb.size(); i < n; ++i, src += bytes)
+        m_argb[i] = grDecodeTexel(m_format, src);
+    uploaded();
+}
+
+// --- device ---
+
+RenderDevice::RenderDevice()
+{
+    std::memset(m_rs, 0, sizeof m_rs);
+    std::memset(m_ts, 0, sizeof m_ts);
+    m_batch.reserve(6 * 1024);
+}
+
+RenderDevice::~RenderDevice() = default;
+
+void RenderDevice::destroyTexture(GrTexture* texture)
+{
+    if (!texture)
+        return;
+    for (int s = 0; s < 2; ++s)
+        if (m_tex[s] == texture) {
+            flush();
+            m_tex[s] = nullptr;
+        }
+    delete texture;
+}
+
+void RenderDevice::setRenderState(GrRenderState state, uint32_t value)
+{
+    ++m_stats.renderStateSets;
+    if (m_rs[state] == value)
+        return;
+    flush();
+    m_rs[state] = value;
+}
+
+void RenderDevice::setStageState(int stage, GrStageState state, uint32_t value)
+{
+    ++m_stats.stageStateSets;
+    uint32_t& slot = m_ts[stage & 1][state];
+    if (slot == value)
+        return;
+    flush();
+    slot = value;
+}
+
+void RenderDevice::setTexture(int stage, GrTexture* texture)
+{
+    ++m_stats.textureSets;
+    if (m_tex[stage & 1] == texture)
+        return;
+    flush();
+    m_tex[stage & 1] = texture;
+}
+
+void RenderDevice::beginScene()
+{
+    m_inScene = true;
+}
+
+void RenderDevice::endScene()
+{
+    flush();
+    m_inScene = false;
+}
+
+void RenderDevice::clear(uint32_t colour)
+{
+    flush();
+    clearBuffer(colour);
+}
+
+void RenderDevice::drawPrimitive(int type, const GrVertex* v, int primitiveCount)
+{
+    if (!m_inScene || primitiveCount <= 0 || !v)
+        return;
+    ++m_stats.drawPrimitives;
+    if (type == GR_PT_TRIANGLELIST) {
+        m_batch.insert(m_batch.end(), v, v + 3 * primitiveCount);
+    } else if (type == GR_PT_TRIANGLESTRIP) {
+        // Strip triangle i is (i, i+1, i+2); no culling, so winding is free.
+        for (int i = 0; i < primitiveCount; ++i) {
+            if (i & 1) {
+                m_batch.push_back(v[i + 1]);
+                m_batch.push_back(v[i]);
+            } else {
+                m_batch.push_back(v[i]);
+                m_batch.push_back(v[i + 1]);
+            }
+            m_batch.push_back(v[i + 2]);
+        }
+    }
+}
+
+RenderDevice::BatchState RenderDevice::currentState() const
+{
+    BatchState s;
+    s.colorOp0 = m_ts[0][GR_TSS_COLOROP];
+    s.colorArg1 = m_ts[0][GR_TSS_COLORARG1];
+    s.colorArg2 = m_ts[0][GR_TSS_COLORARG2];
+    s.alphaOp0 = m_ts[0][GR_TSS_ALPHAOP];
+    s.alphaArg1 = m_ts[0][GR_TSS_ALPHAARG1];
+    s.alphaArg2 = m_ts[0][GR_TSS_ALPHAARG2];
+    s.colorOp1 = m_ts[1][GR_TSS_COLOROP];
+    s.alphaTest = m_rs[GR_RS_ALPHATESTENABLE] != 0;
+    s.alphaRef = m_rs[GR_RS_ALPHAREF];
+    s.alphaBlend = m_rs[GR_RS_ALPHABLENDENABLE] != 0;
+    s.srcBlend = m_rs[GR_RS_SRCBLEND];
+    s.destBlend = m_rs[GR_RS_DESTBLEND];
+    s.specular = m_rs[GR_RS_SPECULARENABLE] != 0;
+    s.texture0 = m_tex[0];
+    return s;
+}
+
+void RenderDevice::flush()
+{
+    if (m_batch.empty())
+        return;
+    ++m_stats.drawCalls;
+    drawBatch(currentState(), m_batch.data(), int(m_batch.size()));
+    m_batch.clear();
+}

@@ -1,0 +1,407 @@
+// The software rasteriser. Pixel centres lie on integer coordinates (the
+// callers subtract 0.5), triangles follow the top-left fill rule, textures
+// are sampled bilinearly with clamp addressing.
+#include "platform/soft_device.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int W = 800;
+constexpr int H = 600;
+
+class SoftTexture : public GrTexture {
+public:
+    using GrTexture::GrTexture;
+};
+
+// The per-pixel pipeline of one batch: stage 0 ops, specular, alpha test, blend.
+struct Pipe {
+    const uint32_t* tex = nullptr;  // 256-wide ARGB texels or null
+    int texW = 0, texH = 0;
+    uint32_t colorOp, alphaOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
+    bool alphaTest, blend, additive, specular;
+    uint32_t alphaRef;
+};
+
+inline uint32_t mul255(uint32_t a, uint32_t b)
+{
+    uint32_t x = a * b + 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Bilinear sample at 16.16 texel coordinates (texel centres at integers).
+inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)
+{
+    int32_t x0 = tu >> 16, y0 = tv >> 16;
+    uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
+    int32_t x1 = x0 + 1, y1 = y0 + 1;
+    const int32_t mx = p.texW - 1, my = p.texH - 1;
+    x0 = x0 < 0 ? 0 : (x0 > mx ? mx : x0);
+    x1 = x1 < 0 ? 0 : (x1 > mx ? mx : x1);
+    y0 = y0 < 0 ? 0 : (y0 > my ? my : y0);
+    y1 = y1 < 0 ? 0 : (y1 > my ? my : y1);
+    const uint32_t* r0 = p.tex + y0 * p.texW;
+    const uint32_t* r1 = p.tex + y1 * p.texW;
+    if ((fx | fy) == 0)
+        return r0[x0];
+    auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
+        uint32_t arb = a & 0x00FF00FF, ag = (a >> 8) & 0x00FF00FF;
+        uint32_t brb = b & 0x00FF00FF, bg = (b >> 8) & 0x00FF00FF;
+        uint32_t rb = (arb * (256 - f) + brb * f) >> 8;
+        uint32_t g = (ag * (256 - f) + bg * f) >> 8;
+        return (rb & 0x00FF00FF) | ((g & 0x00FF00FF) << 8);
+    };
+    uint32_t top = lerp(r0[x0], r0[x1], fx);
+    uint32_t bottom = lerp(r1[x0], r1[x1], fx);
+    return lerp(top, bottom, fy);
+}
+
+// Picks a stage argument: texture, diffuse or current (= diffuse at stage 0).
+inline uint32_t arg(uint32_t which, uint32_t t, uint32_t d)
+{
+    return (which & 0xF) == 2 ? t : d;
+}
+
+inline uint32_t op(uint32_t code, uint32_t a1, uint32_t a2, int shift)
+{
+    uint32_t x = (a1 >> shift) & 0xFF, y = (a2 >> shift) & 0xFF;
+    switch (code) {
+    case 2: return x;
+    case 3: return y;
+    case 4: return mul255(x, y);
+    default: return y;  // disable: the current (diffuse) value passes
+    }
+}
+
+// Colour of a fragment before blending.
+inline uint32_t shade(const Pipe& p, uint32_t t, uint32_t d, uint32_t s)
+{
+    uint32_t c1 = arg(p.colorArg1, t, d), c2 = arg(p.colorArg2, t, d);
+    uint32_t r = op(p.colorOp, c1, c2, 16), g = op(p.colorOp, c1, c2, 8), b = op(p.colorOp, c1, c2, 0);
+    uint32_t a1 = arg(p.alphaArg1, t, d), a2 = arg(p.alphaArg2, t, d);
+    uint32_t a = op(p.alphaOp, a1, a2, 24);
+    if (p.specular) {
+        r += (s >> 16) & 0xFF;
+        g += (s >> 8) & 0xFF;
+        b += s & 0xFF;
+        r = r > 255 ? 255 : r;
+        g = g > 255 ? 255 : g;
+        b = b > 255 ? 255 : b;
+    }
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Writes a shaded fragment into the back buffer.
+inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
+{
+    uint32_t a = c >> 24;
+    if (p.alphaTest && a <= p.alphaRef)
+        return;
+    if (!p.blend) {
+        *dst = c | 0xFF000000;
+        return;
+    }
+    uint32_t d = *dst;
+    if (p.additive) {
+        uint32_t r = ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
+        uint32_t g = ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
+        uint32_t b = (c & 0xFF) + (d & 0xFF);
+        *dst = 0xFF000000 | ((r > 255 ? 255 : r) << 16) | ((g > 255 ? 255 : g) << 8) | (b > 255 ? 255 : b);
+        return;
+    }
+    uint32_t ia = 255 - a;
+    uint32_t rb = (c & 0x00FF00FF) * a + (d & 0x00FF00FF) * ia + 0x00800080;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    uint32_t g = ((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * ia + 0x80;
+    g = ((g + (g >> 8)) >> 8) & 0xFF;
+    *dst = 0xFF000000 | rb | (g << 8);
+}
+
+}  // namespace
+
+class SoftDevice : public RenderDevice {
+public:
+    SoftDevice() : m_pixels(size_t(W) * H, 0xFF000000) {}
+    const char* name() const override { return "software"; }
+    GrTexture* createTexture(int w, int h, const GrFormat* f) override
+    {
+        return new SoftTexture(w, h, f);
+    }
+    bool present() override;
+    GrCoop cooperativeLevel() override { return m_coop; }
+    bool readBackBuffer(uint32_t* out) override
+    {
+        flush();
+        for (size_t i = 0; i < m_pixels.size(); ++i)
+            out[i] = m_pixels[i] | 0xFF000000;
+        return true;
+    }
+
+    std::vector<uint32_t> m_pixels;
+    GrCoop m_coop = GrCoop::ok;
+    std::chrono::steady_clock::time_point m_lastPresent{};
+
+protected:
+    void clearBuffer(uint32_t colour) override
+    {
+        std::fill(m_pixels.begin(), m_pixels.end(), colour);
+    }
+    void drawBatch(const BatchState& s, const GrVertex* v, int count) override;
+
+private:
+    bool drawRect(const Pipe& p, const GrVertex* q);
+    void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c);
+};
+
+RenderDevice* softDeviceCreate()
+{
+    return new SoftDevice();
+}
+
+const uint32_t* softDevicePixels(RenderDevice* device)
+{
+    auto* soft = dynamic_cast<SoftDevice*>(device);
+    return soft ? soft->m_pixels.data() : nullptr;
+}
+
+void softDeviceSetCooperative(RenderDevice* device, GrCoop level)
+{
+    if (auto* soft = dynamic_cast<SoftDevice*>(device))
+        soft->m_coop = level;
+}
+
+bool SoftDevice::present()
+{
+    flush();
+    ++stats().presents;
+    // Paces real-time runs at 60 Hz; the virtual clock never sleeps.
+    if (!timerIsVirtual()) {
+        auto period = std::chrono::microseconds(16667);
+        auto now = std::chrono::steady_clock::now();
+        if (now - m_lastPresent < period)
+            std::this_thread::sleep_for(period - (now - m_lastPresent));
+        m_lastPresent = std::chrono::steady_clock::now();
+    }
+    return true;
+}
+
+void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
+{
+    Pipe p;
+    if (s.texture0) {
+        p.tex = s.texture0->argb();
+        p.texW = s.texture0->width();
+        p.texH = s.texture0->height();
+    }
+    p.colorOp = s.colorOp0;
+    p.alphaOp = s.alphaOp0;
+    p.colorArg1 = s.colorArg1;
+    p.colorArg2 = s.colorArg2;
+    p.alphaArg1 = s.alphaArg1;
+    p.alphaArg2 = s.alphaArg2;
+    p.alphaTest = s.alphaTest;
+    p.alphaRef = s.alphaRef;
+    p.blend = s.alphaBlend;
+    p.additive = s.srcBlend == GR_BLEND_ONE && s.destBlend == GR_BLEND_ONE;
+    p.specular = s.specular;
+    for (int i = 0; i + 2 < count; i += 3) {
+        // Two triangles of a strip quad that form an upright rectangle.
+        if (i + 5 < count && drawRect(p, v + i)) {
+            i += 3;
+            continue;
+        }
+        drawTriangle(p, v + i, v + i + 1, v + i + 2);
+    }
+}
+
+// Fast path: an axis-aligned quad of one colour with u along x and v along y.
+bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
+{
+    const GrVertex &a = q[0], &b = q[1], &c = q[2];
+    const GrVertex &d = q[3], &e = q[4], &f = q[5];
+    // The strip order TL, BL, TR / TR, BL, BR.
+    if (d.x != c.x || d.y != c.y || e.x != b.x || e.y != b.y)
+        return false;
+    if (a.x != b.x || c.x != f.x || a.y != c.y || b.y != f.y)
+        return false;
+    if (a.u != b.u || c.u != f.u || a.v != c.v || b.v != f.v)
+        return false;
+    if (a.diffuse != b.diffuse || a.diffuse != c.diffuse || a.diffuse != f.diffuse ||
+        a.specular != b.specular || a.specular != c.specular || a.specular != f.specular)
+        return false;
+    float x0 = a.x, x1 = c.x, y0 = a.y, y1 = b.y;
+    float u0 = a.u, u1 = c.u, v0 = a.v, v1 = b.v;
+    if (x0 > x1) {
+        std::swap(x0, x1);
+        std::swap(u0, u1);
+    }
+    if (y0 > y1) {
+        std::swap(y0, y1);
+        std::swap(v0, v1);
+    }
+    int px0 = int(std::ceil(x0)), px1 = int(std::ceil(x1));
+    int py0 = int(std::ceil(y0)), py1 = int(std::ceil(y1));
+    if (px0 < 0) px0 = 0;
+    if (py0 < 0) py0 = 0;
+    if (px1 > W) px1 = W;
+    if (py1 > H) py1 = H;
+    if (px0 >= px1 || py0 >= py1)
+        return true;
+    const uint32_t diffuse = a.diffuse, spec = a.specular;
+    if (!p.tex || (p.colorOp == 3 && p.alphaOp == 3)) {
+        uint32_t c = shade(p, 0xFFFFFFFF, diffuse, spec);
+        for (int y = py0; y < py1; ++y) {
+            uint32_t* row = &m_pixels[size_t(y) * W];
+            for (int x = px0; x < px1; ++x)
+                put(p, row + x, c);
+        }
+        return true;
+    }
+    // Texel coordinates per pixel in 16.16, texel centres at integers.
+    const double sx = (double(u1) - u0) * p.texW / (double(x1) - x0);
+    const double sy = (double(v1) - v0) * p.texH / (double(y1) - y0);
+    const double ox = double(u0) * p.texW - 0.5 + (px0 - double(x0)) * sx;
+    const double oy = double(v0) * p.texH - 0.5 + (py0 - double(y0)) * sy;
+    const int32_t du = int32_t(std::lround(sx * 65536.0));
+    const int32_t dv = int32_t(std::lround(sy * 65536.0));
+    const int32_t tu0 = int32_t(std::lround(ox * 65536.0));
+    int32_t tv = int32_t(std::lround(oy * 65536.0));
+    const bool plain = diffuse == 0xFFFFFFFF && (spec == 0 || !p.specular) &&
+                       (p.colorOp == 2 || p.colorOp == 4) && (p.alphaOp == 2 || p.alphaOp == 4 || p.alphaOp == 1);
+    const bool exact = du == 65536 && (tu0 & 0xFFFF) == 0;
+    for (int y = py0; y < py1; ++y, tv += dv) {
+        uint32_t* row = &m_pixels[size_t(y) * W];
+        int32_t tu = tu0;
+        if (plain && exact && (tv & 0xFFFF) == 0) {
+            // One texel per pixel: no filtering weights, no modulation.
+            int ty = tv >> 16;
+            ty = ty < 0 ? 0 : (ty >= p.texH ? p.texH - 1 : ty);
+            const uint32_t* src = p.tex + size_t(ty) * p.texW;
+            int tx = tu >> 16;
+            for (int x = px0; x < px1; ++x, ++tx) {
+                int cx = tx < 0 ? 0 : (tx >= p.texW ? p.texW - 1 : tx);
+                uint32_t t = src[cx];
+                if (p.alphaOp == 1)
+                    t |= 0xFF000000;
+                put(p, row + x, t);
+            }
+            continue;
+        }
+        for (int x = px0; x < px1; ++x, tu += du) {
+            uint32_t t = sample(p, tu, tv);
+            put(p, row + x, plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, spec));
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Attribute interpolation over a triangle: value = a + bx * x + by * y.
+struct Plane {
+    float a, bx, by;
+    float at(float x, float y) const { return a + bx * x + by * y; }
+};
+
+Plane makePlane(const GrVertex* v[3], float f0, float f1, float f2, float inv)
+{
+    float x0 = v[0]->x, y0 = v[0]->y;
+    float dx1 = v[1]->x - x0, dy1 = v[1]->y - y0, dx2 = v[2]->x - x0, dy2 = v[2]->y - y0;
+    float df1 = f1 - f0, df2 = f2 - f0;
+    Plane p;
+    p.bx = (df1 * dy2 - df2 * dy1) * inv;
+    p.by = (df2 * dx1 - df1 * dx2) * inv;
+    p.a = f0 - p.bx * x0 - p.by * y0;
+    return p;
+}
+
+inline float channel(uint32_t c, int shift)
+{
+    return float((c >> shift) & 0xFF);
+}
+
+inline uint32_t toByte(float f)
+{
+    int i = int(f + 0.5f);
+    return uint32_t(i < 0 ? 0 : (i > 255 ? 255 : i));
+}
+
+}  // namespace
+
+void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c)
+{
+    const GrVertex* v[3] = {a, b, c};
+    float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
+    if (area == 0.0f || !std::isfinite(area))
+        return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    const float inv = 1.0f / area;
+    // Edge i runs from v[i] to v[i+1]; a pixel is inside when every edge
+    // function is positive, or zero on a top or left edge.
+    float ex[3], ey[3], ec[3];
+    bool topLeft[3];
+    for (int i = 0; i < 3; ++i) {
+        const GrVertex* p0 = v[i];
+        const GrVertex* p1 = v[(i + 1) % 3];
+        ex[i] = -(p1->y - p0->y);
+        ey[i] = p1->x - p0->x;
+        ec[i] = -(ex[i] * p0->x + ey[i] * p0->y);
+        // Clockwise on screen (y down): top edges run right, left edges run up.
+        topLeft[i] = (p1->y == p0->y && p1->x > p0->x) || (p1->y < p0->y);
+    }
+    float minX = std::fmin(v[0]->x, std::fmin(v[1]->x, v[2]->x));
+    float maxX = std::fmax(v[0]->x, std::fmax(v[1]->x, v[2]->x));
+    float minY = std::fmin(v[0]->y, std::fmin(v[1]->y, v[2]->y));
+    float maxY = std::fmax(v[0]->y, std::fmax(v[1]->y, v[2]->y));
+    int x0 = int(std::ceil(std::fmax(minX, 0.0f))), x1 = int(std::floor(std::fmin(maxX, W - 1.0f)));
+    int y0 = int(std::ceil(std::fmax(minY, 0.0f))), y1 = int(std::floor(std::fmin(maxY, H - 1.0f)));
+    if (x0 > x1 || y0 > y1)
+        return;
+    Plane pu = makePlane(v, v[0]->u, v[1]->u, v[2]->u, inv);
+    Plane pv = makePlane(v, v[0]->v, v[1]->v, v[2]->v, inv);
+    Plane pd[4], ps[3];
+    for (int k = 0; k < 4; ++k) {
+        int sh = 24 - 8 * k;
+        pd[k] = makePlane(v, channel(v[0]->diffuse, sh), channel(v[1]->diffuse, sh),
+                          channel(v[2]->diffuse, sh), inv);
+    }
+    for (int k = 0; k < 3; ++k) {
+        int sh = 16 - 8 * k;
+        ps[k] = makePlane(v, channel(v[0]->specular, sh), channel(v[1]->specular, sh),
+                          channel(v[2]->specular, sh), inv);
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const float fy = float(y);
+        uint32_t* row = &m_pixels[size_t(y) * W];
+        for (int x = x0; x <= x1; ++x) {
+            const float fx = float(x);
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i) {
+                float e = ex[i] * fx + ey[i] * fy + ec[i];
+                inside = e > 0 || (e == 0 && topLeft[i]);
+            }
+            if (!inside)
+                continue;
+            uint32_t d = (toByte(pd[0].at(fx, fy)) << 24) | (toByte(pd[1].at(fx, fy)) << 16) |
+                         (toByte(pd[2].at(fx, fy)) << 8) | toByte(pd[3].at(fx, fy));
+            uint32_t s = (toByte(ps[0].at(fx, fy)) << 16) | (toByte(ps[1].at(fx, fy)) << 8) |
+                         toByte(ps[2].at(fx, fy));
+            uint32_t t = 0xFFFFFFFF;
+            if (p.tex) {
+                double tu = double(pu.at(fx, fy)) * p.texW - 0.5;
+                double tv = double(pv.at(fx, fy)) * p.texH - 0.5;
+                t = sample(p, int32_t(std::lround(tu * 65536.0)), int32_t(std::lround(tv * 65536.0)));
+            }
+            put(p, row + x, shade(p, t, d, s));
+        }
+    }
+}
