@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include "foundation/file.h"
+#include "foundation/ini.h"
+#include "temp_dir.h"
+
+namespace {
+
+class FileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { ASSERT_TRUE(dir.ok()); }
+};
+
+// A packed block as tools write it, built here straight with zlib.
+std::string packBytes(const std::string& plain, const char* sizeField)
+{
+    uLongf length = compressBound(uLong(plain.size()));
+    std::string out(16 + length, '\0');
+    std::memcpy(out.data(), "HEADER!!", 8);
+    std::memcpy(out.data() + 8, sizeField, std::strlen(sizeField) < 8 ? std::strlen(sizeField) : 8);
+    compress(reinterpret_cast<Bytef*>(out.data() + 16), &length, reinterpret_cast<const Bytef*>(plain.data()),
+             uLong(plain.size()));
+    out.resize(16 + length);
+    return out;
+}
+
+std::string readAll(const char* path, int32_t* size)
+{
+    uint8_t* data = reinterpret_cast<uint8_t*>(1);
+    *size = fileReadAll(path, &data);
+    if (!data)
+        return "<null>";
+    std::string out(reinterpret_cast<char*>(data), size_t(*size));
+    delete[] data;
+    return out;
+}
+
+TEST_F(FileTest, NullSafeWrappers)
+{
+    EXPECT_EQ(fileOpen(nullptr, 1), nullptr);
+    EXPECT_EQ(fileOpen("", 2), nullptr);
+    EXPECT_EQ(fileOpen("missing", 1), nullptr);
+    EXPECT_EQ(fileOpen(".", 1), nullptr);
+    EXPECT_EQ(fileOpen("x", 3), nullptr);
+    EXPECT_EQ(fileClose(nullptr), 0);
+    EXPECT_EQ(fileSize(nullptr), 0);
+    char buf[4];
+    EXPECT_EQ(fileRead(nullptr, buf, 4), 0);
+    EXPECT_EQ(fileWrite(nullptr, buf, 4), 0);
+
+    FILE* f = fileOpen("w.bin", 2);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fileWrite(f, "abcdef", 6), 6);
+    EXPECT_EQ(fileWrite(f, nullptr, 6), 0);
+    EXPECT_EQ(fileWrite(f, "x", 0), 0);
+    // Flushed at once: visible before the close.
+    EXPECT_EQ(readFile("w.bin"), "abcdef");
+    EXPECT_EQ(fileClose(f), 1);
+
+    f = fileOpen("w.bin", 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fileRead(f, buf, 2), 2);
+    EXPECT_EQ(fileSize(f), 6);
+    EXPECT_EQ(fileRead(f, buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "cd");
+    EXPECT_EQ(fileRead(f, buf, 0), 0);
+    EXPECT_EQ(fileRead(f, nullptr, 2), 0);
+    fileClose(f);
+}
+
+TEST_F(FileTest, ReadAllPlainAndEmpty)
+{
+    int32_t size = -1;
+    writeFile("plain.txt", std::string("a\0b\r\n", 5));
+    EXPECT_EQ(readAll("plain.txt", &size), std::string("a\0b\r\n", 5));
+    EXPECT_EQ(size, 5);
+    writeFile("empty.txt", "");
+    EXPECT_EQ(readAll("empty.txt", &size), "<null>");
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(readAll("missing.txt", &size), "<null>");
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(fileReadAll("plain.txt", nullptr), 0);
+}
+
+TEST_F(FileTest, ReadAllUnpacksPathsEndingInLowercaseZ)
+{
+    std::string plain;
+    for (int i = 0; plain.size() < 1234; ++i)
+        plain += "line " + std::to_string(i) + "\n";
+    plain.resize(1234);
+    std::string block = packBytes(plain, "1234");
+    writeFile("sprites.iniz", block);
+    writeFile("sprites.iniZ", block);
+    int32_t size = 0;
+    EXPECT_EQ(readAll("sprites.iniz", &size), plain);
+    EXPECT_EQ(size, 1234);
+    // An uppercase Z is a plain file.
+    EXPECT_EQ(readAll("sprites.iniZ", &size), block);
+
+    // The size field follows the atoi rule: leading blanks, digits up to anything else.
+    writeFile("spaced.z", packBytes(plain, "  1234xy"));
+    EXPECT_EQ(readAll("spaced.z", &size), plain);
+    // A declared size above the content still yields what the stream holds.
+    writeFile("roomy.z", packBytes(plain, "5000"));
+    EXPECT_EQ(readAll("roomy.z", &size), plain);
+}
+
+TEST_F(FileTest, UnpackLeavesSpareRoom)
+{
+    std::string block = packBytes("hello", "5");
+    uint8_t* out = nullptr;
+    ASSERT_EQ(fileUnpack(reinterpret_cast<const uint8_t*>(block.data()), int32_t(block.size()), &out), 5);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "hello");
+    // 256 spare bytes beyond the content, zeroed so a caller may terminate a text.
+    for (int i = 5; i < 5 + 256; ++i)
+        EXPECT_EQ(out[i], 0);
+    delete[] out;
+}
+
+TEST_F(FileTest, PackedFilesThatDoNotInflateFail)
+{
+    std::string plain(3000, 'q');
+    std::string good = packBytes(plain, "3000");
+    std::string corrupt = good;
+    corrupt[corrupt.size() / 2] ^= 0x55;
+    std::string cases[] = {
+        packBytes(plain, "100"),          // declared smaller than the content
+        packBytes(plain, "abc"),          // no size at all
+        packBytes(plain, "-5"),           // negative size
+        good.substr(0, good.size() - 4),  // checksum cut off
+        good.substr(0, 16),               // header only
+        good.substr(0, 10),               // shorter than the header
+        corrupt,
+        std::string(16, '9') + "not a zlib stream",
+    };
+    for (const std::string& block : cases) {
+        writeFile("bad.z", block);
+        int32_t size = -1;
+        EXPECT_EQ(readAll("bad.z", &size), "<null>");
+        EXPECT_EQ(size, 0);
+        uint8_t* out = reinterpret_cast<uint8_t*>(1);
+        EXPECT_EQ(fileUnpack(reinterpret_cast<const uint8_t*>(block.data()), int32_t(block.size()), &out), 0);
+        EXPECT_EQ(out, nullptr);
+    }
+    uint8_t* out = reinterpret_cast<uint8_t*>(1);
+    EXPECT_EQ(fileUnpack(nullptr, 40, &out), 0);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(FileTest, PackRoundTrip)
+{
+    std::string plain = "[sprite]\r\nfile=data/a.png\r\n";
+    uint8_t* block = nullptr;
+    int32_t n = filePack(reinterpret_cast<const uint8_t*>(plain.data()), int32_t(plain.size()), &block);
+    ASSERT_GT(n, 16);
+    std::string bytes(reinterpret_cast<char*>(block), size_t(n));
+    delete[] block;
+    EXPECT_EQ(bytes.substr(0, 16), "QUORPACK27      ");
+    // The stream is plain zlib: zlib itself reads it back.
+    std::string back(27, '\0');
+    uLongf length = 27;
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(back.data()), &length,
+                         reinterpret_cast<const Bytef*>(bytes.data() + 16), uLong(n - 16)),
+              Z_OK);
+    EXPECT_EQ(back, plain);
+    uint8_t* none = reinterpret_cast<uint8_t*>(1);
+    EXPECT_EQ(filePack(nullptr, 5, &none), 0);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(filePack(reinterpret_cast<const uint8_t*>("x"), 100000000, &none), 0);
+}
+
+TEST_F(FileTest, SaveReplacesTheWholeFile)
+{
+    writeFile("t.ini", "old content that is longer");
+    chmod("t.ini", 0640);
+    EXPECT_EQ(fileSave("t.ini", "new", 3), 3);
+    EXPECT_EQ(readFile("t.ini"), "new");
+    struct stat st{};
+    ASSERT_EQ(stat("t.ini", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // An empty content is a success of its own, told apart by fileReplace.
+    EXPECT_TRUE(fileReplace("t.ini", nullptr, 0));
+    EXPECT_EQ(readFile("t.ini"), "");
+    EXPECT_EQ(fileSave(nullptr, "x", 1), 0);
+    EXPECT_EQ(fileSave("", "x", 1), 0);
+    EXPECT_EQ(fileSave("t.ini", nullptr, 1), 0);
+    // No temporaries are left beside the target.
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        entries += e.path().filename() != "t.ini";
+    EXPECT_EQ(entries, 0);
+}
+
+TEST_F(FileTest, SaveThroughASymbolicLinkReplacesTheFileItNames)
+{
+    ASSERT_EQ(mkdir("real", 0755), 0);
+    writeFile("real/profiles.ini", "old");
+    ASSERT_EQ(symlink("real/profiles.ini", "profiles.ini"), 0);
+    EXPECT_EQ(fileSave("profiles.ini", "new", 3), 3);
+    struct stat st{};
+    ASSERT_EQ(lstat("profiles.ini", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readFile("real/profiles.ini"), "new");
+}
+
+TEST_F(FileTest, FailedSaveKeepsTheOldFile)
+{
+    ASSERT_EQ(mkdir("taken", 0755), 0);
+    writeFile("taken/inside", "keep");
+    // The target is a folder: the rename cannot replace it.
+    EXPECT_EQ(fileSave("taken", "data", 4), 0);
+    EXPECT_EQ(readFile("taken/inside"), "keep");
+    // The folder does not exist, or is a file.
+    EXPECT_EQ(fileSave("nowhere/x.ini", "data", 4), 0);
+    writeFile("plainfile", "keep");
+    EXPECT_EQ(fileSave("plainfile/x.ini", "data", 4), 0);
+    EXPECT_EQ(readFile("plainfile"), "keep");
+    auto entries = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 2);
+}
+
+TEST_F(FileTest, FailedSaveInAReadOnlyFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_EQ(mkdir("ro", 0755), 0);
+    writeFile("ro/game.ini", "[main]\r\nx=1\r\n");
+    ASSERT_EQ(chmod("ro", 0555), 0);
+    EXPECT_EQ(fileSave("ro/game.ini", "broken", 6), 0);
+    EXPECT_EQ(readFile("ro/game.ini"), "[main]\r\nx=1\r\n");
+    chmod("ro", 0755);
+}
+
+TEST_F(FileTest, IniWriteFailureIsReportedAndTheCacheKeepsTheChange)
+{
+    ASSERT_EQ(mkdir("profiles.ini", 0755), 0);
+    iniSetString("profiles.ini", "MAIN", "current", "Anna");
+    EXPECT_FALSE(iniLastWriteOk());
+    EXPECT_STREQ(iniGetString("profiles.ini", "MAIN", "current"), "Anna");
+    struct stat st{};
+    ASSERT_EQ(stat("profiles.ini", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    iniSetString("ok.ini", "MAIN", "current", "Anna");
+    EXPECT_TRUE(iniLastWriteOk());
+    iniDeleteSection("profiles.ini", "MAIN");
+    EXPECT_FALSE(iniLastWriteOk());
+    EXPECT_STREQ(iniGetString("profiles.ini", "MAIN", "current"), "");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <sys/stat.h>
+
+#include "foundation/log.h"
+#include "temp_dir.h"
+
+namespace {
+
+LogTime marchSeventh()
+{
+    return {7, 3, 2007, 9, 5, 3};
+}
+
+LogTime newYear()
+{
+    return {31, 12, 1999, 23, 59, 58};
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        logClose();
+        logSetClock(marchSeventh);
+    }
+    void TearDown() override
+    {
+        logClose();
+        logSetClock(nullptr);
+    }
+};
+
+// The log without its first line, once that line is checked to be the build banner.
+std::string afterBuildLine(const std::string& text)
+{
+    size_t end = text.find('\n');
+    if (end == std::string::npos)
+        return "<no build line>";
+    static const std::regex build(R"(Quor build [A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d)");
+    if (!std::regex_match(text.substr(0, end), build))
+        return "<bad build line: " + text.substr(0, end) + ">";
+    return text.substr(end + 1);
+}
+
+TEST_F(LogTest, BannersThenMessagesAsFormatted)
+{
+    EXPECT_EQ(readFile("gerr.log"), "<missing>");
+    logPrint("sound %d: %s\n", 4, "click.ogg");
+    logPrint("no break");
+    logPrint("%c", '!');
+    EXPECT_EQ(afterBuildLine(readFile("gerr.log")),
+              "------------------- Run data: 7:3:2007 time: 9:5:3 -------------------\n"
+                       "sound 4: click.ogg\nno break!");
+}
+
+TEST_F(LogTest, ANewRunStartsAFreshFile)
+{
+    logPrint("first run\n");
+    logClose();
+    logSetClock(newYear);
+    logOpen();
+    logOpen();
+    logPrint("second run\n");
+    EXPECT_EQ(afterBuildLine(readFile("gerr.log")),
+              "------------------- Run data: 31:12:1999 time: 23:59:58 -------------------\n"
+                       "second run\n");
+}
+
+TEST_F(LogTest, LongMessagesAreCutAt1024)
+{
+    std::string big(3000, 'm');
+    logPrint("%s|", big.c_str());
+    std::string text = afterBuildLine(readFile("gerr.log"));
+    size_t banner = text.find('\n') + 1;
+    EXPECT_EQ(text.substr(banner), std::string(1024, 'm'));
+}
+
+TEST_F(LogTest, UnwritableLogDropsMessages)
+{
+    ASSERT_EQ(mkdir("gerr.log", 0755), 0);
+    logPrint("dropped %d\n", 1);
+    logPrint(nullptr);
+    struct stat st{};
+    ASSERT_EQ(stat("gerr.log", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
