@@ -327,7 +327,7 @@ void UIWnd::drawStateSprite()
     if (xs >= 0 && ys >= 0)
         grBlit(x, y, s, time);
     else
-        grDrawSprite(x, y, SpriteRef{s, 't'}, xs, ys);
+        grDrawSprite(x, y, SpriteRef{s, 't'}, xs, ys, 0, 0, s->width, s->height);
 }
 
 int wndCaptionStyle(const UIWnd& w) { return (int(w.state) + w.select) % 4; }
