@@ -1,0 +1,238 @@
+// game.ini: the settings read, the centring on the display, the defaults of a
+// first start and the settings written back; the window procedure's
+// activation, minimising and cursor handling.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/shell.h"
+#include "foundation/ini.h"
+#include "foundation/temp_dir.h"
+#include "platform/window.h"
+
+namespace {
+
+// A fresh working directory per test, without a display.
+class ShellSettings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        windowInitSystem(true);
+        windowSetFullScreenMode(false);
+    }
+    void TearDown() override { windowShutdownSystem(); }
+    // What a fresh reader finds in the file.
+    static int readBack(const char* key)
+    {
+        iniCloseAll();
+        return iniGetInt("game.ini", "main", key);
+    }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(ShellSettings, SettingsAreReadFromSectionMain)
+{
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=10\r\ny=20\r\nxs=640\r\nys=480\r\n"
+                      "FullScreen=1\r\nMinimize=1\r\nAlwaysActive=1\r\n");
+    shellReadSettings("game.ini", 1024, 768);
+    const ShellState& s = shellState();
+    EXPECT_STREQ(s.windowName, "Quor");
+    EXPECT_EQ(s.x, 10);
+    EXPECT_EQ(s.y, 20);
+    EXPECT_EQ(s.xs, 640);
+    EXPECT_EQ(s.ys, 480);
+    EXPECT_EQ(s.minimize, 1);
+    EXPECT_EQ(s.alwaysActive, 1);
+    EXPECT_EQ(s.active, 1);
+    EXPECT_FALSE(s.defaults);
+    EXPECT_EQ(shellReadFullScreen("game.ini"), 1);
+}
+
+TEST_F(ShellSettings, OffScreenPositionsAreCentredByTheClientSize)
+{
+    struct Case {
+        int x, y, xs, ys, screenW, screenH, wantX, wantY;
+    } cases[] = {
+        {-1, 100, 640, 480, 1024, 768, 192, 100},
+        {5000, -7, 640, 480, 1024, 768, 192, 144},
+        {1024, 768, 800, 600, 1024, 768, 112, 84},
+        {1023, 767, 800, 600, 1024, 768, 1023, 767},
+        {0, 0, 800, 600, 1920, 1080, 0, 0},
+        // Wider than the screen: the signed division rounds toward zero.
+        {-1, -1, 1025, 771, 1024, 768, 0, -1},
+        {-1, -1, 1027, 600, 1024, 768, -1, 84},
+    };
+    for (const Case& c : cases) {
+        char text[256];
+        std::snprintf(text, sizeof text, "[main]\r\nname=Quor\r\nx=%d\r\ny=%d\r\nxs=%d\r\nys=%d\r\n",
+                      c.x, c.y, c.xs, c.ys);
+        writeFile("game.ini", text);
+        iniCloseAll();
+        shellReadSettings("game.ini", c.screenW, c.screenH);
+        EXPECT_EQ(shellState().x, c.wantX) << text;
+        EXPECT_EQ(shellState().y, c.wantY) << text;
+    }
+}
+
+TEST_F(ShellSettings, MissingGameIniStartsWithDefaultsAndWritesThemBack)
+{
+    shellReadSettings("game.ini", 1280, 1024);
+    const ShellState& s = shellState();
+    EXPECT_STREQ(s.windowName, "Quor");
+    EXPECT_EQ(s.xs, 800);
+    EXPECT_EQ(s.ys, 600);
+    EXPECT_EQ(s.x, 240);
+    EXPECT_EQ(s.y, 212);
+    EXPECT_EQ(shellReadFullScreen("game.ini"), 0);
+    EXPECT_TRUE(s.defaults);
+    EXPECT_NE(access("game.ini", F_OK), 0) << "reading must not create the file";
+
+    shellWriteSettings("game.ini");
+    iniCloseAll();
+    // The next start finds its window.
+    shellReadSettings("game.ini", 1280, 1024);
+    EXPECT_STREQ(shellState().windowName, "Quor");
+    EXPECT_FALSE(shellState().defaults);
+    EXPECT_EQ(shellState().x, 240);
+    EXPECT_EQ(shellState().xs, 800);
+    EXPECT_EQ(readBack("FullScreen"), 0);
+}
+
+TEST_F(ShellSettings, EmptyNameMeansNoWindow)
+{
+    writeFile("game.ini", "[main]\r\nx=10\r\nxs=640\r\n");
+    shellReadSettings("game.ini", 1024, 768);
+    EXPECT_STREQ(shellState().windowName, "");
+    EXPECT_EQ(shellState().x, 0);
+    EXPECT_FALSE(shellState().defaults);
+}
+
+TEST_F(ShellSettings, LongNamesAreCut)
+{
+    std::string name(300, 'n');
+    writeFile("game.ini", "[main]\r\nname=" + name + "\r\n");
+    shellReadSettings("game.ini", 1024, 768);
+    EXPECT_EQ(std::string(shellState().windowName), std::string(255, 'n'));
+}
+
+TEST_F(ShellSettings, WriteBackKeepsTheOtherSettings)
+{
+    writeFile("game.ini", "[main]\r\nname=My Quor\r\nx=-1\r\ny=30\r\nxs=640\r\nys=480\r\n"
+                      "FullScreen=0\r\nMinimize=1\r\nAlwaysActive=1\r\n[other]\r\nx=99\r\n");
+    shellReadSettings("game.ini", 1024, 768);
+    // The window moved; the render device switched to full screen.
+    shellState().x = 77;
+    shellState().y = 88;
+    windowSetFullScreenMode(true);
+    shellWriteSettings("game.ini");
+
+    EXPECT_EQ(readBack("FullScreen"), 1);
+    EXPECT_EQ(readBack("x"), 77);
+    EXPECT_EQ(readBack("y"), 88);
+    EXPECT_EQ(readBack("xs"), 640);
+    EXPECT_EQ(readBack("ys"), 480);
+    EXPECT_EQ(readBack("Minimize"), 1);
+    EXPECT_EQ(readBack("AlwaysActive"), 1);
+    iniCloseAll();
+    EXPECT_STREQ(iniGetString("game.ini", "main", "name"), "My Quor");
+    EXPECT_EQ(iniGetInt("game.ini", "other", "x"), 99);
+}
+
+// Closing in full screen keeps the position read at start; in a window the
+// last position is kept (without a window here, the one read).
+TEST_F(ShellSettings, CloseKeepsThePositionWithoutAWindow)
+{
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=5\r\ny=6\r\nxs=800\r\nys=600\r\n");
+    shellReadSettings("game.ini", 1024, 768);
+    shellHandleEvent(ShellEvent{ShellEventKind::close});
+    EXPECT_TRUE(shellState().closed);
+    EXPECT_EQ(shellState().x, 5);
+    EXPECT_EQ(shellState().y, 6);
+}
+
+TEST(ShellWindowProcedure, MinimizeOnFocusLossOnceUntilReactivated)
+{
+    windowInitSystem(true);
+    shellState() = ShellState{};
+    shellState().minimize = 1;
+    shellHandleEvent(ShellEvent{ShellEventKind::deactivated});
+    EXPECT_EQ(shellState().active, 0);
+    EXPECT_EQ(shellState().minimize, -1);
+    // The minimising itself reports a minimised window: no second minimise.
+    shellHandleEvent(ShellEvent{ShellEventKind::minimized});
+    EXPECT_EQ(shellState().minimize, -1);
+    shellHandleEvent(ShellEvent{ShellEventKind::activated});
+    EXPECT_EQ(shellState().active, 1);
+    EXPECT_EQ(shellState().minimize, 1);
+    shellHandleEvent(ShellEvent{ShellEventKind::deactivated});
+    EXPECT_EQ(shellState().minimize, -1);
+    // A restored or resized window activates too.
+    shellHandleEvent(ShellEvent{ShellEventKind::sized});
+    EXPECT_EQ(shellState().active, 1);
+    EXPECT_EQ(shellState().minimize, 1);
+
+    // Without the setting the window never minimises itself.
+    shellState() = ShellState{};
+    shellHandleEvent(ShellEvent{ShellEventKind::deactivated});
+    EXPECT_EQ(shellState().active, 0);
+    EXPECT_EQ(shellState().minimize, 0);
+    windowShutdownSystem();
+}
+
+TEST(ShellWindowProcedure, SystemCursorHiddenOverTheClientArea)
+{
+    windowInitSystem(true);
+    shellState() = ShellState{};
+    EXPECT_EQ(shellState().cursorShown, 1);
+    shellHandleEvent(ShellEvent{ShellEventKind::cursorEnter});
+    EXPECT_EQ(shellState().cursorShown, 0);
+    shellHandleEvent(ShellEvent{ShellEventKind::cursorLeave});
+    EXPECT_EQ(shellState().cursorShown, 1);
+    shellHandleEvent(ShellEvent{ShellEventKind::message, 512, 0, 0});
+    EXPECT_EQ(shellState().cursorShown, 0);
+    showSystemCursor(1);
+    EXPECT_EQ(shellState().cursorShown, 1);
+    windowShutdownSystem();
+}
+
+TEST(ShellCommandLine, Arguments)
+{
+    struct Case {
+        std::vector<const char*> args;
+        bool ok, headless;
+        int frames, frameMs;
+    } cases[] = {
+        {{"quor"}, true, false, -1, 25},
+        {{"quor", "--headless"}, true, true, -1, 25},
+        {{"quor", "--headless", "--frames", "30"}, true, true, 30, 25},
+        {{"quor", "--frames=0", "--frame-ms=16"}, true, false, 0, 16},
+        {{"quor", "--frames"}, false, false, -1, 25},
+        {{"quor", "--frames", "-3"}, false, false, -1, 25},
+        {{"quor", "--frames", "12x"}, false, false, -1, 25},
+        {{"quor", "--frame-ms", "0"}, false, false, -1, 25},
+        {{"quor", "--fullscreen"}, false, false, -1, 25},
+        {{"quor", "--headless=1"}, false, false, -1, 25},
+    };
+    for (const Case& c : cases) {
+        ShellOptions o;
+        char error[128] = {};
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        bool ok = shellParseArgs(int(argv.size()), argv.data(), &o, error, sizeof error);
+        std::string line = c.args.size() > 1 ? c.args[1] : "(none)";
+        EXPECT_EQ(ok, c.ok) << line;
+        if (!ok) {
+            EXPECT_NE(error[0], 0) << line;
+            continue;
+        }
+        EXPECT_EQ(o.headless, c.headless) << line;
+        EXPECT_EQ(o.frames, c.frames) << line;
+        EXPECT_EQ(o.frameMs, c.frameMs) << line;
+    }
+}

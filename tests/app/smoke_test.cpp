@@ -1,0 +1,109 @@
+// The real quor binary: a headless run of the whole game loop that quits
+// through the normal stop path, and a second start that hands over to the
+// first and writes nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "foundation/ini.h"
+#include "foundation/temp_dir.h"
+#include "platform/single_instance.h"
+
+namespace {
+
+const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
+
+class QuorBinary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(kQuor.c_str(), X_OK), 0) << "build the quor target first: " << kQuor;
+        ASSERT_TRUE(dir.ok());
+        // The game's folder holds data/; the repository's scripts serve.
+        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
+        m_run = dir.path() + "/run";
+        ASSERT_EQ(mkdir(m_run.c_str(), 0700), 0);
+    }
+    // Runs quor in the game folder; its exit code (-1 when it did not exit).
+    int run(const std::string& env, const std::string& args)
+    {
+        std::string cmd = "env XDG_RUNTIME_DIR='" + m_run + "' " + env + " timeout 120 '" + kQuor +
+                          "' " + args + " >out.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static bool exists(const char* name) { return access(name, F_OK) == 0; }
+    static int setting(const char* key)
+    {
+        iniCloseAll();
+        return iniGetInt("game.ini", "main", key);
+    }
+
+    TempDir dir;
+    std::string m_run;
+};
+
+}  // namespace
+
+TEST_F(QuorBinary, HeadlessRunQuitsCleanlyAndWritesGameIni)
+{
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=5000\r\nxs=800\r\nys=600\r\n"
+                      "FullScreen=0\r\nMinimize=1\r\n");
+    EXPECT_EQ(run("", "--headless --frames 60"), 0) << readFile("out.txt");
+    // Centred on the 1024 x 768 screen of a run without a display.
+    EXPECT_EQ(setting("x"), 112);
+    EXPECT_EQ(setting("y"), 84);
+    EXPECT_EQ(setting("xs"), 800);
+    EXPECT_EQ(setting("ys"), 600);
+    EXPECT_EQ(setting("FullScreen"), 0);
+    EXPECT_EQ(setting("Minimize"), 1);
+    // A message box of a headless run lands on standard error as "title: text".
+    EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
+}
+
+TEST_F(QuorBinary, FirstStartWithoutGameIniWritesTheDefaults)
+{
+    EXPECT_EQ(run("", "--headless --frames 3"), 0) << readFile("out.txt");
+    ASSERT_TRUE(exists("game.ini"));
+    iniCloseAll();
+    EXPECT_STREQ(iniGetString("game.ini", "main", "name"), "Quor");
+    EXPECT_EQ(setting("xs"), 800);
+    EXPECT_EQ(setting("FullScreen"), 0);
+}
+
+TEST_F(QuorBinary, BadArgumentsAreRefused)
+{
+    EXPECT_EQ(run("", "--frames"), 2);
+    EXPECT_NE(readFile("out.txt").find("Usage:"), std::string::npos);
+    EXPECT_FALSE(exists("game.ini"));
+    EXPECT_EQ(run("", "--help"), 0);
+    EXPECT_NE(readFile("out.txt").find("--headless"), std::string::npos);
+}
+
+TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
+{
+    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\nFullScreen=0\r\n";
+    writeFile("game.ini", ini);
+    // This test is the first instance, in the same private runtime directory.
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+    SingleInstance first;
+    bool acquired = first.acquire("Quor");
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(acquired);
+
+    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy", "--frames 5"), 0) << readFile("out.txt");
+    EXPECT_TRUE(first.raiseRequested());
+    EXPECT_EQ(readFile("game.ini"), ini);
+    EXPECT_FALSE(exists("profiles.ini"));
+    EXPECT_FALSE(exists("gerr.log"));
+}
