@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 
@@ -41,9 +40,22 @@ std::string afterBuildLine(const std::string& text)
     size_t end = text.find('\n');
     if (end == std::string::npos)
         return "<no build line>";
-    static const std::regex build(R"(Quor build [A-Z][a-z]{2} [ 0-9]\d \d{4} \d\d:\d\d:\d\d)");
-    if (!std::regex_match(text.substr(0, end), build))
-        return "<bad build line: " + text.substr(0, end) + ">";
+    // "Quor build " then __DATE__ __TIME__, e.g. "Mar  7 2007 09:05:03".
+    std::string line = text.substr(0, end);
+    const std::string shape = "Quor build Aaa #9 9999 99:99:99";
+    bool ok = line.size() == shape.size();
+    for (size_t i = 0; ok && i < shape.size(); ++i) {
+        char c = line[i];
+        switch (shape[i]) {
+        case 'A': ok = c >= 'A' && c <= 'Z'; break;
+        case 'a': ok = c >= 'a' && c <= 'z'; break;
+        case '9': ok = c >= '0' && c <= '9'; break;
+        case '#': ok = c == ' ' || (c >= '0' && c <= '9'); break;
+        default: ok = c == shape[i];
+        }
+    }
+    if (!ok)
+        return "<bad build line: " + line + ">";
     return text.substr(end + 1);
 }
 

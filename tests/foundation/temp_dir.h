@@ -13,10 +13,11 @@
 
 class TempDir {
 public:
-    TempDir()
+    // base is the folder to make it in: /tmp, or /dev/shm for tests that write a lot.
+    explicit TempDir(const char* base = "/tmp")
     {
-        char pattern[] = "/tmp/quor-foundation-XXXXXX";
-        char* made = mkdtemp(pattern);
+        std::string pattern = std::string(base) + "/quor-foundation-XXXXXX";
+        char* made = mkdtemp(pattern.data());
         if (made)
             m_path = made;
         char cwd[PATH_MAX];
