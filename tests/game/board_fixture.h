@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,11 @@ protected:
     {
         std::string mapPath = "data/map" + std::to_string(gameType) + "_" + std::to_string(number) + ".txt";
         writeFile(mapPath, mapText(map));
-        levels_[gameType] += "[" + std::to_string(number) + "]\nmap=" + mapPath + "\n" + keys + "\n";
-        writeFile(settingsLevelScript(gameType), levels_[gameType]);
+        levels_[gameType][number] = "map=" + mapPath + "\n" + keys + "\n";
+        std::string script;
+        for (const auto& [n, text] : levels_[gameType])
+            script += "[" + std::to_string(n) + "]\n" + text;
+        writeFile(settingsLevelScript(gameType), script);
         iniCloseAll();
     }
 
@@ -134,5 +138,5 @@ protected:
     std::vector<std::string> sounds;
     std::filesystem::path oldDir_;
     std::string dir_;
-    std::string levels_[2];
+    std::map<int, std::string> levels_[2];
 };
