@@ -1,0 +1,145 @@
+// Bitmap fonts rendered from the DejaVu faces: one strip of glyphs per state
+// row, light text with a dark outline, plus the .fh metrics beside it.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <cstring>
+#include <vector>
+
+#include "gen.h"
+
+namespace gen {
+
+namespace {
+struct FontSpec {
+    const char* path;  // image path; the metrics go beside it as .fh
+    const char* face;
+    int size;
+    int outline;
+    std::vector<std::pair<uint32_t, uint32_t>> rows;  // top and bottom colour of each state row
+    uint32_t outlineColour;
+};
+
+// Windows-1252 codes 128..159 in Unicode; 0 where the code page has none.
+const uint16_t cp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                             0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+                             0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+struct Glyph { int code, x, w, offset, extra; std::vector<uint8_t> cov; int bw, bh, left, top; };
+
+void renderFont(const FontSpec& f) {
+    FT_Library lib;
+    FT_Init_FreeType(&lib);
+    FT_Face face;
+    std::string file = std::string("/usr/share/fonts/truetype/dejavu/") + f.face;
+    if (FT_New_Face(lib, file.c_str(), 0, &face)) {
+        std::fprintf(stderr, "quor-gen: no font %s\n", file.c_str());
+        FT_Done_FreeType(lib);
+        return;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(f.size));
+    int asc = int(face->size->metrics.ascender >> 6), desc = int(-(face->size->metrics.descender >> 6));
+    int o = f.outline;
+    int lineH = asc + desc + 2 * o + 2;
+    int baseline = asc + o + 1;
+    std::vector<Glyph> glyphs;
+    int x = 0;
+    for (int code = 33; code < 256; code++) {
+        uint32_t uni = code >= 128 && code < 160 ? cp1252[code - 128] : uint32_t(code);
+        if (!uni || code == 0xA0 || code == 0xAD) continue;
+        FT_UInt gi = FT_Get_Char_Index(face, uni);
+        if (!gi || FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
+        FT_GlyphSlot g = face->glyph;
+        Glyph gl;
+        gl.code = code;
+        gl.bw = int(g->bitmap.width);
+        gl.bh = int(g->bitmap.rows);
+        gl.left = g->bitmap_left;
+        gl.top = g->bitmap_top;
+        gl.cov.resize(size_t(gl.bw * gl.bh));
+        for (int yy = 0; yy < gl.bh; yy++)
+            for (int xx = 0; xx < gl.bw; xx++) gl.cov[size_t(yy * gl.bw + xx)] = g->bitmap.buffer[yy * g->bitmap.pitch + xx];
+        gl.w = gl.bw + 2 * o;
+        gl.x = x;
+        gl.offset = std::clamp(gl.left - o, -7, 7);
+        int adv = int((g->advance.x + 32) >> 6);
+        gl.extra = std::clamp(adv - (gl.offset + gl.w) + o, -7, 7);
+        x += gl.w + 1;
+        glyphs.push_back(std::move(gl));
+    }
+    int W = x, R = int(f.rows.size()), H = lineH * R;
+    Canvas c(W, H);
+    cairo_surface_flush(c.s);
+    uint8_t* data = cairo_image_surface_get_data(c.s);
+    int stride = cairo_image_surface_get_stride(c.s);
+    // Coverage and outline masks of one row, then coloured once per state.
+    std::vector<uint8_t> fill(size_t(W * lineH), 0), edge(size_t(W * lineH), 0);
+    for (const Glyph& g : glyphs)
+        for (int yy = 0; yy < g.bh; yy++)
+            for (int xx = 0; xx < g.bw; xx++) {
+                int px = g.x + o + xx, py = baseline - g.top + yy;
+                if (px < 0 || px >= W || py < 0 || py >= lineH) continue;
+                fill[size_t(py * W + px)] = g.cov[size_t(yy * g.bw + xx)];
+            }
+    for (int py = 0; py < lineH; py++)
+        for (int px = 0; px < W; px++) {
+            int best = 0;
+            for (int dy = -o; dy <= o; dy++)
+                for (int dx = -o; dx <= o; dx++) {
+                    if (dx * dx + dy * dy > o * o + o) continue;
+                    int sx = px + dx, sy = py + dy;
+                    if (sx < 0 || sx >= W || sy < 0 || sy >= lineH) continue;
+                    best = std::max<int>(best, fill[size_t(sy * W + sx)]);
+                }
+            edge[size_t(py * W + px)] = uint8_t(best);
+        }
+    RGB oc = hex(f.outlineColour);
+    for (int r = 0; r < R; r++) {
+        RGB top = hex(f.rows[size_t(r)].first), bot = hex(f.rows[size_t(r)].second);
+        for (int py = 0; py < lineH; py++) {
+            RGB col = mix(top, bot, std::clamp(double(py - (baseline - asc)) / std::max(1, asc), 0.0, 1.0));
+            for (int px = 0; px < W; px++) {
+                double a = fill[size_t(py * W + px)] / 255.0, e = edge[size_t(py * W + px)] / 255.0;
+                double alpha = std::max(a, e);
+                double rr = (col.r * a + oc.r * (alpha - a)), gg = (col.g * a + oc.g * (alpha - a)),
+                       bb = (col.b * a + oc.b * (alpha - a));
+                uint32_t v = (uint32_t(alpha * 255 + 0.5) << 24) | (uint32_t(rr * 255 + 0.5) << 16) |
+                             (uint32_t(gg * 255 + 0.5) << 8) | uint32_t(bb * 255 + 0.5);
+                std::memcpy(data + (r * lineH + py) * stride + px * 4, &v, 4);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(c.s);
+    saveTGA32(f.path, c);
+    std::string fh = "1 " + std::to_string(lineH) + " " + std::to_string(glyphs.size()) + "\r\n";
+    for (const Glyph& g : glyphs)
+        fh += std::to_string(g.code) + " " + std::to_string(g.x) + " 0 " + std::to_string(g.offset) + " " +
+              std::to_string(g.w) + " " + std::to_string(g.extra) + "\r\n";
+    std::string p = f.path;
+    writeText(p.substr(0, p.rfind('.')) + ".fh", fh);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+}  // namespace
+
+void addFonts() {
+    static const std::vector<FontSpec> fonts = {
+        {"data/fonts/button.tga", "DejaVuSans-Bold.ttf", 19, 2,
+         {{0xB8B8C0, 0x8A8A94}, {0xFFFBEA, 0xF0D8A8}, {0xFFF4A0, 0xFFC040}, {0xE8C070, 0xC08A30}}, 0x24143C},
+        {"data/fonts/text.tga", "DejaVuSans-Bold.ttf", 16, 2, {{0xFFFBEA, 0xF0DCB8}}, 0x24143C},
+        {"data/fonts/list.tga", "DejaVuSans-Bold.ttf", 18, 2,
+         {{0xFFFBEA, 0xF0DCB8}, {0xFFFFFF, 0xE8E8F8}, {0xFFF090, 0xFFB830}, {0xFFD0E8, 0xF090C0}}, 0x24143C},
+        {"data/fonts/title.tga", "DejaVuSerif-Bold.ttf", 32, 3, {{0xFFF8E0, 0xF8C860}}, 0x3A1850},
+        {"data/fonts/small.tga", "DejaVuSans.ttf", 14, 1, {{0xFFFBEA, 0xF0E0C8}}, 0x24143C},
+        {"data/fonts/game.tga", "DejaVuSans-Bold.ttf", 18, 2, {{0xFFFBEA, 0xF0DCB8}}, 0x24143C},
+        {"data/fonts/digits.tga", "DejaVuSans-Bold.ttf", 22, 2, {{0xFFF4A0, 0xFFB830}}, 0x3A1C10},
+        {"data/fonts/upgrade.tga", "DejaVuSans-Bold.ttf", 20, 2, {{0xFFFBEA, 0xF8D070}}, 0x24143C},
+        {"data/fonts/caption.tga", "DejaVuSerif.ttf", 20, 2, {{0xFFFBEA, 0xF0DCB8}}, 0x24143C},
+    };
+    for (const FontSpec& f : fonts) addTask(f.path, [&f] { renderFont(f); });
+}
+
+}  // namespace gen

@@ -1,0 +1,538 @@
+// Pictures of the game screen panel, the adventure map, level backgrounds,
+// comics pages and adventure pictures.
+#include <string>
+
+#include "pictures.h"
+
+namespace gen {
+
+// Positions shared with the scripts: the 45 map points (map_points.ini) and
+// the adventure pictures' layout.
+extern const int mapPoints[45][2];
+const int mapPoints[45][2] = {
+    {90, 470},   {190, 420},  {290, 460},  {390, 400},  {470, 320},  {560, 270},  {660, 300},  {760, 350},
+    {860, 400},  {960, 360},  {1060, 300}, {1170, 270}, {1640, 330}, {1720, 420}, {1820, 470}, {1920, 500},
+    {2020, 470}, {2110, 420}, {2200, 470}, {2300, 430}, {2330, 340}, {2240, 300}, {2140, 330}, {2040, 350},
+    {1940, 340}, {1840, 320}, {1750, 270}, {1700, 190}, {1790, 150}, {1890, 190}, {1990, 220}, {2090, 220},
+    {2190, 200}, {2280, 160}, {2330, 90},  {2240, 60},  {2140, 90},  {2040, 120}, {1940, 110}, {1840, 80},
+    {1740, 90},  {1650, 110}, {1560, 80},  {1480, 120}, {1400, 80}};
+
+namespace {
+void panel(Canvas& c) {
+    cairo_t* cr = c.cr;
+    softShadow(c, [](cairo_t* m) { roundRect(m, 8, 4, 236, 592, 26); }, -3, 3, 6, {0.05, 0.02, 0.15}, 0.6);
+    roundRect(cr, 8, 4, 236, 592, 26);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 600);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.22, 0.22, 0.5, 0.92);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.14, 0.1, 0.32, 0.95);
+    cairo_set_source(cr, p);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(p);
+    setRGB(cr, hex(0xE0B860));
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    roundRect(cr, 16, 12, 220, 576, 20);
+    setRGB(cr, hex(0xF8E0A0), 0.5);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    // Score plate.
+    roundRect(cr, 42, 534, 168, 44, 14);
+    glossFill(cr, hex(0x3A3A8A), 42, 534, 168, 44);
+    setRGB(cr, hex(0xE0B860));
+    cairo_set_line_width(cr, 2.5);
+    cairo_stroke(cr);
+    for (int i = 0; i < 6; i++) {
+        petalFlower(cr, 30 + i * 38, 590, 5, 5, i * 0.5);
+        setRGB(cr, hex(0xFFB0D0), 0.7);
+        cairo_fill(cr);
+    }
+}
+
+void background(Canvas& c, int season, bool night) {
+    cairo_t* cr = c.cr;
+    static const uint32_t skyTop[5] = {0x7AB4F0, 0x5AA0F0, 0xE09060, 0xA0B8D8, 0x7AB4F0};
+    static const uint32_t skyBot[5] = {0xFFE0EC, 0xD8F0FF, 0xFFE0B0, 0xF0F4FF, 0xE8F4E0};
+    static const uint32_t hill1[5] = {0x9AD890, 0x6AC060, 0xD08A40, 0xF0F4FA, 0x8AC880};
+    static const uint32_t hill2[5] = {0x6AB070, 0x3A9A48, 0xA0582A, 0xC8D8E8, 0x5AA060};
+    int s = season < 0 ? 4 : season;
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 600);
+    RGB a = hex(skyTop[s]), b = hex(skyBot[s]);
+    if (night) { a = hex(0x141838); b = hex(0x3A3070); }
+    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    Rng rng(season * 17 + 3 + night);
+    if (night)
+        for (int i = 0; i < 90; i++) {
+            cairo_arc(cr, rng.range(0, 800), rng.range(0, 350), rng.range(0.6, 1.8), 0, 2 * M_PI);
+            setRGB(cr, {1, 1, 0.9}, rng.range(0.4, 0.9));
+            cairo_fill(cr);
+        }
+    for (int layer = 0; layer < 2; layer++) {
+        RGB h = hex(layer ? hill2[s] : hill1[s]);
+        if (night) h = darken(h, 0.6);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 600);
+        double base = layer ? 500 : 420, amp = layer ? 40 : 60;
+        for (int x = 0; x <= 800; x += 10)
+            cairo_line_to(cr, x, base - amp * std::sin(x * 0.006 + layer * 2 + season) - 15 * std::sin(x * 0.021 + season));
+        cairo_line_to(cr, 800, 600);
+        cairo_close_path(cr);
+        setRGB(cr, h);
+        cairo_fill(cr);
+    }
+    // The board area is calmed with a soft veil so that pieces read well.
+    roundRect(cr, 20, 70, 520, 470, 30);
+    setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.35);
+    cairo_fill(cr);
+}
+
+// A comics page: three panels with a caption each.
+struct Page { const char* caption[3]; int scene[3]; };
+
+void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
+    cairo_t* cr = c.cr;
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    RGB top = hex(0x7AB4F0), bot = hex(0xFFE0EC);
+    if (scene == 1 || scene == 5) { top = hex(0x8090B0); bot = hex(0xD8E4F0); }   // frozen land
+    if (scene == 3) { top = hex(0x4A90D8); bot = hex(0xB8E8F0); }                  // sea
+    if (scene == 4) { top = hex(0x282050); bot = hex(0x8A5A90); }                  // dark tower
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(p, 1, bot.r, bot.g, bot.b);
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_new_path(cr);
+    cairo_move_to(cr, x, y + h);
+    for (int i = 0; i <= 20; i++) cairo_line_to(cr, x + w * i / 20, y + h * 0.72 - 14 * std::sin(i * 0.7 + scene));
+    cairo_line_to(cr, x + w, y + h);
+    cairo_close_path(cr);
+    setRGB(cr, scene == 1 || scene == 5 ? hex(0xF0F6FF) : scene == 3 ? hex(0x2A80A0) : scene == 4 ? hex(0x403050) : hex(0x80C878));
+    cairo_fill(cr);
+    // The hero figure stands in most scenes.
+    if (scene != 4) {
+        Canvas fig(150, 280);
+        drawHero(fig, 0, 0, 150, 280, true);
+        cairo_save(cr);
+        double sc = h * 0.6 / 280;
+        cairo_translate(cr, x + w * 0.25, y + h * 0.9 - 280 * sc);
+        cairo_scale(cr, sc, sc);
+        cairo_set_source_surface(cr, fig.s, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    Rng rng(scene + 11);
+    if (scene == 0 || scene == 6 || scene == 2)
+        for (int i = 0; i < 40; i++) {
+            double px = x + rng.range(0, w), py = y + rng.range(0, h);
+            petalFlower(cr, px, py, rng.range(3, 7), 5, rng.range(0, 6));
+            setRGB(cr, hex(0xFFB0D0), 0.8);
+            cairo_fill(cr);
+        }
+    if (scene == 1 || scene == 5)
+        for (int i = 0; i < 60; i++) {
+            cairo_arc(cr, x + rng.range(0, w), y + rng.range(0, h), rng.range(1, 3), 0, 2 * M_PI);
+            setRGB(cr, {1, 1, 1}, 0.9);
+            cairo_fill(cr);
+        }
+    if (scene == 3) {
+        // A ship with a blossom sail.
+        double sx = x + w * 0.55, sy = y + h * 0.62;
+        cairo_move_to(cr, sx - 60, sy);
+        cairo_line_to(cr, sx + 60, sy);
+        cairo_line_to(cr, sx + 40, sy + 28);
+        cairo_line_to(cr, sx - 40, sy + 28);
+        cairo_close_path(cr);
+        glossFill(cr, hex(0x8A5A34), sx - 60, sy, 120, 28);
+        cairo_new_path(cr);
+        cairo_move_to(cr, sx, sy);
+        cairo_line_to(cr, sx, sy - 90);
+        cairo_line_to(cr, sx + 50, sy - 20);
+        cairo_close_path(cr);
+        glossFill(cr, hex(0xFFF0F4), sx, sy - 90, 50, 70);
+        cairo_new_path(cr);
+    }
+    if (scene == 4 || scene == 2 || scene == 6) {
+        Canvas castleC(200, 200);
+        cairo_save(cr);
+        double cx = x + w * 0.62, cy = y + h * 0.2;
+        cairo_translate(cr, cx, cy);
+        double sc = h * 0.55 / 150.0;
+        cairo_scale(cr, sc, sc);
+        RGB wall = scene == 4 ? hex(0x605070) : hex(0xF2E4C8);
+        for (int t = 0; t < 3; t++) {
+            cairo_rectangle(cr, t * 45, 40 - (t == 1) * 30, 36, 110 + (t == 1) * 30);
+            setRGB(cr, wall);
+            cairo_fill(cr);
+            cairo_move_to(cr, t * 45 - 4, 40 - (t == 1) * 30);
+            cairo_line_to(cr, t * 45 + 18, -(t == 1) * 30);
+            cairo_line_to(cr, t * 45 + 40, 40 - (t == 1) * 30);
+            setRGB(cr, scene == 4 ? hex(0x302040) : hex(0x4868C0));
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void comicsPage(Canvas& c, const Page& pg, const char* title) {
+    cairo_t* cr = c.cr;
+    cairo_set_source_rgb(cr, 0.98, 0.94, 0.86);
+    cairo_paint(cr);
+    drawText(cr, SERIF_BOLD, 30, 400, 44, title, hex(0x4A2A60), hex(0xFFF4E0), 0, 0);
+    const double boxes[3][4] = {{24, 64, 370, 250}, {406, 64, 370, 250}, {24, 326, 752, 250}};
+    for (int i = 0; i < 3; i++) {
+        const double* b = boxes[i];
+        softShadow(c, [b](cairo_t* m) { cairo_rectangle(m, b[0], b[1], b[2], b[3]); }, 3, 4, 4, {0.2, 0.1, 0.1}, 0.45);
+        drawScene(c, pg.scene[i], b[0], b[1], b[2], b[3]);
+        cairo_rectangle(cr, b[0], b[1], b[2], b[3]);
+        setRGB(cr, hex(0x3A2A3A));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        double tw = textWidth(cr, SERIF, 17, pg.caption[i]);
+        roundRect(cr, b[0] + 10, b[1] + b[3] - 40, std::min(b[2] - 20, tw + 24), 30, 8);
+        setRGB(cr, hex(0xFFF8E8), 0.93);
+        cairo_fill_preserve(cr);
+        setRGB(cr, hex(0x5A3A2A));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        drawText(cr, SERIF, 17, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
+    }
+    drawText(cr, SANS_BOLD, 13, 776, 594, "click to continue", hex(0x7A5A6A), hex(0), 0, 1);
+}
+}  // namespace
+
+// Adventure pictures: a picture of 3 x 4 pieces of 44 pixels.
+extern const int adventureCount;
+const int adventureCount = 6;
+
+void addGamePictures() {
+    job("data/gfx/game/panel.tga", 252, 600, TGA32, [](Canvas& c) { panel(c); });
+    job("data/gfx/game/flag.tga", 180, 66, TGA32, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        auto shape = [](cairo_t* m) {
+            cairo_move_to(m, 6, 6);
+            cairo_line_to(m, 174, 6);
+            cairo_line_to(m, 160, 32);
+            cairo_line_to(m, 174, 58);
+            cairo_line_to(m, 6, 58);
+            cairo_line_to(m, 20, 32);
+            cairo_close_path(m);
+        };
+        softShadow(c, shape, 2, 3, 3, {0, 0, 0}, 0.45);
+        shape(cr);
+        glossFill(cr, hex(0xC83A5A), 6, 6, 168, 52);
+        setRGB(cr, hex(0xF8D890));
+        cairo_set_line_width(cr, 2.5);
+        cairo_stroke(cr);
+    });
+    job("data/gfx/game/bar.tga", 44, 420, TGA32, [](Canvas& c) {
+        roundRect(c.cr, 3, 3, 38, 414, 14);
+        setRGB(c.cr, hex(0x1A1840), 0.85);
+        cairo_fill_preserve(c.cr);
+        setRGB(c.cr, hex(0xE0B860));
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
+        starPath(c.cr, 22, 12, 9, 4, 5, 0);
+        glossFill(c.cr, hex(0xFFD040), 12, 2, 20, 20);
+    });
+    auto fillBar = [](Canvas& c, RGB top, RGB bottom, double alpha) {
+        roundRect(c.cr, 0, 0, 24, 400, 10);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 400);
+        cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, alpha);
+        cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, alpha);
+        cairo_set_source(c.cr, p);
+        cairo_fill(c.cr);
+        cairo_pattern_destroy(p);
+        roundRect(c.cr, 4, 0, 6, 400, 3);
+        setRGB(c.cr, {1, 1, 1}, 0.3 * alpha);
+        cairo_fill(c.cr);
+    };
+    job("data/gfx/game/bar_empty.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0x302A60), hex(0x201A40), 0.9); });
+    job("data/gfx/game/bar_full.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0x60E070), hex(0xF0C030), 1); });
+    job("data/gfx/game/bar_frozen.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0xE0F8FF), hex(0x70B8F0), 0.9); });
+    job("data/gfx/game/adventure_frame.tga", 176, 240, TGA32, [](Canvas& c) {
+        softShadow(c, [](cairo_t* m) { roundRect(m, 6, 6, 164, 228, 14); }, 2, 3, 4, {0, 0, 0}, 0.5);
+        roundRect(c.cr, 6, 6, 164, 228, 14);
+        setRGB(c.cr, hex(0xFFF4E0), 0.95);
+        cairo_fill_preserve(c.cr);
+        setRGB(c.cr, hex(0xC89040));
+        cairo_set_line_width(c.cr, 4);
+        cairo_stroke(c.cr);
+    });
+    job("data/gfx/game/bonus_btn.tga", 56, 56, TGA32, [](Canvas& c) {
+        softShadow(c, [](cairo_t* m) { roundRect(m, 3, 3, 50, 50, 12); }, 1, 2, 2, {0, 0, 0}, 0.5);
+        roundRect(c.cr, 3, 3, 50, 50, 12);
+        glossFill(c.cr, hex(0x4A56B8), 3, 3, 50, 50);
+        setRGB(c.cr, hex(0xF0D8A0));
+        cairo_set_line_width(c.cr, 2);
+        cairo_stroke(c.cr);
+    });
+    static const char* piece[4] = {"helmet", "gloves", "sword", "boots"};
+    for (int p = 0; p < 4; p++)
+        job("data/gfx/game/icon_" + std::string(piece[p]) + ".tga", 36, 36, TGA32,
+            [p](Canvas& c) { drawArmour(c, p, 2, 18, 18, 32, 1); });
+    for (int g = 0; g < 2; g++)
+        job(std::string("data/gfx/game/star") + (g ? "_grey" : "") + ".tga", 20, 20, TGA32, [g](Canvas& c) {
+            starPath(c.cr, 10, 10.5, 9, 4, 5, 0);
+            glossFill(c.cr, g ? hex(0x9A9AA4) : hex(0xFFD040), 1, 1, 18, 18);
+            rimStroke(c.cr, g ? hex(0x9A9AA4) : hex(0xFFD040), 1);
+        });
+    job("data/gfx/shop/money.tga", 24, 24, TGA32, [](Canvas& c) { drawElement(c, 10, 12, 12, 10, 0); });
+    // Level backgrounds: one per season, a plain one and the night.
+    const char* bg[6] = {"spring", "summer", "autumn", "winter", "plain", "night"};
+    for (int i = 0; i < 6; i++)
+        job(std::string("data/gfx/back/") + bg[i] + ".jpg", 800, 600, JPG,
+            [i](Canvas& c) { background(c, i < 4 ? i : -1, i == 5); });
+    // The shop background (with the hero's stand) and the map decorations.
+    job("data/gfx/shop/back.jpg", 800, 600, JPG, [](Canvas& c) {
+        background(c, 0, false);
+        roundRect(c.cr, 10, 10, 270, 580, 30);
+        setRGB(c.cr, hex(0xFFF4E0), 0.35);
+        cairo_fill(c.cr);
+        drawText(c.cr, SERIF_BOLD, 40, 540, 58, "The Armoury", hex(0xFFF2D0), hex(0x402060), 3, 0);
+    });
+    // --- the adventure map ---
+    job("data/gfx/map/map.jpg", 2400, 600, JPG, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        cairo_pattern_t* sea = cairo_pattern_create_linear(0, 0, 0, 600);
+        cairo_pattern_add_color_stop_rgb(sea, 0, 0.36, 0.72, 0.86);
+        cairo_pattern_add_color_stop_rgb(sea, 1, 0.2, 0.55, 0.72);
+        cairo_set_source(cr, sea);
+        cairo_paint(cr);
+        cairo_pattern_destroy(sea);
+        Rng rng(99);
+        for (int i = 0; i < 300; i++) {
+            double x = rng.range(0, 2400), y = rng.range(0, 600);
+            cairo_move_to(cr, x, y);
+            cairo_curve_to(cr, x + 5, y - 3, x + 10, y - 3, x + 15, y);
+            setRGB(cr, {1, 1, 1}, 0.35);
+            cairo_set_line_width(cr, 1.5);
+            cairo_stroke(cr);
+        }
+        auto island = [&](double x0, double x1, uint32_t seed, RGB land) {
+            Rng r(seed);
+            cairo_new_path(cr);
+            int n = 40;
+            for (int i = 0; i < n; i++) {
+                double a = i * 2 * M_PI / n;
+                double rx = (x1 - x0) / 2 * r.range(0.92, 1.0), ry = 270 * r.range(0.9, 1.0);
+                double x = (x0 + x1) / 2 + rx * std::cos(a), y = 300 + ry * std::sin(a);
+                i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+            }
+            cairo_close_path(cr);
+            cairo_save(cr);
+            setRGB(cr, hex(0xF4E4B0));
+            cairo_set_line_width(cr, 26);
+            cairo_stroke_preserve(cr);
+            setRGB(cr, land);
+            cairo_fill_preserve(cr);
+            cairo_restore(cr);
+            cairo_new_path(cr);
+        };
+        island(20, 1330, 1, hex(0x8AD080));
+        island(1580, 2390, 2, hex(0x7AC070));
+        // Seasons of the eastern land: summer below, autumn, winter on the heights.
+        cairo_save(cr);
+        cairo_rectangle(cr, 1580, 0, 820, 600);
+        cairo_clip(cr);
+        cairo_pattern_t* sp = cairo_pattern_create_linear(0, 40, 0, 560);
+        cairo_pattern_add_color_stop_rgba(sp, 0, 0.97, 0.98, 1, 0.9);
+        cairo_pattern_add_color_stop_rgba(sp, 0.35, 0.97, 0.98, 1, 0.7);
+        cairo_pattern_add_color_stop_rgba(sp, 0.5, 0.85, 0.55, 0.25, 0.55);
+        cairo_pattern_add_color_stop_rgba(sp, 0.75, 0.5, 0.75, 0.35, 0.0);
+        cairo_set_source(cr, sp);
+        cairo_arc(cr, 1985, 300, 380, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(sp);
+        cairo_restore(cr);
+        // Trees, blossom and the castle at the journey's end.
+        for (int i = 0; i < 70; i++) {
+            double x = rng.range(60, 1280), y = rng.range(80, 540);
+            cairo_arc(cr, x, y, rng.range(8, 14), 0, 2 * M_PI);
+            glossFill(cr, i % 3 ? hex(0x4A9A50) : hex(0xF4A0C4), x - 14, y - 14, 28, 28);
+            cairo_new_path(cr);
+        }
+        for (int i = 0; i < 50; i++) {
+            double x = rng.range(1640, 2340), y = rng.range(60, 540);
+            cairo_arc(cr, x, y, rng.range(7, 12), 0, 2 * M_PI);
+            RGB t = y < 230 ? hex(0xE8F0F8) : y < 380 ? hex(0xD07A30) : hex(0x3A8A40);
+            glossFill(cr, t, x - 12, y - 12, 24, 24);
+            cairo_new_path(cr);
+        }
+        // The path through the points.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int pass = 0; pass < 2; pass++) {
+            cairo_new_path(cr);
+            for (int i = 0; i < 45; i++) {
+                double x = mapPoints[i][0] + 14, y = mapPoints[i][1] + 14;
+                if (i == 12) { cairo_move_to(cr, x, y); continue; }
+                i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+            }
+            static const double dash[] = {10, 8};
+            if (pass) cairo_set_dash(cr, dash, 2, 0);
+            setRGB(cr, pass ? hex(0xFFF4D8) : hex(0x8A5A34), pass ? 1 : 0.8);
+            cairo_set_line_width(cr, pass ? 4 : 9);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+        // The sea route of the ship, dotted.
+        cairo_new_path(cr);
+        cairo_move_to(cr, mapPoints[11][0] + 14, mapPoints[11][1] + 14);
+        cairo_curve_to(cr, 1350, 240, 1450, 300, 1510, 330);
+        cairo_curve_to(cr, 1560, 350, 1600, 350, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
+        static const double dots[] = {2, 10};
+        cairo_set_dash(cr, dots, 2, 0);
+        setRGB(cr, {1, 1, 1}, 0.85);
+        cairo_set_line_width(cr, 4);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        Canvas cs(485, 440);
+        drawText(cr, SERIF_BOLD, 34, 660, 560, "The Kingdom of Quor", hex(0xFFF4D8), hex(0x3A2A50), 3, 0);
+    });
+    job("data/gfx/map/ship.tga", 120, 110, TGA32, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        auto hull = [](cairo_t* m) {
+            cairo_move_to(m, 6, 72);
+            cairo_line_to(m, 114, 72);
+            cairo_line_to(m, 96, 100);
+            cairo_line_to(m, 22, 100);
+            cairo_close_path(m);
+        };
+        softShadow(c, hull, 2, 4, 3, {0.05, 0.1, 0.2}, 0.5);
+        hull(cr);
+        glossFill(cr, hex(0x8A5A34), 6, 72, 108, 28);
+        rimStroke(cr, hex(0x8A5A34), 2);
+        cairo_new_path(cr);
+        cairo_move_to(cr, 60, 72);
+        cairo_line_to(cr, 60, 8);
+        setRGB(cr, hex(0x5A3A24));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        cairo_move_to(cr, 62, 12);
+        cairo_curve_to(cr, 95, 25, 100, 50, 62, 66);
+        cairo_close_path(cr);
+        glossFill(cr, hex(0xFFF4F8), 62, 12, 40, 54);
+        rimStroke(cr, hex(0xD8B0C0), 1.5);
+        cairo_new_path(cr);
+        petalFlower(cr, 76, 40, 9, 5, 0);
+        setRGB(cr, hex(0xF48AB8));
+        cairo_fill(cr);
+        cairo_move_to(cr, 58, 16);
+        cairo_line_to(cr, 24, 62);
+        cairo_line_to(cr, 58, 62);
+        cairo_close_path(cr);
+        glossFill(cr, hex(0xF8F0E8), 24, 16, 34, 46);
+        rimStroke(cr, hex(0xD8C0B0), 1.5);
+    });
+    job("data/gfx/map/point.tga", 28, 28, TGA32, [](Canvas& c) {
+        softShadow(c, [](cairo_t* m) { cairo_arc(m, 14, 14, 10, 0, 2 * M_PI); }, 1, 2, 2, {0, 0, 0}, 0.5);
+        cairo_arc(c.cr, 14, 14, 10, 0, 2 * M_PI);
+        glossFill(c.cr, hex(0xF05A78), 4, 4, 20, 20);
+        setRGB(c.cr, hex(0xFFF4D8));
+        cairo_set_line_width(c.cr, 2.5);
+        cairo_stroke(c.cr);
+    });
+    job("data/gfx/map/point_off.tga", 28, 28, TGA32, [](Canvas& c) {
+        cairo_arc(c.cr, 14, 14, 10, 0, 2 * M_PI);
+        glossFill(c.cr, hex(0xF0C040), 4, 4, 20, 20);
+        setRGB(c.cr, hex(0x805A20));
+        cairo_set_line_width(c.cr, 2);
+        cairo_stroke(c.cr);
+        cairo_move_to(c.cr, 9, 14);
+        cairo_line_to(c.cr, 13, 18);
+        cairo_line_to(c.cr, 20, 9);
+        setRGB(c.cr, hex(0x4A3010));
+        cairo_set_line_width(c.cr, 2.5);
+        cairo_stroke(c.cr);
+    });
+    job("data/gfx/map/marker.tga", 32, 48, TGA32, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        auto pin = [](cairo_t* m) {
+            cairo_arc(m, 16, 16, 13, M_PI * 0.8, M_PI * 2.2);
+            cairo_line_to(m, 16, 46);
+            cairo_close_path(m);
+        };
+        softShadow(c, pin, 2, 2, 2, {0, 0, 0}, 0.5);
+        pin(cr);
+        glossFill(cr, hex(0x3A62D8), 3, 3, 26, 44);
+        rimStroke(cr, hex(0x3A62D8), 1.8);
+        cairo_new_path(cr);
+        starPath(cr, 16, 16, 8, 3.5, 5, 0);
+        setRGB(cr, hex(0xFFE060));
+        cairo_fill(cr);
+    });
+    const char* band[3] = {"top", "center", "bottom"};
+    for (int b = 0; b < 3; b++)
+        for (int i = 0; i < (b ? 2 : 3); i++)
+            job("data/gfx/map/cloud_" + std::string(band[b]) + std::to_string(i + 1) + ".tga", 260 - i * 40, 110 - b * 10,
+                TGA24A, [b, i](Canvas& c) { softCloud(c, 8, 8, c.w - 16, c.h - 16, 200 + b * 10 + i, 0.8); });
+    // --- comics pages ---
+    static const Page pages[8] = {
+        {{"Winter fell on the kingdom and would not leave.", "The blossom froze on every bough.", "Young Aren took up his father's sword."}, {1, 5, 0}},
+        {{"Old Mira gave him a map of the land.", "\"Match the stones and the curse will crack.\"", "So the journey began, one step at a time."}, {0, 2, 0}},
+        {{"The road ended at the shore.", "A little ship with a blossom sail was waiting.", "Across the sea lay lands still locked in ice."}, {0, 3, 3}},
+        {{"Summer returned behind him.", "Yet the mountains still slept under snow.", "The armoury forged him a finer helmet."}, {2, 1, 0}},
+        {{"On the heights stood the Frost Tower.", "Its shadow darkened every path.", "Only the bravest would climb it."}, {4, 5, 4}},
+        {{"The last gate of ice cracked open.", "Warm wind rushed down into the valleys.", "And the sakura woke, one branch after another."}, {4, 6, 6}},
+        {{"The kingdom bloomed again.", "Bells rang from every tower of the castle.", "Thank you for playing Quor!"}, {6, 2, 6}},
+        {{"Ships sailed the sea once more.", "Children played under the pink trees.", "Aren hung up his sword - for now."}, {3, 0, 6}},
+    };
+    static const char* titles[8] = {"The Frozen Kingdom", "The Journey Begins", "To the Sea", "Lands of the East",
+                                    "The Frost Tower", "Spring Returns", "The Kingdom in Bloom", "Ever After"};
+    for (int i = 0; i < 8; i++)
+        job("data/gfx/comics/page" + std::to_string(i + 1) + ".jpg", 800, 600, JPG,
+            [i](Canvas& c) { comicsPage(c, pages[i], titles[i]); });
+    // --- adventure pictures: a base picture (faded) and 12 coloured pieces ---
+    for (int a = 0; a < adventureCount; a++) {
+        auto paint = [a](Canvas& c) {
+            cairo_t* cr = c.cr;
+            static const uint32_t sky[6] = {0x8AC0F0, 0xF0A070, 0x4A80C8, 0x2A2A60, 0x90D0A0, 0xF0C0D8};
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 176);
+            RGB s = hex(sky[a]);
+            cairo_pattern_add_color_stop_rgb(p, 0, s.r, s.g, s.b);
+            cairo_pattern_add_color_stop_rgb(p, 1, 1, 0.95, 0.9);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+            switch (a) {
+                case 0: blossomTree(c, 66, 170, 2.0, 5, hex(0xF59AC0)); break;
+                case 1: cairo_arc(cr, 66, 80, 40, 0, 2 * M_PI); glossFill(cr, hex(0xFFB020), 26, 40, 80, 80); break;
+                case 2: drawElement(c, 5, 66, 80, 50, 0); break;
+                case 3: drawElement(c, 2, 66, 88, 55, 0); break;
+                case 4: drawElement(c, 3, 66, 88, 55, 0); break;
+                case 5: drawElement(c, 7, 66, 88, 55, 0); break;
+            }
+            cairo_new_path(cr);
+            cairo_rectangle(cr, 1, 1, 130, 174);
+            setRGB(cr, hex(0x5A3A2A));
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+        };
+        std::string dir = "data/gfx/adventure/pic" + std::to_string(a + 1);
+        addTask(dir, [paint, dir] {
+            Canvas full(132, 176);
+            paint(full);
+            Canvas base(132, 176);
+            cairo_set_source_surface(base.cr, full.s, 0, 0);
+            cairo_paint_with_alpha(base.cr, 0.25);
+            saveTGA24A(dir + "_base.tga", base);
+            for (int i = 0; i < 12; i++) {
+                Canvas piece(44, 44);
+                crop(full, piece, (i % 3) * 44, (i / 3) * 44);
+                cairo_rectangle(piece.cr, 0.5, 0.5, 43, 43);
+                setRGB(piece.cr, {1, 1, 1}, 0.7);
+                cairo_set_line_width(piece.cr, 1);
+                cairo_stroke(piece.cr);
+                saveTGA32(dir + "_" + std::to_string(i + 1) + ".tga", piece);
+            }
+        });
+    }
+}
+
+}  // namespace gen

@@ -1,0 +1,106 @@
+#pragma once
+// Shared pieces of the content generator: output files, pictures drawn with
+// cairo, a deterministic random generator and the task list.
+#include <cairo.h>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gen {
+
+// Where generated files go (the repository root) and the optional gallery.
+struct Output {
+    std::string root;
+    std::string gallery;  // empty: no gallery PNGs
+};
+extern Output out;
+
+// Writes bytes to root/path through a temporary renamed into place; leaves
+// a file with identical bytes untouched. Returns false on failure.
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool writeText(const std::string& path, const std::string& text);
+
+// Same-seed, same-sequence random numbers (the game's own LCG form).
+struct Rng {
+    uint32_t s;
+    explicit Rng(uint32_t seed) : s(seed) {}
+    uint32_t next() { s = s * 214013u + 2531011u; return (s >> 16) & 0x7FFF; }
+    int below(int n) { return n <= 0 ? 0 : int(next() * uint32_t(n) / 32768u); }
+    double uni() { return next() / 32768.0; }
+    double range(double a, double b) { return a + (b - a) * uni(); }
+};
+
+// A picture being drawn: an ARGB32 cairo surface with its context.
+struct Canvas {
+    int w, h;
+    cairo_surface_t* s;
+    cairo_t* cr;
+    Canvas(int w, int h);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    // Straight (unpremultiplied) RGBA of pixel (x, y).
+    void pixel(int x, int y, uint8_t rgba[4]) const;
+};
+
+// Picture writers (paths relative to the root). Each also writes a gallery
+// PNG when the gallery is on.
+void saveTGA32(const std::string& path, const Canvas& c);
+// 24-bit colour (top-down rows) plus the default alpha picture _name.tga
+// (8-bit grey palette image).
+void saveTGA24A(const std::string& path, const Canvas& c);
+// JPEG colour; with alpha also the default alpha picture _name.tga.
+void saveJPG(const std::string& path, const Canvas& c, int quality, bool alpha);
+// Copies a rectangle into a new canvas.
+void crop(const Canvas& src, Canvas& dst, int x, int y);
+void gallery(const std::string& path, cairo_surface_t* s);
+
+// --- drawing helpers ---
+struct RGB { double r, g, b; };
+RGB mix(RGB a, RGB b, double t);
+RGB lighten(RGB c, double t);
+RGB darken(RGB c, double t);
+inline RGB hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+void setRGB(cairo_t* cr, RGB c, double a = 1.0);
+void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A soft shadow of the path that fn builds, blurred by radius, offset (dx, dy).
+void softShadow(Canvas& c, const std::function<void(cairo_t*)>& fn, double dx, double dy,
+                int radius, RGB col, double alpha);
+// A soft glow: the path filled and blurred, painted with the colour.
+void glowFill(Canvas& c, const std::function<void(cairo_t*)>& fn, int radius, RGB col, double alpha);
+// Fills the current path glossily: base colour lit from the top-left, a darker
+// rim and a highlight. The path is kept; bounds give the light geometry.
+void glossFill(cairo_t* cr, RGB base, double x, double y, double w, double h);
+// Outlines the current path in a warm dark tone of the base colour.
+void rimStroke(cairo_t* cr, RGB base, double width);
+// A highlight ellipse in the top-left part of a bounding box.
+void highlight(cairo_t* cr, double x, double y, double w, double h, double alpha);
+
+// Text drawn with a DejaVu face through cairo's FreeType backend.
+enum Face { SANS_BOLD, SERIF, SERIF_BOLD, SERIF_ITALIC, SANS };
+void drawText(cairo_t* cr, Face face, double size, double x, double y, const std::string& text,
+              RGB fill, RGB outline, double outlineWidth, int align /*-1 left 0 centre 1 right*/);
+double textWidth(cairo_t* cr, Face face, double size, const std::string& text);
+void shutdownFaces();
+
+// --- tasks: every module adds its jobs; main runs them on threads ---
+void addTask(const std::string& name, std::function<void()> fn);
+void runTasks(int threads);
+
+void addBoardPictures();
+void addMenuPictures();
+void addGamePictures();
+void addWorldPictures();
+void addFonts();
+void addSounds();
+void addMusic();
+void addLevels();
+
+// Audio writers.
+void saveWAV(const std::string& path, const std::vector<float>& mono, int rate);
+void saveOGG(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
+             int rate, float quality, uint32_t serial);
+
+}  // namespace gen
