@@ -312,7 +312,7 @@ int cTGAImage::save(const char* path, const uint8_t* pixels, int bpp, int w, int
     head[17] = desc;
     const int32_t bytes = int32_t(int64_t(w) * ah * bpp / 8);
     bool ok = fileWrite(f, head, 18) == 18 && fileWrite(f, pixels, bytes) == bytes;
-    ok = fileClose(f) == 0 && ok;
+    ok = fileClose(f) != 0 && ok;
     return ok ? 0 : -1;
 }
 

@@ -197,12 +197,15 @@ void sprDefaultAlphaPath(const char* path, char* out, int outSize)
         slash = back;
     CStr result;
     const char* file = path;
+    // Beside the picture; a bare file name stays in the working directory
+    // rather than the file-system root.
     if (slash) {
         CStr dir = CStr(path).substr(0, uint16_t(slash - path));
         result.append(dir);
+        result.append("/");
         file = slash + 1;
     }
-    result.append("/_");
+    result.append("_");
     const char* dot = std::strrchr(file, '.');
     CStr base = dot ? CStr(file).substr(0, uint16_t(dot - file)) : CStr(file);
     result.append(base);

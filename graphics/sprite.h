@@ -82,7 +82,8 @@ void sprSetAnimation(CSprite* sprite, int32_t period, int16_t frames);
 int32_t sprGetPeriod(CSprite* sprite);
 // Frame index at a time in milliseconds: (|t| mod period) x frames / period.
 int32_t sprFrame(CSprite* sprite, int32_t time);
-// The default alpha path: dir + "/_" + file name with extension "tga".
+// The default alpha path: dir + "/_" + file name with extension "tga"
+// (a bare file name gives "_" + name, in the working directory).
 void sprDefaultAlphaPath(const char* path, char* out, int outSize);
 // Places a w x h piece of an image at image position (x, y) into pages of format.
 bool sprPlace(CSpriteExt* sprite, int x, int y, int w, int h, const GrFormat* format);

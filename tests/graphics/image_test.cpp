@@ -1,0 +1,263 @@
+// Image readers: choice by path, TGA and JPEG decoding, the conversions into
+// texel formats, the TGA writer, and bad files of every kind.
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "gr_fixture.h"
+#include "foundation/file.h"
+#include "graphics/image.h"
+
+namespace {
+
+// Converts a whole image into one texel of a format and returns its value.
+uint32_t convertFirst(cFileImage& img, const GrFormat& f, bool alpha, uint32_t start = 0)
+{
+    uint8_t buf[4];
+    std::memcpy(buf, &start, 4);
+    ImageTarget t = {buf, 0, 0, 1, 1, f.bytes, f.bytes, &f};
+    if (alpha)
+        img.copyAlphaTo(0, 0, 1, 1, t);
+    else
+        img.copyColourTo(0, 0, 1, 1, t);
+    uint32_t v = 0;
+    std::memcpy(&v, buf, size_t(f.bytes));
+    return v;
+}
+
+std::unique_ptr<cFileImage> decode(const char* path, const std::vector<uint8_t>& bytes)
+{
+    std::unique_ptr<cFileImage> img(imageForPath(path));
+    if (!img)
+        return img;
+    uint8_t* data = new uint8_t[bytes.size() ? bytes.size() : 1];
+    if (!bytes.empty())
+        std::memcpy(data, bytes.data(), bytes.size());
+    img->loadMemory(data, int32_t(bytes.size()));
+    return img;
+}
+
+}  // namespace
+
+TEST(ImageForPath, ChoosesReaderByLowercasedPath)
+{
+    struct Case {
+        const char* path;
+        const char* kind;
+    } cases[] = {
+        {"Data/Btn.TGA", "tga"},       {"data/x.tga/pic.bin", "tga"}, {"a.JPG", "jpg"},
+        {"photo.jpg.tga", "tga"},      {"pic.png", "none"},           {"", "none"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<cFileImage> img(imageForPath(c.path));
+        const char* kind = !img ? "none" : dynamic_cast<cTGAImage*>(img.get()) ? "tga" : "jpg";
+        EXPECT_STREQ(kind, c.kind) << c.path;
+    }
+}
+
+TEST(ImageLoad, MissingEmptyAndUnknownFiles)
+{
+    GrTempDir dir;
+    windowSetHeadless(true);
+    platformMessageBoxClear();
+    EXPECT_EQ(imageLoad(""), nullptr);
+    EXPECT_EQ(imageLoad("missing.tga"), nullptr);
+    grWriteFile("empty.tga", {});
+    EXPECT_EQ(imageLoad("empty.tga"), nullptr);
+    EXPECT_TRUE(platformMessageBoxLog().empty());
+    grWriteFile("pic.bmp", {1, 2, 3});
+    EXPECT_EQ(imageLoad("pic.bmp"), nullptr);
+    ASSERT_EQ(platformMessageBoxLog().size(), 1u);
+    EXPECT_EQ(platformMessageBoxLog()[0], "unknown file format: pic.bmp");
+}
+
+TEST(TgaReader, ReadsHeaderAndBothRowOrders)
+{
+    std::vector<uint32_t> px = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    for (bool topDown : {false, true}) {
+        auto img = decode("a.tga", makeTga(2, 2, 24, px, topDown));
+        ASSERT_EQ(img->width, 2);
+        ASSERT_EQ(img->height, 2);
+        EXPECT_EQ(img->bitsPerPixel, 24);
+        // Converting the whole image lands upright either way.
+        uint32_t out[4] = {};
+        ImageTarget t = {reinterpret_cast<uint8_t*>(out), 0, 0, 2, 2, 4, 8, &GR_FMT_X8R8G8B8};
+        img->copyColourTo(0, 0, 2, 2, t);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(out[i], px[i] & 0xFFFFFF) << "topDown " << topDown << " pixel " << i;
+    }
+}
+
+TEST(TgaReader, PaletteTransparencyFollowsBlackEntries)
+{
+    auto withBlack = decode("p.tga", makePaletteTga(2, 1, {0x000000, 0xFF0000}, {0, 1}));
+    auto without = decode("p.tga", makePaletteTga(2, 1, {0x000000, 0xFF0000}, {1, 1}));
+    EXPECT_TRUE(withBlack->hasTransparency());
+    EXPECT_FALSE(without->hasTransparency());
+    // Own alpha: black pixels 0, others all alpha bits.
+    uint32_t out[2] = {};
+    ImageTarget t = {reinterpret_cast<uint8_t*>(out), 0, 0, 2, 1, 4, 8, &GR_FMT_A8R8G8B8};
+    withBlack->copyColourTo(0, 0, 2, 1, t);
+    withBlack->copyOwnAlpha(0, 0, 2, 1, t);
+    EXPECT_EQ(out[0], 0x00000000u);
+    EXPECT_EQ(out[1], 0xFFFF0000u);
+}
+
+TEST(ColourConversion, TwentyFourBitPixelIntoEveryFormat)
+{
+    // Blue 0x10, green 0x20, red 0xFF.
+    auto img = decode("c.tga", makeTga(1, 1, 24, {0xFFFF2010}));
+    const uint32_t r565 = convertFirst(*img, GR_FMT_R5G6B5, false);
+    EXPECT_EQ((r565 >> 11) & 31, 31u);
+    EXPECT_EQ((r565 >> 5) & 63, 8u);
+    EXPECT_EQ(r565 & 31, 2u);
+    struct Case {
+        const GrFormat* f;
+        uint32_t expect;
+    } cases[] = {
+        {&GR_FMT_X8R8G8B8, 0x00FF2010},
+        {&GR_FMT_A4R4G4B4, 0x0F21},
+        {&GR_FMT_A1R5G5B5, (31u << 10) | (4u << 5) | 2u},
+        {&GR_FMT_X1R5G5B5, (31u << 10) | (4u << 5) | 2u},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convertFirst(*img, *c.f, false), c.expect) << grFormatName(c.f);
+    // Alpha bits keep what they held.
+    EXPECT_EQ(convertFirst(*img, GR_FMT_A8R8G8B8, false, 0xAB000000), 0xABFF2010u);
+}
+
+TEST(AlphaConversion, GreyJpegIntoAlphaBits)
+{
+    auto img = decode("g.jpg", makeJpeg(8, 8, 1, std::vector<uint8_t>(64, 128)));
+    ASSERT_EQ(img->width, 8);
+    EXPECT_EQ(img->bitsPerPixel, 8);
+    EXPECT_EQ(convertFirst(*img, GR_FMT_A8R8G8B8, true, 0x00123456), 0x80123456u);
+    EXPECT_EQ(convertFirst(*img, GR_FMT_A4R4G4B4, true) >> 12, 8u);
+    EXPECT_EQ(convertFirst(*img, GR_FMT_A1R5G5B5, true) >> 15, 1u);
+    // A format without alpha bits is left alone.
+    EXPECT_EQ(convertFirst(*img, GR_FMT_R5G6B5, true, 0x1234), 0x1234u);
+}
+
+TEST(AlphaConversion, ChannelOfEachImageKind)
+{
+    // 32-bit: the alpha byte; 24-bit TGA: blue; 8-bit palette: the entry's blue.
+    auto a32 = decode("a.tga", makeTga(1, 1, 32, {0x40FFFFFF}));
+    auto a24 = decode("b.tga", makeTga(1, 1, 24, {0xFF0000AA}));
+    auto a8 = decode("p.tga", makePaletteTga(1, 1, {0x00FF33}, {0}));
+    EXPECT_EQ(convertFirst(*a32, GR_FMT_A8R8G8B8, true) >> 24, 0x40u);
+    EXPECT_EQ(convertFirst(*a24, GR_FMT_A8R8G8B8, true) >> 24, 0xAAu);
+    EXPECT_EQ(convertFirst(*a8, GR_FMT_A8R8G8B8, true) >> 24, 0x33u);
+}
+
+TEST(JpegReader, ColourImageDecodes)
+{
+    std::vector<uint8_t> rgb(16 * 16 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = 200, rgb[i + 1] = 100, rgb[i + 2] = 50;
+    auto img = decode("c.jpg", makeJpeg(16, 16, 3, rgb));
+    ASSERT_EQ(img->width, 16);
+    EXPECT_EQ(img->height, 16);
+    EXPECT_EQ(img->bitsPerPixel, 24);
+    EXPECT_FALSE(img->hasTransparency());
+    const uint32_t c = convertFirst(*img, GR_FMT_X8R8G8B8, false);
+    EXPECT_LE(colourDistance(c, 0xC86432), 3);
+}
+
+TEST(TgaWriter, WritesHeaderAndPixels)
+{
+    GrTempDir dir;
+    const uint8_t px[6] = {1, 2, 3, 4, 5, 6};
+    cTGAImage w;
+    ASSERT_EQ(w.save("out.tga", px, 24, 2, -1), 0);
+    uint8_t* data = nullptr;
+    ASSERT_EQ(fileReadAll("out.tga", &data), 24);
+    EXPECT_EQ(data[2], 2);
+    EXPECT_EQ(data[12], 2);
+    EXPECT_EQ(data[14], 1);
+    EXPECT_EQ(data[16], 24);
+    EXPECT_EQ(data[17], 32);  // negative height: top-down
+    EXPECT_EQ(std::memcmp(data + 18, px, 6), 0);
+    delete[] data;
+    EXPECT_NE(w.save("no/such/dir/out.tga", px, 24, 2, 1), 0);
+}
+
+TEST(TgaReader, RefusesWhatItCannotRead)
+{
+    std::vector<uint8_t> good = makeTga(4, 4, 24, solid(4, 4, 0xFF00FF00));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"short header", {0, 0, 2, 0, 0}});
+    auto truncated = good;
+    truncated.resize(good.size() - 1);
+    cases.push_back({"truncated pixels", truncated});
+    auto rle = good;
+    rle[2] = 10;
+    cases.push_back({"run-length", rle});
+    auto zero = good;
+    zero[12] = zero[13] = 0;
+    cases.push_back({"zero width", zero});
+    auto bpp = good;
+    bpp[16] = 7;
+    cases.push_back({"odd depth", bpp});
+    auto map = good;
+    map[1] = 1;
+    map[7] = 16;
+    cases.push_back({"16-bit colour map", map});
+    for (const Case& c : cases) {
+        auto img = decode("x.tga", c.bytes);
+        EXPECT_EQ(img->width, 0) << c.what;
+        uint32_t out = 0;
+        ImageTarget t = {reinterpret_cast<uint8_t*>(&out), 0, 0, 1, 1, 4, 4, &GR_FMT_A8R8G8B8};
+        EXPECT_NE(img->copyColourTo(0, 0, 1, 1, t), 0) << c.what;
+        EXPECT_FALSE(img->hasTransparency()) << c.what;
+    }
+}
+
+TEST(JpegReader, HeaderErrorGivesEmptyImage)
+{
+    auto img = decode("x.jpg", {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3});
+    EXPECT_EQ(img->width, 0);
+    auto text = decode("x.jpg", {'h', 'e', 'l', 'l', 'o'});
+    EXPECT_EQ(text->width, 0);
+}
+
+// Flipped and cut bytes of valid files decode to something or nothing, and
+// every conversion of the result stays inside the buffers.
+TEST(ImageMutation, ReadersSurviveDamagedFiles)
+{
+    std::vector<uint8_t> grey(24 * 24);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t(i * 7);
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds = {
+        {"s.tga", makeTga(24, 20, 32, solid(24, 20, 0x80FF8040))},
+        {"s.tga", makeTga(17, 9, 24, solid(17, 9, 0xFF123456), true)},
+        {"s.tga", makePaletteTga(8, 8, {0, 0xFFFFFF}, std::vector<uint8_t>(64, 1))},
+        {"s.jpg", makeJpeg(24, 24, 1, grey, 80)},
+    };
+    std::mt19937 rng(1234);
+    std::vector<uint32_t> page(64 * 64);
+    for (auto& [path, seed] : seeds) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> bytes = seed;
+            const int kind = round % 3;
+            if (kind == 0) {
+                for (int k = 0; k < 4; ++k)
+                    bytes[rng() % bytes.size()] = uint8_t(rng());
+            } else if (kind == 1) {
+                bytes.resize(rng() % bytes.size());
+            } else {
+                bytes[rng() % std::min<size_t>(bytes.size(), 20)] = uint8_t(rng());
+            }
+            auto img = decode(path, bytes);
+            ImageTarget t = {reinterpret_cast<uint8_t*>(page.data()), 3, 5, 64, 64, 4, 256, &GR_FMT_A8R8G8B8};
+            img->copyColourTo(0, 0, img->width, img->height, t);
+            img->copyAlphaTo(-2, -2, img->width + 4, img->height + 4, t);
+            img->copyOwnAlpha(0, 0, img->width, img->height, t);
+            img->hasTransparency();
+            EXPECT_GE(img->width, 0);
+        }
+    }
+}
