@@ -1,5 +1,6 @@
 #include "foundation/file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -140,7 +141,7 @@ bool fileReplace(const char* path, const void* data, int32_t count)
         return false;
     std::string target = resolveTarget(path);
     // The temporary lives beside the target so that the rename stays on one file system.
-    static unsigned serial = 0;
+    static std::atomic<unsigned> serial{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -224,6 +226,29 @@ TEST_F(FileTest, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readFile("plainfile"), "keep");
     auto entries = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
     EXPECT_EQ(entries, 2);
+}
+
+TEST_F(FileTest, WriteCutShortKeepsTheOldFile)
+{
+    writeFile("profiles.ini", "[MAIN]\r\ncurrent=Anna\r\n");
+    // A file size limit makes the write stop part way, as a full disk would.
+    struct rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string big(100, 'b');
+    int32_t saved = fileSave("profiles.ini", big.data(), int32_t(big.size()));
+    iniSetString("profiles.ini", "MAIN", "current", "Boris");
+    bool iniOk = iniLastWriteOk();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(iniOk);
+    EXPECT_EQ(readFile("profiles.ini"), "[MAIN]\r\ncurrent=Anna\r\n");
+    auto entries = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
 }
 
 TEST_F(FileTest, FailedSaveInAReadOnlyFolder)
