@@ -267,7 +267,11 @@ void QuorGame::stepHide()
 
 void QuorGame::checkEnd()
 {
-    if (result != 0 || !isBoardQuiet() || level->scrollState != 0)
+    // A board that never calms down (endless cascades) still ends some
+    // seconds after the time has run out.
+    if (result == 0 && timeBar.stepsLeft == 0 && overtime < kOvertimeSteps)
+        ++overtime;
+    if (result != 0 || level->scrollState != 0 || (!isBoardQuiet() && overtime < kOvertimeSteps))
         return;
     uint32_t t = timeBar.stepsLeft;
     // A goal met in the very step the time runs out still wins.

@@ -224,6 +224,10 @@ public:
     CArr<uint8_t> palette;
     CArr<char> bonusKinds;
     QuorCellList destroyList;
+    uint16_t overtime = 0;  // steps checked since the time ran out
+
+    // Steps after the time runs out after which the end no longer waits for a quiet board.
+    static constexpr uint16_t kOvertimeSteps = 400;
 
 private:
     void readLevelSettings();

@@ -1,0 +1,218 @@
+// QuorGame's level flow: level keys, construction, reveal and hide, the end
+// check of each game type, the score step, rejected levels, destruction.
+#include "board_fixture.h"
+
+namespace {
+
+class GameTest : public BoardTest {
+protected:
+    std::unique_ptr<QuorGame> make(int type, const std::string& keys, const std::vector<std::string>& map)
+    {
+        writeLevel(type, 1, keys, map);
+        auto g = std::make_unique<QuorGame>(type, 1);
+        g->rng.state = 99;
+        return g;
+    }
+    const std::vector<std::string> kOpen = {"1111", "1111", "1111", "1111", "1111"};
+};
+
+TEST_F(GameTest, ReadsLevelKeys)
+{
+    auto g = make(PUZZLE,
+                  "e1=red\ne2=BLUE\ne3=nothing\ne5=green\nend=red:3+blue:12+x+nothing:2+green:1x\n"
+                  "season=WINTER\nsnowStormStart1=2\nsnowStormPlay1=3\nsnowStormStart2=5\nsnowStormStart3=9\n"
+                  "snowStormPlay3=1\ntime=30\ndarkness=1",
+                  kOpen);
+    ASSERT_EQ(g->palette.count(), 3);
+    EXPECT_EQ(g->palette[0], 0);
+    EXPECT_EQ(g->palette[1], 2);
+    EXPECT_EQ(g->palette[2], 255);
+    ASSERT_EQ(g->goals.count(), 4);
+    EXPECT_EQ(g->goals[0], (QuorGoal{0, 3}));
+    EXPECT_EQ(g->goals[1], (QuorGoal{2, 12}));
+    EXPECT_EQ(g->goals[2], (QuorGoal{255, 2}));
+    EXPECT_EQ(g->goals[3], (QuorGoal{1, 0}));
+    EXPECT_EQ(g->season, 3);
+    ASSERT_EQ(g->stormSchedule.count(), 1) << "the second pair has no play time";
+    EXPECT_EQ(g->stormSchedule[0], (QuorStormPlan{80, 120}));
+    EXPECT_EQ(g->timeBar.stepsLeft, 1200u);
+    EXPECT_EQ(g->darkness, 1);
+    // The goal key is read for PUZZLE only; an unknown season selects none.
+    auto a = make(ARCADE, "e1=red\nend=red:3\nseason=monsoon\ndarkness=2", kOpen);
+    EXPECT_EQ(a->goals.count(), 0);
+    EXPECT_EQ(a->season, -1);
+    EXPECT_EQ(a->darkness, 0);
+    auto none = make(PUZZLE, "e1=red\nend=red3", kOpen);
+    EXPECT_EQ(none->goals.count(), 0);
+}
+
+TEST_F(GameTest, ConstructionStartsHiddenAndHeld)
+{
+    auto g = make(ARCADE, "e1=red\ne2=green\ne3=blue\ne4=yellow\ntime=60", kOpen);
+    EXPECT_EQ(g->hold, 1);
+    EXPECT_EQ(g->result, 0);
+    EXPECT_EQ(g->fade, 0);
+    EXPECT_EQ(g->level->cellAt(1, 2)->alpha, 0);
+    EXPECT_EQ(g->pointsPerElement, 10);
+    EXPECT_LT(g->rectLeft, 4);
+    EXPECT_EQ(g->rectLeft, g->rectRight);
+    // The interface fades in over 51 updates before the reveal starts.
+    for (int i = 0; i < 51; ++i)
+        g->update(25);
+    EXPECT_EQ(g->fade, 255);
+    EXPECT_EQ(g->started, 0);
+    playUntilOpen(*g);
+    EXPECT_EQ(g->started, 1);
+    EXPECT_EQ(g->hold, 0);
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(g->level->cellAt(uint16_t(c), uint16_t(r))->alpha, 255);
+    // The board has filled from the spawn row.
+    for (int r = 1; r < 5; ++r)
+        EXPECT_NE(g->level->cellAt(0, uint16_t(r))->element, nullptr);
+}
+
+TEST_F(GameTest, TimeZeroEndsAsLostAndHides)
+{
+    auto g = make(ARCADE, "e1=red\ne2=green", kOpen);
+    int steps = 0;
+    while (!g->hidden && steps < 5000) {
+        g->update(25);
+        ++steps;
+    }
+    EXPECT_EQ(g->result, 2);
+    EXPECT_EQ(g->hidden, 1);
+    EXPECT_EQ(g->timeBar.running, 0);
+    EXPECT_EQ(g->level->cellAt(2, 2)->alpha, 0);
+}
+
+TEST_F(GameTest, EndCheckOfEachGameType)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<std::string> map;
+        const char* keys;
+        uint32_t timeLeft;
+        int result;
+    } cases[] = {
+        {"arcade cells left, time left", ARCADE, {"11", "b1", "bb"}, "e1=red", 10, 0},
+        {"arcade cells left, time out", ARCADE, {"11", "b1", "bb"}, "e1=red", 0, 2},
+        {"arcade all broken", ARCADE, {"11", "bb", "bb"}, "e1=red", 10, 1},
+        {"arcade all broken as time runs out", ARCADE, {"11", "bb", "bb"}, "e1=red", 0, 1},
+        // Row 5 is below the view (4 screen rows) and still holds a single cell.
+        {"arcade unscrolled row", ARCADE, {"11", "bb", "bb", "bb", "bb", "1b"}, "e1=red", 10, 0},
+        {"puzzle goals left", PUZZLE, {"11", "11"}, "e1=red\nend=red:2", 10, 0},
+        {"puzzle goals left, time out", PUZZLE, {"11", "11"}, "e1=red\nend=red:2", 0, 2},
+        {"puzzle goals met", PUZZLE, {"11", "11"}, "e1=red\nend=red:0", 10, 1},
+        {"puzzle goals met as time runs out", PUZZLE, {"11", "11"}, "e1=red\nend=red:0", 0, 1},
+    };
+    for (const Case& c : cases) {
+        auto g = make(c.type, c.keys, c.map);
+        clearBoard(g->level);
+        g->timeBar.stepsLeft = c.timeLeft;
+        g->checkEnd();
+        EXPECT_EQ(g->result, c.result) << c.name;
+        if (c.result) {
+            EXPECT_EQ(g->timeBar.running, 0) << c.name;
+        }
+    }
+}
+
+TEST_F(GameTest, EndlessCascadeStillEndsAfterTheTime)
+{
+    // Two kinds on a small board cascade for ever; the level must still end.
+    auto g = make(ARCADE, "e1=red\ne2=green\ntime=2", kOpen);
+    int steps = 0;
+    while (!g->hidden && steps < 20000) {
+        g->update(25);
+        ++steps;
+    }
+    EXPECT_NE(g->result, 0);
+    EXPECT_EQ(g->hidden, 1);
+}
+
+TEST_F(GameTest, EndCheckWaitsForAQuietBoard)
+{
+    auto g = make(PUZZLE, "e1=red\nend=red:0", kOpen);
+    clearBoard(g->level);
+    QuorFieldElementStd* e = put(g->level, 1, 1, 0);
+    e->state = 'f';
+    g->timeBar.stepsLeft = 5;
+    g->checkEnd();
+    EXPECT_EQ(g->result, 0);
+    e->state = 'i';
+    g->checkEnd();
+    EXPECT_EQ(g->result, 1);
+}
+
+TEST_F(GameTest, AdventureLevelEndsByItsPieces)
+{
+    writeFile("data/scripts/game/adventure/a.ini", "[map]\nparts=1\n[1]\nx=3\ny=4\n");
+    auto g = make(ARCADE, "e1=red\nadventure=a.ini", kOpen);
+    clearBoard(g->level);
+    g->timeBar.stepsLeft = 5;
+    g->checkEnd();
+    EXPECT_EQ(g->result, 0);
+    g_adventureToCollect = 0;
+    g->checkEnd();
+    EXPECT_EQ(g->result, 1) << "won although every cell is still single";
+}
+
+TEST_F(GameTest, ScoreClimbsByTenAndMultiplierRestoresAtOne)
+{
+    g_profile.mode().score = 1000;
+    auto g = make(ARCADE, "e1=red", kOpen);
+    EXPECT_STREQ(g->scoreText.c_str(), "1000");
+    g->levelScore = 25;
+    g->stepScore();
+    EXPECT_EQ(g->shownScore, 10u);
+    g->stepScore();
+    g->stepScore();
+    EXPECT_EQ(g->shownScore, 25u);
+    EXPECT_STREQ(g->scoreText.c_str(), "1025");
+    g->pointsPerElement = 30;
+    g->multiplierTicks = 3;
+    g->stepScore();
+    EXPECT_EQ(g->pointsPerElement, 30);
+    g->stepScore();
+    EXPECT_EQ(g->multiplierTicks, 1);
+    EXPECT_EQ(g->pointsPerElement, 10);
+}
+
+TEST_F(GameTest, RejectedMapEndsAsLostWithADiagnostic)
+{
+    writeFile("data/bad.txt", "111\r\n11\r\n");
+    writeFile("data/scripts/game/arcade.ini", "[1]\nmap=data/bad.txt\ne1=red\ntime=10\n");
+    iniCloseAll();
+    QuorGame g(ARCADE, 1);
+    EXPECT_EQ(g.result, 2);
+    int steps = 0;
+    while (!g.hidden && steps < 200) {
+        g.update(25);
+        g.mouseMove(400, 300);
+        g.mouseButton(1);
+        ++steps;
+    }
+    EXPECT_EQ(g.hidden, 1);
+    logClose();
+    std::ifstream log("gerr.log");
+    std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("no cells"), std::string::npos);
+    // A level missing from the script entirely behaves the same.
+    QuorGame missing(ARCADE, 7);
+    EXPECT_EQ(missing.result, 2);
+}
+
+TEST_F(GameTest, DestructionEmptiesEveryPool)
+{
+    {
+        auto g = make(ARCADE, "e1=red\ne2=green\ntime=60", kOpen);
+        playUntilOpen(*g);
+        EXPECT_GT(g_elementPools.activeCount(), 0u);
+    }
+    EXPECT_EQ(g_elementPools.activeCount(), 0u);
+    EXPECT_EQ(g_elementPools.stdPool.freeList().count(), 0);
+}
+
+}  // namespace
