@@ -1,4 +1,6 @@
 // The device's buffers and mixer, on the manual device.
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "platform/manual_audio.h"

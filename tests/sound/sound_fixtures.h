@@ -1,10 +1,10 @@
 #pragma once
 // Test files made on the spot: RIFF WAVE files chunk by chunk, Ogg Vorbis
 // files through libvorbisenc, all under a fresh temporary folder.
-#include <gtest/gtest.h>
 #include <unistd.h>
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

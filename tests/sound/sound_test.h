@@ -1,6 +1,8 @@
 #pragma once
 // The fixture of the sound library's tests: a manual device, the mixing
 // thread driven by hand (one pass = 50 ms of output, then sndMixPass).
+#include <gtest/gtest.h>
+
 #include "platform/manual_audio.h"
 #include "sound/sound.h"
 #include "sound/sound_file.h"
