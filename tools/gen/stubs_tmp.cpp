@@ -3,6 +3,6 @@ namespace gen {
 
 void addSounds() {}
 void addMusic() {}
-void addLevels() {}
+
 void saveOGG(const std::string&, const std::vector<float>&, const std::vector<float>&, int, float, uint32_t) {}
 }

@@ -75,6 +75,8 @@ void addUiPictures() {
                 saveTGA32(pre + "r_" + suf + ".tga", r);
             });
         }
+        job("data/gfx/ui/switch_" + suf + ".tga", 240, BTN_H, TGA32,
+            [s](Canvas& c) { pill(c, s, 240, BTN_H, hex(0x8A4AA8)); });
         // Round arrow buttons of the selectors and the list.
         for (int dir = 0; dir < 4; dir++) {
             static const char* dn[4] = {"left", "right", "up", "down"};
