@@ -1,0 +1,97 @@
+// The OpenGL device against the software device: the same scene through
+// both, compared pixel by pixel. Skipped where SDL cannot open a display.
+#include <SDL.h>
+
+#include "gr_fixture.h"
+#include "graphics/font.h"
+
+namespace {
+
+// Every kind of quad the game sends: blits, alpha, scaling, tints, additive,
+// specular, rotation, fills, text.
+void drawScene()
+{
+    CSprite* photo = sprGet("photo.tga");
+    CSprite* glow = sprGet("glow.tga");
+    SpriteRef glowAdd{glow, 'a'}, photoRef{photo, 't'};
+    grClearFrame();
+    grBlitPart(0, 0, 800, 600, photo, 0, 0, 64, 64);
+    for (int i = 0; i < 6; ++i)
+        grBlit(20 + i * 70, 20, glow);
+    grBlitPart(500, 20, 128, 96, photo, 8, 8, 32, 24);
+    grDrawSprite(40, 300, photoRef, 64, 64, 0, 0, 64, 64, 0, 0, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF);
+    grDrawSprite(200, 300, glowAdd);
+    grDrawSprite(300, 300, photoRef, 0, 0, 0, 0, 0, 0, 30.0f);
+    grDrawSprite(420, 300, photoRef, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                 0xFF402000, 0xFF402000, 0xFF402000, 0xFF402000);
+    grFillRect(600, 400, 700, 450, 0x80FF8000);
+    grDrawSprite(-20, 500, photoRef, 64, 64, 0, 0, 64, 64);
+    drawText(400, 560, "QUOR 1234", SpriteRef{}, 0xFFFFFF00, 2, 2, 1, 0, 0);
+    grEndScene();
+}
+
+void writeScene()
+{
+    std::vector<uint32_t> photo(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            photo[size_t(y) * 64 + x] = 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4 & 0xFF);
+    grWriteFile("photo.tga", makeTga(64, 64, 24, photo));
+    std::vector<uint32_t> glow(48 * 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const int d = (x - 24) * (x - 24) + (y - 24) * (y - 24);
+            const uint32_t a = d >= 576 ? 0 : uint32_t(255 - d * 255 / 576);
+            glow[size_t(y) * 48 + x] = a << 24 | 0x00FFC040;
+        }
+    grWriteFile("glow.tga", makeTga(48, 48, 32, glow));
+}
+
+}  // namespace
+
+TEST(GlDevice, SameSceneAsSoftwareDevice)
+{
+    windowSetHeadless(true);
+    timerUseVirtual(true);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video display: " << SDL_GetError();
+    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!win) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    }
+    GrTempDir dir;
+    writeScene();
+
+    grInit(800, 600, 32, false);
+    ASSERT_STREQ(grDevice()->name(), "software");
+    drawScene();
+    std::vector<uint32_t> soft(800 * 600), gl(800 * 600);
+    grDevice()->readBackBuffer(soft.data());
+    const GrDeviceStats softStats = grDevice()->stats();
+
+    grInit(800, 600, 32, false, win);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    drawScene();
+    ASSERT_TRUE(grDevice()->readBackBuffer(gl.data()));
+    const GrDeviceStats glStats = grDevice()->stats();
+    grFlip();
+    grDone();
+    SDL_DestroyWindow(win);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    timerUseVirtual(false);
+
+    // Batching is the same on both devices.
+    EXPECT_EQ(glStats.drawCalls, softStats.drawCalls);
+    EXPECT_LT(glStats.drawCalls, glStats.drawPrimitives);
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < soft.size(); ++i) {
+        const int d = colourDistance(soft[i], gl[i]);
+        worst = std::max(worst, d);
+        off += d > 6;
+    }
+    // Rasterisation rules may differ on a few edge pixels only.
+    EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
+    EXPECT_EQ(colourDistance(soft[300 * 800 + 60], gl[300 * 800 + 60]) <= 6, true);
+}
