@@ -5,6 +5,10 @@
 // thread runs; one lock serialises the library, the sounds and the music.
 // Without a device (or before sndInit) every call still works: sounds exist,
 // are found by name and recorded, but have no buffer and never play.
+// Sounds belong to the library; a pointer stays valid until the sound is
+// released (sndRelease, sndDone, a finished sndPlayAuto instance, or an old
+// music track once a change of track is done). Read a sound's fields only
+// while the mixing thread is not running; otherwise go through the calls.
 #include <cstdint>
 #include <functional>
 
@@ -98,7 +102,7 @@ void sndMixPass();
 AudioDevice* sndDevice();
 
 // New sound whose name and file name are fileName, with its buffer; appended
-// to the library. Never null.
+// to the library. Null only when the library is full (65535 sounds).
 CSoundDX* sndCreate(const char* fileName, uint32_t type);
 // Removes the sound from the library and destroys it (an event releases its
 // members too). Null or unknown sounds are ignored.
@@ -226,6 +230,8 @@ void sndLoadContent(const char* musicPath = "data/scripts/music.ini",
 // Receives every request by name, on the game thread, whether or not a
 // device exists. kind is one of "get", "play", "stop", "pause", "auto",
 // "music", "musicStop"; name is the sound's name (the file name for music,
-// "" for musicPlay(null)). An empty function turns recording off.
+// "" for musicPlay(null)). A restart records "stop" then "play". Requests
+// made inside the library (the mixing thread's, loading) are not recorded.
+// An empty function turns recording off.
 using SndRecorder = std::function<void(const char* kind, const char* name)>;
 void sndSetRecorder(SndRecorder recorder);

@@ -87,10 +87,10 @@ void fillBuffer(CSoundDX* dx, CFileSND* reader, uint32_t offset, uint32_t size)
     dx->buffer->unlock();
 }
 
-// Opens the sound's file and makes its buffer: the whole sound when small,
-// else a ring fed from the open reader. Music is always streamed.
 }  // namespace
 
+// The whole sound when small, else a ring fed from the open reader; music is
+// always streamed.
 void sndCreateBufferLocked(CSoundDX* dx)
 {
     AudioDevice* device = sys().device;
