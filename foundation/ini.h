@@ -1,23 +1,34 @@
 #pragma once
 // The one reader and writer of every INI script. The last ten files touched
 // are cached; texts come back in one shared 2048-byte buffer that the next
-// call overwrites, so callers copy what they keep.
+// call overwrites, so callers copy what they keep. Every change is written
+// to disk at once; writing is for 8-bit files (a UTF-16 file is left as it
+// is) and for paths of at most 255 characters. Names and values written
+// must not hold line breaks.
 #include <cstdint>
 #include "foundation/str.h"
 
 using wchar16 = uint16_t;  // a display character: each script byte widened
 
+// The value of key in section, or "" when the file, section or key is absent.
 const char* iniGetString(const char* file, const char* section, const char* key);
+// atoi / atof of the value: 0 when absent.
 int iniGetInt(const char* file, const char* section, const char* key);
 float iniGetFloat(const char* file, const char* section, const char* key);
+// Sets the key (adding section and key when absent) and writes the file.
 void iniSetString(const char* file, const char* section, const char* key, const char* value);
 void iniSetInt(const char* file, const char* section, const char* key, int value);
+// Removes the section and its lines and writes the file; nothing when absent.
 void iniDeleteSection(const char* file, const char* section);
 // Writes every header name zero-terminated, ended by one more zero; at most
 // outSize bytes are written.
 void iniGetSections(const char* file, char* out, int outSize = 4096);
+// The value as a display text; a value beginning with '#' is looked up in
+// data/translation.ini (empty when untranslated).
 const wchar16* iniGetText(const char* file, const char* section, const char* key);
+// The text of key among the lines before the file's first header, or empty.
 const wchar16* iniTranslate(const char* file, const char* key);
+// Releases every cached file (at exit, and in tests between fixtures).
 void iniCloseAll();
 // True when the last iniSetString/iniSetInt/iniDeleteSection reached the disk.
 bool iniLastWriteOk();
@@ -26,6 +37,7 @@ bool iniLastWriteOk();
 class CIniSectionList {
 public:
     CIniSectionList();
+    // Appends the file's headers at count (callers reusing a table reset count).
     void load(const char* file);
     const char* name(int i) const { return names[i]; }
 

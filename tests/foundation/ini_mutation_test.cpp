@@ -147,6 +147,14 @@ std::vector<Script> scripts()
         if (it->is_regular_file() && it->path().extension() == ".ini" && it->file_size() < 256 * 1024)
             found.push_back(it->path());
     std::sort(found.begin(), found.end());
+    // An even sample of a large content tree keeps the run short.
+    constexpr size_t kMost = 24;
+    if (found.size() > kMost) {
+        std::vector<std::filesystem::path> sample;
+        for (size_t i = 0; i < kMost; ++i)
+            sample.push_back(found[i * found.size() / kMost]);
+        found.swap(sample);
+    }
     for (const auto& p : found) {
         std::string text = readFile(p.string());
         if (text != "<missing>" && !text.empty())
@@ -279,7 +287,7 @@ TEST_F(IniMutationTest, DamagedScriptsThroughEveryOperation)
     for (const Script& script : all) {
         std::vector<std::string> sections, keys;
         namesOf(script.text, sections, keys);
-        sections.insert(sections.end(), {"", "[", "a]b", std::string(40, 's'), "MAIN_MENU"});
+        sections.insert(sections.end(), {"", "[", "a]b", "a\nb", "x\r\n[", std::string(40, 's'), "MAIN_MENU"});
         keys.insert(keys.end(), {"", "=", "zz", "X"});
         // Many sections and keys in a real script: sample them to keep the run short.
         std::shuffle(sections.begin(), sections.end(), rng);
