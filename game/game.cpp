@@ -26,10 +26,10 @@ QuorSnowStorm::QuorSnowStorm()
     rng.state = uint32_t(int64_t(timerNow()));
 }
 
-QuorGame::QuorGame(int32_t type, uint16_t levelNumber)
+QuorGame::QuorGame(int32_t type, uint16_t levelNumber, const uint32_t* seed)
 {
     rng.state = 125423;
-    rng.state = uint32_t(int64_t(timerNow()));
+    rng.state = seed ? *seed : uint32_t(int64_t(timerNow()));
     profile = g_profile;
     gameType = type == PUZZLE ? PUZZLE : ARCADE;
     scriptPath = settingsLevelScript(gameType);

@@ -107,8 +107,10 @@ struct QuorSnowStorm {
 
 class QuorGame {
 public:
-    // Builds the level `level` of game type 0 (ARCADE) or 1 (PUZZLE).
-    QuorGame(int32_t gameType, uint16_t level);
+    // Builds the level `level` of game type 0 (ARCADE) or 1 (PUZZLE). A seed,
+    // when given, replaces the millisecond clock as the generator's start
+    // (replays and the reference player).
+    QuorGame(int32_t gameType, uint16_t level, const uint32_t* seed = nullptr);
     ~QuorGame();
     QuorGame(const QuorGame&) = delete;
     QuorGame& operator=(const QuorGame&) = delete;

@@ -1,0 +1,198 @@
+// The reference player and the replay of recorded inputs.
+#include "game/bot.h"
+
+#include "game/game_local.h"
+#include "platform/clock.h"
+
+QuorBot::QuorBot(QuorGame& game, QuorCursor& cursor, bool powers) : m_game(game), m_cursor(cursor), m_powers(powers) {}
+
+void QuorBot::moveTo(int16_t x, int16_t y)
+{
+    m_cursor.x = x;
+    m_cursor.y = y;
+    m_game.mouseMove(x, y);
+    if (m_hook)
+        m_hook(m_context, BotInput{m_step, 0, x, y});
+}
+
+void QuorBot::moveToCell(const QuorFieldCell* cell)
+{
+    moveTo(int16_t(cell->x + fieldCellXs() / 2), int16_t(cell->y + fieldCellYs() / 2));
+}
+
+void QuorBot::click(int button)
+{
+    m_game.mouseButton(button);
+    if (m_hook)
+        m_hook(m_context, BotInput{m_step, 1, int16_t(button), 0});
+}
+
+// Whether a click on the cell would pick it (hover and pick rules together).
+bool QuorBot::canPick(const QuorFieldCell* cell) const
+{
+    const QuorLevel* lv = m_game.level;
+    if (!cell || cell->row <= lv->top || cell->row >= lv->visibleBottom() || !lv->isAtRest(cell))
+        return false;
+    if (cell->type == '0' || cell->type == 's' || cell->lock != '0')
+        return false;
+    const QuorFieldElement* e = cell->element;
+    if (e->special == 't' || e->special == 'w' || e->special == 'm' || e->state != 'i')
+        return false;
+    return !(e->special == 'i' && static_cast<const QuorFieldElementStd*>(e)->iceAlpha == 255);
+}
+
+bool QuorBot::findSwap(QuorFieldCell** a, QuorFieldCell** b) const
+{
+    QuorLevel* lv = m_game.level;
+    for (uint16_t r = uint16_t(lv->top + 1); r < lv->visibleBottom(); ++r)
+        for (uint16_t c = 0; c < lv->width; ++c) {
+            QuorFieldCell* cell = lv->cellAt(c, r);
+            if (!canPick(cell))
+                continue;
+            QuorFieldCell* partners[2] = {lv->cellAt(uint16_t(c + 1), r), lv->cellAt(c, uint16_t(r + 1))};
+            for (QuorFieldCell* n : partners)
+                if (canPick(n) && lv->swapMakesLine(cell, n)) {
+                    *a = cell;
+                    *b = n;
+                    return true;
+                }
+        }
+    return false;
+}
+
+// Sets off the first charged power, or finishes an armed sword or gloves.
+bool QuorBot::usePower()
+{
+    QuorGame& g = m_game;
+    QuorLevel* lv = g.level;
+    if (g.swordMode) {
+        // Strike the first unbroken cell the sword may hover.
+        for (int pass = 0; pass < 2; ++pass)
+            for (uint16_t r = uint16_t(lv->top + 1); r < lv->visibleBottom(); ++r)
+                for (uint16_t c = 0; c < lv->width; ++c) {
+                    QuorFieldCell* cell = lv->cellAt(c, r);
+                    if (!cell->element || cell->type == '0' || cell->type == 's' || (pass == 0 && cell->type == 'b'))
+                        continue;
+                    moveToCell(cell);
+                    if (g.hoverCell != cell)
+                        continue;
+                    click(1);
+                    return true;
+                }
+        click(2);
+        return true;
+    }
+    if (g.glovesMode) {
+        for (uint16_t r = uint16_t(lv->top + 1); r < lv->visibleBottom(); ++r)
+            for (uint16_t c = 0; c < lv->width; ++c) {
+                QuorFieldCell* cell = lv->cellAt(c, r);
+                QuorFieldCell* n = lv->cellAt(uint16_t(c + 1), r);
+                if (!canPick(cell) || !canPick(n) || cell->element->special == 'i' || n->element->special == 'i')
+                    continue;
+                moveToCell(cell);
+                click(1);
+                moveToCell(n);
+                click(1);
+                return true;
+            }
+        click(2);
+        return true;
+    }
+    int w = sprWidth(spr_if_bonus_btn[0]), h = sprHeight(spr_if_bonus_btn[0]);
+    for (const QuorHeroItem& item : g.heroItems) {
+        if (!item.charged())
+            continue;
+        moveTo(int16_t(item.x + w / 2), int16_t(item.y + h / 2));
+        if (g.hoverItem != &item)
+            continue;
+        click(1);
+        return true;
+    }
+    return false;
+}
+
+bool QuorBot::act(uint32_t step)
+{
+    m_step = step;
+    QuorGame& g = m_game;
+    if (!g.inputOpen() || !g.isBoardQuiet() || g.level->swapPairs.count() || g.destroyList.count())
+        return false;
+    if (g.swordMode || g.glovesMode)
+        return usePower();
+    QuorFieldCell *a = nullptr, *b = nullptr;
+    if (findSwap(&a, &b)) {
+        moveToCell(a);
+        click(1);
+        moveToCell(b);
+        click(1);
+        return true;
+    }
+    return m_powers && usePower();
+}
+
+namespace {
+
+struct Session {
+    QuorCursor cursor;
+    QuorGame game;
+    uint32_t maxSteps;
+    Session(const BotOptions& o) : game(o.gameType, o.level, o.seed)
+    {
+        game.cursor = &cursor;
+        maxSteps = o.maxSteps ? o.maxSteps : game.timeBar.maxSteps + 40 * 600;
+    }
+    BotResult result(uint32_t steps) const
+    {
+        BotResult r;
+        r.result = game.result;
+        r.score = game.levelScore;
+        r.steps = steps;
+        r.timeLeft = game.timeBar.stepsLeft;
+        return r;
+    }
+};
+
+}  // namespace
+
+BotResult botPlayLevel(const BotOptions& options, void (*inspect)(void*, QuorGame&), void* inspectContext)
+{
+    Session s(options);
+    QuorBot bot(s.game, s.cursor, options.powers);
+    bot.setHook(options.hook, options.context);
+    uint32_t step = 0;
+    while (!(s.game.result != 0 && s.game.hidden) && step < s.maxSteps) {
+        bot.act(step);
+        s.game.update(25);
+        timerAdvance(25);
+        ++step;
+    }
+    if (inspect)
+        inspect(inspectContext, s.game);
+    return s.result(step);
+}
+
+BotResult botReplay(const BotOptions& options, const CArr<BotInput>& inputs, void (*inspect)(void*, QuorGame&),
+                    void* inspectContext)
+{
+    Session s(options);
+    uint32_t step = 0;
+    uint16_t next = 0;
+    while (!(s.game.result != 0 && s.game.hidden) && step < s.maxSteps) {
+        for (; next < inputs.count() && inputs[next].step == step; ++next) {
+            const BotInput& in = inputs[next];
+            if (in.kind == 0) {
+                s.cursor.x = in.x;
+                s.cursor.y = in.y;
+                s.game.mouseMove(in.x, in.y);
+            } else {
+                s.game.mouseButton(in.x);
+            }
+        }
+        s.game.update(25);
+        timerAdvance(25);
+        ++step;
+    }
+    if (inspect)
+        inspect(inspectContext, s.game);
+    return s.result(step);
+}

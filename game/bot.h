@@ -1,0 +1,74 @@
+#pragma once
+// The reference player: plays a level through mouseMove and mouseButton
+// only, as a person would. It waits for a quiet board and makes the first
+// swap that makes a line (rows top to bottom, columns left to right, the
+// right neighbour before the one below); with powers it sets off a charged
+// hero power when no such swap exists.
+#include <cstdint>
+#include "game/game.h"
+
+// One input the player gave, at the update step it was given in.
+struct BotInput {
+    uint32_t step = 0;
+    uint8_t kind = 0;  // 0 mouse move to (x, y), 1 button press (x = button)
+    int16_t x = 0, y = 0;
+    bool operator==(const BotInput&) const = default;
+};
+
+// Called for every input the player gives (for recording a session).
+using BotInputHook = void (*)(void* context, const BotInput& input);
+
+class QuorBot {
+public:
+    // The bot drives `game`, moving `cursor` with the mouse.
+    QuorBot(QuorGame& game, QuorCursor& cursor, bool powers);
+    // Gives the inputs of one step (nothing while the board is busy); true
+    // when it gave any.
+    bool act(uint32_t step);
+    void setHook(BotInputHook hook, void* context)
+    {
+        m_hook = hook;
+        m_context = context;
+    }
+
+private:
+    bool canPick(const QuorFieldCell* cell) const;
+    bool findSwap(QuorFieldCell** a, QuorFieldCell** b) const;
+    bool usePower();
+    void moveTo(int16_t x, int16_t y);
+    void moveToCell(const QuorFieldCell* cell);
+    void click(int button);
+
+    QuorGame& m_game;
+    QuorCursor& m_cursor;
+    bool m_powers;
+    uint32_t m_step = 0;
+    BotInputHook m_hook = nullptr;
+    void* m_context = nullptr;
+};
+
+struct BotOptions {
+    int32_t gameType = 0;
+    uint16_t level = 1;
+    const uint32_t* seed = nullptr;  // null: the clock seeds the game
+    bool powers = false;
+    uint32_t maxSteps = 0;  // 0: the level's time plus ten minutes
+    BotInputHook hook = nullptr;
+    void* context = nullptr;
+};
+
+struct BotResult {
+    int32_t result = 0;  // 1 won, 2 lost, 0 no result within maxSteps
+    uint32_t score = 0;
+    uint32_t steps = 0;
+    uint32_t timeLeft = 0;
+};
+
+// Plays one level from construction until it is hidden after its result.
+// `inspect`, when given, sees the game just before it is destroyed.
+BotResult botPlayLevel(const BotOptions& options, void (*inspect)(void*, QuorGame&) = nullptr,
+                       void* inspectContext = nullptr);
+
+// Replays recorded inputs on a fresh game of the same level and seed.
+BotResult botReplay(const BotOptions& options, const CArr<BotInput>& inputs,
+                    void (*inspect)(void*, QuorGame&) = nullptr, void* inspectContext = nullptr);
