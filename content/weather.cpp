@@ -56,12 +56,14 @@ void spawnFlake(QuorRandom& rng, Snowflake& f)
     f.hidden = 0;
 }
 
-void stepFlake(QuorRandom& rng, Snowflake& f, int32_t ms)
+// The drift of snowflakes, leaves and petals: respawned once off the screen,
+// falling all the time and sideways early in each wait; at the end of a wait
+// a new one is drawn and the sideways direction may turn.
+template <typename Particle, typename Spawn>
+void drift(QuorRandom& rng, Particle& f, int32_t ms, Spawn spawn)
 {
-    if (f.hidden)
-        return;
     if (f.y > 600 || f.x < -10 || f.x > 800) {
-        spawnFlake(rng, f);
+        spawn(rng, f);
     } else if (f.timer != 0) {
         if (f.timer > 150)
             f.x += f.dx;
@@ -70,6 +72,12 @@ void stepFlake(QuorRandom& rng, Snowflake& f, int32_t ms)
     } else if (redrawTimer(rng, f.timer)) {
         f.dx = -f.dx;
     }
+}
+
+void stepFlake(QuorRandom& rng, Snowflake& f, int32_t ms)
+{
+    if (!f.hidden)
+        drift(rng, f, ms, spawnFlake);
 }
 
 // --- summer ---
@@ -132,16 +140,7 @@ const SpriteRef& leafSprite(int32_t season, const WeatherFlyer& f)
 
 void stepLeaf(QuorRandom& rng, int32_t season, WeatherFlyer& f, int32_t ms)
 {
-    if (f.y > 600 || f.x < -10 || f.x > 800) {
-        spawnLeaf(rng, f);
-    } else if (f.timer != 0) {
-        if (f.timer > 150)
-            f.x += f.dx;
-        f.y += f.dy;
-        f.timer = countDown(f.timer, ms);
-    } else if (redrawTimer(rng, f.timer)) {
-        f.dx = -f.dx;
-    }
+    drift(rng, f, ms, spawnLeaf);
     stepAnimation(f, leafSprite(season, f), ms);
 }
 
