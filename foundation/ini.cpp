@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "foundation/file.h"
@@ -26,6 +27,9 @@ struct IniFile {
     char name[kNameSize] = {};
     int32_t wide = 0;
     std::vector<int32_t> headers;
+    // The file is there but gave no content (unreadable, or packed and damaged):
+    // writing the cache's empty view over it would destroy what it holds.
+    bool unreadable = false;
 };
 
 IniFile g_cache[kSlots];
@@ -182,6 +186,7 @@ void releaseSlot(IniFile& f)
     f.name[0] = 0;
     f.wide = 0;
     f.headers.clear();
+    f.unreadable = false;
 }
 
 // The slot of a path, loading it over the oldest slot when not cached.
@@ -202,6 +207,7 @@ IniFile* obtain(const char* path)
         std::memcpy(to.name, from.name, kNameSize);
         to.wide = from.wide;
         to.headers.swap(from.headers);
+        to.unreadable = from.unreadable;
         from.data = nullptr;
     }
     IniFile& f = g_cache[kSlots - 1];
@@ -210,6 +216,8 @@ IniFile* obtain(const char* path)
     strCopyN(f.name, path, kNameSize);
     f.size = fileReadAll(path, &f.data);
     f.wide = (f.size >= 2 && f.data[0] == 0xFF && f.data[1] == 0xFE) ? 1 : 0;
+    struct stat st;
+    f.unreadable = f.size == 0 && ::stat(path, &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
     buildIndex(f);
     return &f;
 }
@@ -323,7 +331,7 @@ void iniSetString(const char* file, const char* section, const char* key, const 
         value = "";
     IniFile* f = obtain(file);
     // Writing is for 8-bit files; a wide file is left as it is.
-    if (!f || f->wide)
+    if (!f || f->wide || f->unreadable)
         return;
     size_t keyLen = std::strlen(key);
     // Every line written fits the 2047 characters of a line with its CR LF;
@@ -379,7 +387,7 @@ void iniDeleteSection(const char* file, const char* section)
     if (!section)
         return;
     IniFile* f = obtain(file);
-    if (!f || f->wide)
+    if (!f || f->wide || f->unreadable)
         return;
     Text t(*f);
     int32_t begin = 0;

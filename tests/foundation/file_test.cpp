@@ -265,6 +265,8 @@ TEST_F(FileTest, FailedSaveInAReadOnlyFolder)
 
 TEST_F(FileTest, IniWriteFailureIsReportedAndTheCacheKeepsTheChange)
 {
+    // A folder takes the name once the missing file is cached: the write fails.
+    EXPECT_STREQ(iniGetString("profiles.ini", "MAIN", "current"), "");
     ASSERT_EQ(mkdir("profiles.ini", 0755), 0);
     iniSetString("profiles.ini", "MAIN", "current", "Anna");
     EXPECT_FALSE(iniLastWriteOk());
@@ -275,9 +277,25 @@ TEST_F(FileTest, IniWriteFailureIsReportedAndTheCacheKeepsTheChange)
 
     iniSetString("ok.ini", "MAIN", "current", "Anna");
     EXPECT_TRUE(iniLastWriteOk());
-    iniDeleteSection("profiles.ini", "MAIN");
+}
+
+TEST_F(FileTest, AFileThatGaveNoContentIsNotOverwritten)
+{
+    // A packed script whose stream is damaged reads as empty; a write must not replace it.
+    std::string damaged = packBytes("[MAIN]\r\ncurrent=Anna\r\n", "24");
+    damaged[20] ^= 0x40;
+    writeFile("profiles.iniz", damaged);
+    EXPECT_STREQ(iniGetString("profiles.iniz", "MAIN", "current"), "");
+    iniSetString("profiles.iniz", "MAIN", "current", "Boris");
     EXPECT_FALSE(iniLastWriteOk());
-    EXPECT_STREQ(iniGetString("profiles.ini", "MAIN", "current"), "");
+    iniDeleteSection("profiles.iniz", "MAIN");
+    EXPECT_FALSE(iniLastWriteOk());
+    EXPECT_EQ(readFile("profiles.iniz"), damaged);
+    // An empty file is rewritten like a missing one.
+    writeFile("empty.ini", "");
+    iniSetString("empty.ini", "MAIN", "current", "Boris");
+    EXPECT_TRUE(iniLastWriteOk());
+    EXPECT_EQ(readFile("empty.ini"), "[MAIN]\r\ncurrent=Boris\r\n");
 }
 
 }  // namespace
