@@ -10,6 +10,8 @@
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
+#include "graphics/gr.h"
+#include "sound/sound.h"
 
 QuorProfile g_profile;
 
@@ -25,8 +27,23 @@ char s_current[kProfileNameMax + 1];   // empty: no current player
 char s_text[2048];
 char s_sections[kSectionListSize];
 
-ProfileVolumeHook s_volumeHook = nullptr;
-ProfileScreenHook s_screenHook = nullptr;
+// The sound system takes the volumes as those of effects and of music.
+void volumeToSound(float sound, float music)
+{
+    sndSetTypeVolume(sound, SNDTYPE_SOUND);
+    sndSetTypeVolume(music, SNDTYPE_MUSIC);
+}
+
+// A running render device is rebuilt in the other mode; before the device
+// exists, its start takes the profile's mode.
+void screenToDevice(bool fullScreen)
+{
+    if (grDevice() && grFullScreen() != fullScreen)
+        grInit(800, 600, 32, fullScreen);
+}
+
+ProfileVolumeHook s_volumeHook = volumeToSound;
+ProfileScreenHook s_screenHook = screenToDevice;
 bool s_loadedOnce = false;   // a profile was loaded in this run
 bool s_justCreated = false;  // the next load follows createProfile
 bool s_screenMode = true;    // the screen's current mode as last switched
@@ -402,8 +419,8 @@ void profileLevelWon(int32_t score)
 
 void profileSetHooks(ProfileVolumeHook volume, ProfileScreenHook screen)
 {
-    s_volumeHook = volume;
-    s_screenHook = screen;
+    s_volumeHook = volume ? volume : volumeToSound;
+    s_screenHook = screen ? screen : screenToDevice;
 }
 
 void profileNoteScreenMode(bool fullScreen)

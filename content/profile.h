@@ -97,10 +97,13 @@ void profileLevelWon(int32_t score);
 
 // --- outside effects of loading ---
 
-// Called with the volumes (0..1) whenever a profile is loaded.
+// Called with the volumes (0..1) whenever a profile is loaded; by default
+// they become the sound system's volumes of effects and of music.
 using ProfileVolumeHook = void (*)(float sound, float music);
-// Called when the render device must switch to this screen mode.
+// Called when the screen must switch to this mode; by default a running
+// render device is rebuilt at 800 x 600 x 32 in it.
 using ProfileScreenHook = void (*)(bool fullScreen);
+// Replaces the hooks (tests, the shell); null restores a default.
 void profileSetHooks(ProfileVolumeHook volume, ProfileScreenHook screen);
 // Tells the store the screen's current mode (after a switch made elsewhere).
 void profileNoteScreenMode(bool fullScreen);
