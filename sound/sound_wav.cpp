@@ -91,6 +91,8 @@ int CFileWAV::open(const char* fileName)
         return close(3);
     if (!audioFormatValid(format))
         return close(5);
+    // Whole frames only: a torn last frame would shift a looping ring.
+    size -= size % format.blockAlign;
     rewind();
     return 0;
 }

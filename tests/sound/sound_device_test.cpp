@@ -136,6 +136,39 @@ TEST_F(SoundTest, ShortMusicStreamsAndEnds)
     EXPECT_FALSE(sndIsPlaying(s));
 }
 
+// What follows the end of a stream is silence in the stream's own format
+// (128 for 8-bit data), until the pass that stops it.
+TEST_F(SoundTest, StreamEndIsSilenceInAnyFormat)
+{
+    const struct {
+        uint16_t channels, bits;
+        uint32_t rate;
+    } cases[] = {{1, 8, 11025}, {2, 8, 22050}, {1, 16, 48000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.rate << " Hz");
+        Bytes data(30000, c.bits == 8 ? 200 : 0x20);
+        std::string name = "s" + std::to_string(c.bits) + "_" + std::to_string(c.rate) + ".wav";
+        CSoundDX* s = sndCreate(tmp.write(name, sndtest::simpleWav(c.channels, c.rate, c.bits, data)).c_str(),
+                                SNDTYPE_MUSIC);
+        ASSERT_TRUE(s->streamed());
+        dev.clearOutput();
+        sndPlay(s, 0);
+        int passes = 0;
+        while (sndIsPlaying(s) && passes < 100) {
+            pass();
+            ++passes;
+        }
+        EXPECT_LT(passes, 100);
+        const auto& out = dev.output();
+        size_t frames = size_t(30000 / (c.channels * c.bits / 8)) * 44100 / c.rate;
+        ASSERT_GT(out.size(), frames * 2 + 200);
+        EXPECT_NE(out[0], 0);
+        for (size_t i = frames * 2 + 4; i < out.size(); ++i)
+            ASSERT_EQ(out[i], 0) << "sample " << i << " of " << out.size();
+        sndRelease(s);
+    }
+}
+
 TEST_F(SoundTest, LoopingStreamGoesRound)
 {
     const size_t bytes = 60000;

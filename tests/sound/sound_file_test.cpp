@@ -49,11 +49,12 @@ TEST(SoundFile, WavWalksTheChunks)
     EXPECT_EQ(wav.read(got.data(), 101, false), 101u);
     EXPECT_EQ(got, data);
 
-    // A longer fmt chunk (with its extra-size field) is read all the same.
+    // A longer fmt chunk (with its extra-size field) is read all the same;
+    // a torn last frame is left out.
     Bytes fmt = fmtBody(2, 44100, 16);
     fmt.push_back(0);
     fmt.push_back(0);
-    path = tmp.write("fmt18.wav", riff({chunk("fmt ", fmt), chunk("data", Bytes(8, 1))}));
+    path = tmp.write("fmt18.wav", riff({chunk("fmt ", fmt), chunk("data", Bytes(10, 1))}));
     CFileWAV wav18;
     ASSERT_EQ(wav18.open(path.c_str()), 0);
     EXPECT_EQ(wav18.size, 8u);
