@@ -128,6 +128,11 @@ protected:
         field.x = 100, field.y = 100, field.xs = 400, field.ys = 20;
         field.state = WND_ACTIVE;
     }
+    void TearDown() override
+    {
+        field.setFont(nullptr);  // before the device and its sprites go
+        TextTest::TearDown();
+    }
     std::string text() const
     {
         char out[1100];
