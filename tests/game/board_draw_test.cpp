@@ -245,3 +245,40 @@ TEST_F(BoardPixelTest, DarknessHidesAllButAGlowAroundTheMouse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardPixelTest, PuzzleGoalsShowTheirKindPictures)
+{
+    scene->game->gameType = PUZZLE;
+    scene->game->goals.add({1, 5});
+    scene->game->goals.add({2, 9});
+    draw();
+    // Kind pictures 28 pixels wide at x = 200 + i x (28 + 50), y = 50.
+    EXPECT_GT((pixel(214, 70) >> 8) & 0xFF, 0x80u) << "green kind 1";
+    EXPECT_GT((pixel(292, 70) >> 16) & 0xFF, 0x80u) << "yellow kind 2";
+    EXPECT_EQ(pixel(250, 70), 0u);
+    // ARCADE has no goals to show.
+    scene->game->gameType = ARCADE;
+    draw();
+    EXPECT_EQ(pixel(214, 70), 0u);
+}
+
+TEST_F(BoardPixelTest, SnowStormsShowInWinterOnly)
+{
+    QuorSnowStorm* storm = scene->game->storms.acquire();
+    storm->x = 500.7f;
+    storm->y = 400.2f;
+    storm->alpha = 255;
+    storm->rotation = 0.0f;
+    scene->game->season = SEASON_WINTER;
+    draw();
+    EXPECT_NE(pixel(500, 430), 0u) << "the picture's left border, at the truncated x";
+    EXPECT_NE(pixel(501, 430), 0u);
+    EXPECT_EQ(pixel(499, 430), 0u);
+    scene->game->season = SEASON_AUTUMN;
+    draw();
+    EXPECT_EQ(pixel(501, 430), 0u);
+}
+
+}  // namespace
