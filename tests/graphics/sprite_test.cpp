@@ -289,3 +289,42 @@ TEST_F(SpriteTest, OversizedImageAndLongPathAreRefused)
     EXPECT_EQ(ext(huge)->tileCount(), 0);
     EXPECT_EQ(sprGet(std::string(70, 'a').append(".tga").c_str()), nullptr);
 }
+
+TEST_F(SpriteTest, BottomUpAndTopDownUploadTheSame)
+{
+    std::vector<uint32_t> px(20 * 12);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000 | uint32_t(i * 2654435761u & 0xFFFFFF);
+    grWriteFile("up.tga", makeTga(20, 12, 24, px, false));
+    grWriteFile("down.tga", makeTga(20, 12, 24, px, true));
+    CSprite* up = sprGet("up.tga");
+    CSprite* down = sprGet("down.tga");
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x) {
+            ASSERT_EQ(texel(up, x, y), texel(down, x, y)) << x << "," << y;
+            ASSERT_EQ(texel(up, x, y), px[size_t(y) * 20 + x]) << x << "," << y;
+        }
+}
+
+TEST_F(SpriteTest, JpegAlphaImages)
+{
+    // A colour JPEG with a greyscale JPEG named as its alpha image.
+    std::vector<uint8_t> rgb(32 * 16 * 3, 255), grey(32 * 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            grey[size_t(y) * 32 + x] = x < 16 ? 0 : 255;
+    grWriteFile("c.jpg", makeJpeg(32, 16, 3, rgb));
+    grWriteFile("a.jpg", makeJpeg(32, 16, 1, grey));
+    grWriteText("s.ini", "[s]\nname=c.jpg\nalpha=a.jpg\n");
+    SpriteRef ref = sprLoadRef("s.ini", "s");
+    ASSERT_NE(ref.sprite, nullptr);
+    EXPECT_EQ(sprExt(ref.sprite)->tiles[0].page->format, grFmtAlpha());
+    EXPECT_LE(texel(ref.sprite, 2, 8) >> 24, 8u);
+    EXPECT_GE(texel(ref.sprite, 29, 8) >> 24, 247u);
+    frame();
+    grFillRect(0, 0, 64, 64, 0xFF0000FF);
+    grDrawSprite(0, 0, ref);
+    end();
+    EXPECT_LE(colourDistance(pixel(2, 8), 0xFF0000FF), 8);
+    EXPECT_LE(colourDistance(pixel(29, 8), 0xFFFFFFFF), 8);
+}
