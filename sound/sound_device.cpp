@@ -82,7 +82,9 @@ void fillBuffer(CSoundDX* dx, CFileSND* reader, uint32_t offset, uint32_t size)
         uint32_t got = reader->read(p[i], n[i], (dx->flags & SNDF_LOOP) != 0);
         if (got < n[i])
             std::fill(static_cast<uint8_t*>(p[i]) + got, static_cast<uint8_t*>(p[i]) + n[i], silence);
-        dx->written += int32_t(got);
+        // A looping stream's count runs on for hours: it wraps, and the ring
+        // offset (count mod 128 KB) stays right through the wrap.
+        dx->written = int32_t(uint32_t(dx->written) + got);
     }
     dx->buffer->unlock();
 }
