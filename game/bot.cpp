@@ -132,11 +132,21 @@ bool QuorBot::act(uint32_t step)
 
 namespace {
 
+// A virtual clock restarts at 0 for every session, so that the snow storms'
+// own generators, seeded from the clock, repeat too.
+bool restartVirtualClock()
+{
+    if (timerIsVirtual())
+        timerUseVirtual(true);
+    return true;
+}
+
 struct Session {
+    bool clockRestarted;
     QuorCursor cursor;
     QuorGame game;
     uint32_t maxSteps;
-    Session(const BotOptions& o) : game(o.gameType, o.level, o.seed)
+    Session(const BotOptions& o) : clockRestarted(restartVirtualClock()), game(o.gameType, o.level, o.seed)
     {
         game.cursor = &cursor;
         maxSteps = o.maxSteps ? o.maxSteps : game.timeBar.maxSteps + 40 * 600;

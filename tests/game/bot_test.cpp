@@ -1,0 +1,214 @@
+// The reference player plays fixture levels to their end; a recorded
+// session replays to the same score, step count and final board.
+#include "board_fixture.h"
+#include "content/registry.h"
+#include "game/bot.h"
+
+namespace {
+
+class BotTest : public BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        // Hero buttons need a size to be clicked; the registry is not loaded here.
+        button_.width = 60;
+        button_.height = 40;
+        spr_if_bonus_btn[0].sprite = &button_;
+    }
+    void TearDown() override
+    {
+        spr_if_bonus_btn[0].sprite = nullptr;
+        BoardTest::TearDown();
+    }
+
+    // Cells and kinds of the final board as text.
+    static std::string snapshot(QuorGame& g)
+    {
+        std::string s;
+        for (int i = 0; i < g.level->width * g.level->rows; ++i) {
+            const QuorFieldCell& c = g.level->cells[i];
+            s += c.type;
+            s += c.element ? char('a' + c.element->kind % 26) : '.';
+        }
+        return s;
+    }
+    static void keep(void* context, QuorGame& g) { *static_cast<std::string*>(context) = snapshot(g); }
+    static void record(void* context, const BotInput& in) { static_cast<CArr<BotInput>*>(context)->add(in); }
+
+    void allUpgrades()
+    {
+        for (auto& m : g_profile.modes) {
+            for (auto& b : m.bonusLevels)
+                b = 3;
+            for (auto& a : m.armour)
+                a = 3;
+        }
+        for (int b = 0; b < BONUS_COUNT; ++b) {
+            g_settings.bonuses.probability[b] = 10;
+            for (int l = 0; l < 3; ++l)
+                g_settings.upgrade.bonusUpgrade[b][l] = uint8_t(l + 1);
+        }
+        for (int a = 0; a < ARMOUR_COUNT; ++a)
+            for (int l = 0; l < 3; ++l)
+                g_settings.upgrade.armourUpgrade[a][l] = 30;
+        g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 2;
+        g_settings.bonuses.generatorScore = 30;
+        g_settings.bonuses.generatorTime = 5;
+        g_settings.bonuses.x2EffectTime = 80;
+        g_settings.bonuses.randomEffectTime = 1;
+        g_settings.obstacles.radius = 1;
+    }
+
+    CSprite button_;
+    const std::vector<std::string> kBoard = {"11111", "11111", "11111", "11111", "11111"};
+};
+
+TEST_F(BotTest, PlaysPuzzleLevelToAWin)
+{
+    writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:6+blue:6\ntime=120", kBoard);
+    uint32_t seed = 4242;
+    BotOptions o;
+    o.gameType = PUZZLE;
+    o.seed = &seed;
+    BotResult r = botPlayLevel(o);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_GT(r.score, 0u);
+    EXPECT_GT(r.timeLeft, 0u);
+    EXPECT_GT(r.steps, 100u);
+}
+
+TEST_F(BotTest, PlaysArcadeLevelToAResult)
+{
+    writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=90", {"11111", "21112", "1y1Z1", "11T11", "1W1M1"});
+    uint32_t seed = 7;
+    BotOptions o;
+    o.seed = &seed;
+    BotResult r = botPlayLevel(o);
+    EXPECT_TRUE(r.result == 1 || r.result == 2);
+    EXPECT_GT(r.score, 0u);
+    EXPECT_EQ(g_elementPools.activeCount(), 0u);
+}
+
+TEST_F(BotTest, ReplayGivesTheSameGame)
+{
+    writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ntime=40", kBoard);
+    uint32_t seed = 31337;
+    CArr<BotInput> inputs;
+    BotOptions o;
+    o.seed = &seed;
+    o.hook = &BotTest::record;
+    o.context = &inputs;
+    std::string first, second;
+    BotResult a = botPlayLevel(o, &BotTest::keep, &first);
+    ASSERT_GT(inputs.count(), 4);
+    BotOptions replay;
+    replay.seed = &seed;
+    BotResult b = botReplay(replay, inputs, &BotTest::keep, &second);
+    EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(first, second);
+    // Another seed plays differently.
+    uint32_t other = 1;
+    BotOptions o2;
+    o2.seed = &other;
+    std::string third;
+    botPlayLevel(o2, &BotTest::keep, &third);
+    EXPECT_NE(first, third);
+}
+
+TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
+{
+    allUpgrades();
+    writeLevel(PUZZLE, 1,
+               "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:200\ntime=60\nseason=winter\n"
+               "snowStormStart1=5\nsnowStormPlay1=10\nsnowStormStart2=20\nsnowStormPlay2=10",
+               {"111111", "111111", "1y1111", "111T11", "11W111"});
+    uint32_t seed = 2024;
+    CArr<BotInput> inputs;
+    std::string first, second;
+    sounds.clear();
+    BotResult a;
+    {
+        // The bot plays; whenever a power is charged on a quiet board, the
+        // "person" sets it off first. Every input is recorded.
+        timerUseVirtual(true);
+        QuorCursor cursor;
+        QuorGame g(PUZZLE, 1, &seed);
+        g.cursor = &cursor;
+        QuorBot bot(g, cursor, true);
+        bot.setHook(&BotTest::record, &inputs);
+        uint32_t step = 0;
+        for (; !(g.result && g.hidden) && step < 20000; ++step) {
+            bool calm = g.inputOpen() && g.isBoardQuiet() && !g.level->swapPairs.count() && !g.swordMode &&
+                        !g.glovesMode && !g.helmetRunning && !g.bootsRunning;
+            for (const QuorHeroItem& item : g.heroItems)
+                if (calm && item.charged()) {
+                    int16_t x = int16_t(item.x + 30), y = int16_t(item.y + 20);
+                    cursor.x = x;
+                    cursor.y = y;
+                    g.mouseMove(x, y);
+                    g.mouseButton(1);
+                    inputs.add(BotInput{step, 0, x, y});
+                    inputs.add(BotInput{step, 1, 1, 0});
+                    calm = false;
+                }
+            if (calm || g.swordMode || g.glovesMode)
+                bot.act(step);
+            g.update(25);
+            timerAdvance(25);
+        }
+        a.result = g.result;
+        a.score = g.levelScore;
+        a.steps = step;
+        first = snapshot(g);
+    }
+    EXPECT_NE(a.result, 0);
+    // Every power and several bonuses really took part.
+    for (const char* power : {"bonus_helmet", "bonus_leg", "bonus_sword", "bonus_hand"})
+        EXPECT_TRUE(heard(power)) << power;
+    int bonuses = heard("bonus_x2") + heard("bonus_lightning") + heard("bonus_ice") + heard("bonus_double_kill") +
+                  heard("bonus_power_of_one") + heard("bonus_blackhole") + heard("bonus_random");
+    EXPECT_GE(bonuses, 3);
+    EXPECT_TRUE(heard("obstacle_snow"));
+    BotOptions replay;
+    replay.gameType = PUZZLE;
+    replay.seed = &seed;
+    BotResult b = botReplay(replay, inputs, &BotTest::keep, &second);
+    EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(BotTest, UsesAChargedPowerWhenNoSwapExists)
+{
+    g_profile.mode().armour[ARMOUR_HELMET] = 1;
+    g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 50;
+    writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ntime=60", {"000", "111", "111", "111"});
+    uint32_t seed = 3;
+    QuorGame g(ARCADE, 1, &seed);
+    QuorCursor cursor;
+    g.cursor = &cursor;
+    playUntilOpen(g);
+    ASSERT_TRUE(g.inputOpen());
+    // A board on which no swap makes a line.
+    clearBoard(g.level);
+    const uint8_t kinds[3][3] = {{0, 0, 1}, {0, 0, 1}, {1, 2, 2}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            put(g.level, c, r + 1, kinds[r][c]);
+    QuorHeroItem* helmet = g.heroItem(ARMOUR_HELMET);
+    ASSERT_NE(helmet, nullptr);
+    helmet->charge = helmet->chargeShown = 0;
+    QuorBot plain(g, cursor, false);
+    EXPECT_FALSE(plain.act(0));
+    EXPECT_EQ(g.helmetRunning, 0);
+    QuorBot bot(g, cursor, true);
+    EXPECT_TRUE(bot.act(0));
+    EXPECT_EQ(g.helmetRunning, 1);
+    EXPECT_EQ(helmet->charge, 50);
+}
+
+}  // namespace
