@@ -145,6 +145,9 @@ void applyScreenMode()
     bool want = g_profile.fullScreen == 1;
     bool first = !s_loadedOnce;
     s_loadedOnce = true;
+    // A running device knows its mode better than the last switch made here.
+    if (grDevice())
+        s_screenMode = grFullScreen();
     if (first ? s_justCreated : want == s_screenMode)
         return;
     s_screenMode = want;

@@ -88,6 +88,25 @@ TEST_F(ProfileTest, NewPlayerFileHoldsExactlyTheProfileKeys)
     EXPECT_STREQ(profileCurrentName(), "Anna");
 }
 
+// Each key is written in the save order and a new key becomes the first line
+// of its section, so the file lists the keys in reverse save order.
+TEST_F(ProfileTest, NewPlayerFileFollowsTheSaveOrder)
+{
+    ASSERT_TRUE(profileNewPlayer("Anna"));
+    std::string section;
+    for (const char* group : {"PUZZLE", "ARCADE"}) {
+        const char* keys[] = {"RANDOM", "QUAKE", "POWER", "ICE", "FLASH", "BLACKHOLE", "X2", "MONEY",
+                              "SCORE", "LEVEL", "IB3", "IB2", "IB1", "IB0"};
+        for (const char* key : keys) {
+            bool one = std::string(key) == "LEVEL" || std::string(key) == "IB2";
+            section += std::string(group) + "_" + key + "=" + (one ? "1" : "0") + "\r\n";
+        }
+    }
+    section += "COMMON_SCREENMODE=1\r\nCOMMON_MUSIC=70\r\nCOMMON_SOUND=100\r\nCOMMON_GAMETYPE=0\r\n";
+    EXPECT_EQ(readFile("profiles.ini"), "[MAIN]\r\nMAIN_PLAYER=Anna\r\nmain_name=MAIN\r\n[Anna]\r\n" +
+                                            section + "main_name=Anna\r\n");
+}
+
 TEST_F(ProfileTest, InvalidNamesAreRefusedAndNothingIsWritten)
 {
     for (const char* name : {"", "a]b", "line\nbreak", "tab\there", "MAIN", "main"}) {
