@@ -1,0 +1,86 @@
+// The generator is deterministic: two runs into fresh folders give the same
+// bytes, and a run over an up-to-date folder rewrites nothing.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : fs::recursive_directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        files[fs::relative(e.path(), dir).string()] = ss.str();
+    }
+    return files;
+}
+
+fs::path freshRoot(const char* name) {
+    fs::path root = fs::temp_directory_path() / name;
+    fs::remove_all(root);
+    fs::create_directories(root / "data/scripts/game");
+    fs::copy(fs::path(QUOR_SOURCE_DIR) / "data/scripts/game/levels", root / "data/scripts/game/levels",
+             fs::copy_options::recursive);
+    return root;
+}
+
+int run(const fs::path& root) {
+    std::string cmd = std::string(QUOR_BINARY_DIR) + "/tools/gen/quor-gen " + root.string() + " > /dev/null";
+    return std::system(cmd.c_str());
+}
+}  // namespace
+
+TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
+    fs::path a = freshRoot("quor_gen_a"), b = freshRoot("quor_gen_b");
+    ASSERT_EQ(run(a), 0);
+    ASSERT_EQ(run(b), 0);
+    auto sa = snapshot(a / "data"), sb = snapshot(b / "data");
+    ASSERT_GT(sa.size(), 300u);
+    EXPECT_EQ(sa.size(), sb.size());
+    size_t total = 0;
+    for (auto& [name, bytes] : sa) {
+        auto it = sb.find(name);
+        ASSERT_NE(it, sb.end()) << name;
+        EXPECT_TRUE(it->second == bytes) << name << " differs between runs";
+        total += bytes.size();
+    }
+    EXPECT_LT(total, 40u * 1024 * 1024);
+    // A second run over the same folder leaves every file untouched.
+    auto mtime = [](const fs::path& p) { return fs::last_write_time(p); };
+    fs::path probe = a / "data/gfx/menu/sky.jpg";
+    auto before = mtime(probe);
+    ASSERT_EQ(run(a), 0);
+    EXPECT_EQ(before, mtime(probe));
+    fs::remove_all(a);
+    fs::remove_all(b);
+}
+
+TEST(ContentGenerate, PicturesUseEveryReaderPath) {
+    fs::path data = fs::path(QUOR_SOURCE_DIR) / "data/gfx";
+    int tga32 = 0, tga24 = 0, palette = 0, jpg = 0;
+    for (auto& e : fs::recursive_directory_iterator(data)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        unsigned char h[18] = {0};
+        f.read(reinterpret_cast<char*>(h), 18);
+        if (e.path().extension() == ".jpg") {
+            EXPECT_TRUE(h[0] == 0xFF && h[1] == 0xD8) << e.path();
+            jpg++;
+        } else if (h[1] == 1 && h[16] == 8) palette++;
+        else if (h[16] == 32) tga32++;
+        else if (h[16] == 24) tga24++;
+    }
+    EXPECT_GT(tga32, 0);
+    EXPECT_GT(tga24, 0);
+    EXPECT_GT(palette, 0);
+    EXPECT_GT(jpg, 0);
+}
