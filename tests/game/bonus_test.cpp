@@ -1,0 +1,462 @@
+// Bonuses, obstacles and hero powers: lightning reaches, the earthquake,
+// power, the black hole, ice, the random kind change, snow storms, boots,
+// helmet and the hero items.
+#include "board_fixture.h"
+#include "content/registry.h"
+
+namespace {
+
+class BonusTest : public BoardTest {
+protected:
+    // A game whose board holds a lineless pattern of five kinds.
+    std::unique_ptr<QuorGame> make(int type, int cols, int viewRows, const std::string& extra = "")
+    {
+        g_settings.field.num_screen_rows = uint8_t(viewRows);
+        std::vector<std::string> map(size_t(viewRows + 1), std::string(size_t(cols), '1'));
+        writeLevel(type, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=60\n" + extra, map);
+        auto g = std::make_unique<QuorGame>(type, 1);
+        g->rng.state = 5;
+        g->hold = 0;
+        clearBoard(g->level);
+        for (int r = 1; r <= viewRows; ++r)
+            for (int c = 0; c < cols; ++c)
+                put(g->level, c, r, uint8_t((c + 2 * r) % 5));
+        return g;
+    }
+    static QuorCellList one(QuorFieldCell* cell)
+    {
+        QuorCellList l;
+        l.add(cell);
+        return l;
+    }
+    int count(const char* name) const
+    {
+        int n = 0;
+        for (const std::string& s : sounds)
+            n += s == name;
+        return n;
+    }
+};
+
+TEST_F(BonusTest, LightningReachesByLevel)
+{
+    for (int i = 0; i < 3; ++i)
+        g_settings.upgrade.bonusUpgrade[BONUS_FLASH][i] = 1;
+    g_profile.mode().bonusLevels[BONUS_FLASH] = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorFieldCell* c0 = g->level->cellAt(0, 2);
+    c0->element->bonus = 'f';
+    QuorCellList l = one(c0);
+    g->applyBonuses(l);
+    ASSERT_EQ(l.count(), 3);
+    EXPECT_EQ(l[1], g->level->cellAt(1, 2));
+    EXPECT_EQ(l[2], g->level->cellAt(2, 2));
+    EXPECT_EQ(g->effects.lightnings.count(), 1);
+    EXPECT_TRUE(heard("bonus_lightning"));
+
+    g_profile.mode().bonusLevels[BONUS_FLASH] = 3;
+    auto big = make(ARCADE, 9, 9);
+    QuorFieldCell* mid = big->level->cellAt(4, 5);
+    mid->element->bonus = 'f';
+    // A frozen element is not reached; a locked cell is.
+    big->level->cellAt(4, 1)->element->special = 'i';
+    big->level->cellAt(0, 5)->lock = 'z';
+    QuorCellList m = one(mid);
+    big->applyBonuses(m);
+    EXPECT_EQ(m.count(), 1 + 16 - 1);
+}
+
+TEST_F(BonusTest, TwoEarthquakesInOneLineStartOne)
+{
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    // Pairs: (0,1)-(1,1) equal; (3,3)-(3,4) equal with (3,4) locked.
+    lv->cellAt(1, 1)->element->kind = lv->cellAt(0, 1)->element->kind;
+    lv->cellAt(3, 4)->element->kind = lv->cellAt(3, 3)->element->kind;
+    lv->cellAt(3, 4)->lock = 'z';
+    QuorCellList l;
+    l.add(lv->cellAt(4, 2));
+    l.add(lv->cellAt(4, 3));
+    lv->cellAt(4, 2)->element->bonus = 'q';
+    lv->cellAt(4, 3)->element->bonus = 'q';
+    sounds.clear();
+    g->applyBonuses(l);
+    EXPECT_EQ(count("bonus_double_kill"), 1);
+    EXPECT_EQ(g->quakeRunning, 1);
+    EXPECT_NE(g->quakeCells.find(lv->cellAt(0, 1)), kNoIndex);
+    EXPECT_NE(g->quakeCells.find(lv->cellAt(1, 1)), kNoIndex);
+    EXPECT_EQ(g->quakeCells.find(lv->cellAt(3, 3)), kNoIndex) << "only the locked partner forms the pair";
+    EXPECT_EQ(lv->cellAt(0, 1)->element->state, 'f');
+    // 1.5 seconds later the shaking pairs are struck.
+    for (int i = 0; i < 100 && g->quakeRunning; ++i)
+        g->stepQuake(25);
+    EXPECT_EQ(g->quakeRunning, 0);
+    EXPECT_NE(g->destroyList.find(lv->cellAt(0, 1)), kNoIndex);
+    EXPECT_EQ(lv->cellAt(0, 1)->element->state, 'i');
+    EXPECT_TRUE(lv->isAtRest(lv->cellAt(0, 1)));
+    // A running quake ignores a new earthquake element.
+    g->quakeRunning = 1;
+    sounds.clear();
+    g->applyBonuses(l);
+    EXPECT_EQ(count("bonus_double_kill"), 0);
+}
+
+TEST_F(BonusTest, PowerAtLevelOneSparesTheNextScoring)
+{
+    g_profile.mode().bonusLevels[BONUS_POWER] = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    lv->cellAt(2, 2)->lock = 'z';
+    QuorFieldCell* src = lv->cellAt(0, 1);
+    src->element->bonus = 'p';
+    QuorCellList l = one(src);
+    g->applyBonuses(l);
+    EXPECT_TRUE(heard("bonus_power_of_one"));
+    ASSERT_GT(g->destroyList.count(), 0);
+    uint8_t k = g->destroyList[0]->element->kind;
+    QuorFieldCell* other = nullptr;
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 5; ++c) {
+            QuorFieldCell* cell = lv->cellAt(uint16_t(c), uint16_t(r));
+            if (cell == lv->cellAt(2, 2)) {
+                EXPECT_EQ(cell->mark, 1) << "a locked cell is not reached below level 3";
+                EXPECT_EQ(g->destroyList.find(cell), kNoIndex);
+                continue;
+            }
+            EXPECT_EQ(cell->mark, 0);
+            EXPECT_EQ(g->destroyList.find(cell) != kNoIndex, cell->element->kind == k);
+            if (cell->element->kind != k)
+                other = cell;
+        }
+    ASSERT_NE(other, nullptr);
+    QuorCellList line = one(other);
+    g->scoreList(line);
+    EXPECT_EQ(other->type, '1') << "spared the damage";
+    EXPECT_EQ(other->mark, 1);
+    g->scoreList(line);
+    EXPECT_EQ(other->type, 'b');
+}
+
+TEST_F(BonusTest, PowerAtLevelThreeReachesBlockedCellsAndKeepsMarks)
+{
+    g_profile.mode().bonusLevels[BONUS_POWER] = 3;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    lv->cellAt(1, 3)->lock = 'z';
+    QuorFieldCell* src = lv->cellAt(0, 1);
+    src->element->bonus = 'p';
+    QuorCellList l = one(src);
+    g->applyBonuses(l);
+    uint8_t k = g->destroyList[0]->element->kind;
+    for (int i = 0; i < 5 * 5; ++i)
+        EXPECT_EQ(lv->cells[i].mark, 1);
+    EXPECT_EQ(g->destroyList.find(lv->cellAt(1, 3)) != kNoIndex, lv->cellAt(1, 3)->element->kind == k);
+}
+
+TEST_F(BonusTest, BlackHoleInPuzzleSwallowsCellsOutOfTheLine)
+{
+    for (int i = 0; i < 3; ++i)
+        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
+    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    auto g = make(PUZZLE, 5, 4, "end=red:50");
+    QuorLevel* lv = g->level;
+    // Put a black hole in the middle of a line of three.
+    QuorFieldCell* hc = lv->cellAt(2, 2);
+    hc->element->release();
+    QuorFieldElementBlackHole* hole = g_elementPools.blackHolePool.acquire();
+    hole->reset();
+    hole->bonus = 'h';
+    hole->x = hc->x;
+    hole->y = hc->y;
+    hc->element = hole;
+    for (int c = 1; c <= 3; ++c)
+        lv->cellAt(uint16_t(c), 2)->element->kind = 0;
+    hole->kind = 0;
+    QuorCellList line;
+    for (int c = 1; c <= 3; ++c)
+        line.add(lv->cellAt(uint16_t(c), 2));
+    g->resolveLines(line);
+    ASSERT_EQ(line.count(), 1);
+    EXPECT_EQ(line[0], hc);
+    EXPECT_EQ(hole->victims.count(), 8);
+    EXPECT_EQ(hole->active, 1);
+    g->scoreList(line);
+    EXPECT_EQ(g->levelScore, 10u);
+    EXPECT_EQ(g->destroyedCount, 1u);
+    EXPECT_EQ(g->goals[0].count, 49) << "only the hole itself counted";
+    // The victims fly in and break up; the hole then leaves.
+    for (int i = 0; i < 60 && hc->element; ++i)
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 0; c < 5; ++c) {
+                QuorFieldCell* cell = lv->cellAt(uint16_t(c), uint16_t(r));
+                if (cell->element)
+                    cell->element->tick(cell, 25);
+            }
+    EXPECT_EQ(hc->element, nullptr);
+    EXPECT_EQ(lv->cellAt(1, 1)->element, nullptr);
+    EXPECT_NE(lv->cellAt(4, 4)->element, nullptr);
+    EXPECT_EQ(g->goals[0].count, 49) << "swallowed elements are not counted";
+}
+
+TEST_F(BonusTest, BombInArcadeShakesTheBoardAndStrikes)
+{
+    for (int i = 0; i < 3; ++i)
+        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
+    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    QuorFieldCell* bc = lv->cellAt(2, 2);
+    bc->element->bonus = 'h';
+    QuorCellList l = one(bc);
+    g->applyBonuses(l);
+    EXPECT_EQ(lv->cellAt(0, 1)->shakeMode, 2);
+    EXPECT_EQ(lv->cellAt(0, 1)->shakeDelay, 3);
+    EXPECT_EQ(lv->cellAt(0, 1)->fromX, lv->cellAt(0, 1)->x - 6);
+    EXPECT_EQ(lv->cellAt(2, 2)->fromX, lv->cellAt(2, 2)->x);
+    EXPECT_EQ(g->effects.explosions.count(), 1);
+    EXPECT_EQ(g->destroyList.count(), 9);
+    EXPECT_FALSE(g->isBoardQuiet());
+    int16_t x0 = lv->cellAt(0, 1)->x;
+    for (int i = 0; i < 40; ++i)
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                lv->stepShake(lv->cellAt(uint16_t(c), uint16_t(r)));
+    EXPECT_EQ(lv->cellAt(0, 1)->x, x0);
+    EXPECT_EQ(lv->cellAt(0, 1)->shakeMode, 0);
+}
+
+TEST_F(BonusTest, MultiplierAndIceBonuses)
+{
+    g_settings.upgrade.bonusUpgrade[BONUS_X2][1] = 3;
+    g_settings.upgrade.bonusUpgrade[BONUS_ICE][0] = 5;
+    g_settings.bonuses.x2EffectTime = 100;
+    g_profile.mode().bonusLevels[BONUS_X2] = 2;
+    g_profile.mode().bonusLevels[BONUS_ICE] = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    lv->cellAt(0, 1)->element->bonus = '2';
+    lv->cellAt(1, 1)->element->bonus = 'i';
+    QuorCellList l;
+    l.add(lv->cellAt(0, 1));
+    l.add(lv->cellAt(1, 1));
+    g->applyBonuses(l);
+    EXPECT_EQ(g->pointsPerElement, 30);
+    EXPECT_EQ(g->multiplierTicks, 100);
+    EXPECT_EQ(g->timeBar.freezeLeft, 200u);
+    EXPECT_TRUE(heard("bonus_x2"));
+    EXPECT_TRUE(heard("bonus_ice"));
+}
+
+TEST_F(BonusTest, RandomKindChangesAtItsInterval)
+{
+    g_settings.bonuses.randomEffectTime = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    QuorFieldCell* cell = lv->cellAt(2, 2);
+    cell->element->release();
+    QuorFieldElementStdRandom* r = g_elementPools.randomPool.acquire();
+    r->reset();
+    r->bonus = 'r';
+    r->kind = 3;
+    r->x = cell->x;
+    r->y = cell->y;
+    cell->element = r;
+    for (int i = 0; i < 40; ++i)
+        g->changeRandomKind(cell);
+    EXPECT_EQ(r->kind, 3);
+    g->changeRandomKind(cell);
+    EXPECT_NE(r->kind, 3);
+    EXPECT_EQ(r->changeTicks, 0u);
+    EXPECT_TRUE(heard("bonus_random"));
+    // A palette of one kind keeps the kind and never hangs.
+    g->palette.clear();
+    g->palette.add(r->kind);
+    uint8_t kept = r->kind;
+    for (int i = 0; i < 100; ++i)
+        g->changeRandomKind(cell);
+    EXPECT_EQ(r->kind, kept);
+}
+
+TEST_F(BonusTest, IceIsPassedOnOnce)
+{
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    QuorFieldCell* cell = lv->cellAt(0, 2);
+    auto* e = static_cast<QuorFieldElementStd*>(cell->element);
+    e->special = 'i';
+    e->iceAlpha = 255;
+    e->idleTicks = 80;
+    g->selectedCell = cell;
+    g->selectMark.visible = 1;
+    g->spreadIce(cell);
+    EXPECT_EQ(g->selectedCell, nullptr) << "a frozen element cannot stay picked";
+    EXPECT_EQ(g->selectMark.visible, 0);
+    EXPECT_EQ(e->spreadCount, 1);
+    EXPECT_EQ(e->idleTicks, 0u);
+    // The first neighbour, column by column: (0,1).
+    auto* n = static_cast<QuorFieldElementStd*>(lv->cellAt(0, 1)->element);
+    EXPECT_EQ(n->special, 'i');
+    EXPECT_EQ(n->anim, 'f');
+    EXPECT_EQ(n->spreadCount, 1);
+    e->idleTicks = 80;
+    g->spreadIce(cell);
+    int frozen = 0;
+    for (int i = 0; i < 25; ++i)
+        frozen += lv->cells[i].element && lv->cells[i].element->special == 'i';
+    EXPECT_EQ(frozen, 2);
+}
+
+TEST_F(BonusTest, BootsShakeTheirShareOfFreeElements)
+{
+    g_profile.mode().armour[ARMOUR_BOOTS] = 1;
+    struct Case {
+        int frozen;
+        int expected;
+    } cases[] = {{0, 8}, {4, 8}, {36, 4}};
+    for (const Case& c : cases) {
+        auto g = make(ARCADE, 8, 5);
+        for (int i = 0; i < c.frozen; ++i)
+            g->level->cells[8 + i].element->special = 'i';
+        g->bootsStrike();
+        EXPECT_EQ(g->shakeList.active().count(), c.expected) << c.frozen << " frozen";
+        EXPECT_EQ(g->bootsRunning, 1);
+        for (QuorShakeEntry* entry : g->shakeList.active())
+            EXPECT_EQ(entry->cell->element->special, '0');
+        for (int i = 0; i < 100 && g->bootsRunning; ++i)
+            g->stepBootsShake(25);
+        EXPECT_EQ(g->bootsRunning, 0);
+        EXPECT_EQ(g->destroyList.count(), c.expected);
+    }
+    // Only trash left besides frozen elements: nothing to take, no hang.
+    auto g = make(ARCADE, 8, 5);
+    for (int i = 8; i < 48; ++i)
+        g->level->cells[i].element->special = i < 20 ? 't' : 'i';
+    g->bootsStrike();
+    EXPECT_EQ(g->bootsRunning, 0);
+}
+
+TEST_F(BonusTest, HelmetKeepsTheCountOfEachKind)
+{
+    auto g = make(ARCADE, 6, 4);
+    QuorLevel* lv = g->level;
+    auto counts = [&]() {
+        std::vector<int> n(6, 0);
+        for (int i = 0; i < 6 * 5; ++i)
+            if (lv->cells[i].element)
+                ++n[lv->cells[i].element->kind];
+        return n;
+    };
+    std::vector<int> before = counts();
+    std::string kindsBefore;
+    for (int i = 6; i < 30; ++i)
+        kindsBefore += char('a' + lv->cells[i].element->kind);
+    g->helmetShuffle();
+    EXPECT_EQ(g->helmetRunning, 1);
+    EXPECT_TRUE(heard("bonus_helmet"));
+    EXPECT_FALSE(g->isBoardQuiet());
+    int steps = 0;
+    while (g->helmetRunning && steps < 2000) {
+        g->stepHelmetSpin();
+        ++steps;
+    }
+    EXPECT_EQ(g->helmetRunning, 0);
+    EXPECT_GT(steps, 10);
+    EXPECT_EQ(counts(), before);
+    std::string kindsAfter;
+    for (int i = 6; i < 30; ++i)
+        kindsAfter += char('a' + lv->cells[i].element->kind);
+    EXPECT_NE(kindsAfter, kindsBefore);
+    EXPECT_TRUE(g->isBoardQuiet());
+    // With nothing to shuffle the power ends at once.
+    clearBoard(lv);
+    g->helmetShuffle();
+    EXPECT_EQ(g->helmetRunning, 0);
+}
+
+TEST_F(BonusTest, SnowStormFreezesThenLeaves)
+{
+    g_settings.obstacles.radius = 1;
+    auto g = make(ARCADE, 5, 4, "season=winter");
+    QuorLevel* lv = g->level;
+    for (int i = 0; i < 25; ++i)
+        lv->cells[i].alpha = 255;
+    QuorCursor cursor;
+    g->cursor = &cursor;
+    // The reach is measured in cell pictures; the registry is not loaded here.
+    CSprite cellPicture;
+    cellPicture.width = cellPicture.height = 40;
+    spr_cell_single.sprite = &cellPicture;
+    g->startStorm(400, 300, 200);
+    ASSERT_EQ(g->storms.active().count(), 1);
+    QuorSnowStorm* s = g->storms.active()[0];
+    int frozen = 0;
+    for (int i = 0; i < 400 && g->storms.active().count(); ++i) {
+        g->stepStorms();
+        for (int k = 0; k < 25; ++k) {
+            QuorFieldCell& cell = lv->cells[k];
+            if (cell.element && static_cast<QuorFieldElementStd*>(cell.element)->anim == 'f') {
+                static_cast<QuorFieldElementStd*>(cell.element)->anim = '0';
+                ++frozen;
+            }
+        }
+        if (i == 5) {
+            cursor.x = int16_t(s->x);
+            cursor.y = int16_t(s->y);
+            g->selectedCell = lv->cellAt(1, 1);
+            EXPECT_TRUE(g->stormNearCursor());
+            EXPECT_EQ(g->selectedCell, nullptr);
+            cursor.x = -1000;
+            EXPECT_FALSE(g->stormNearCursor());
+        }
+    }
+    spr_cell_single.sprite = nullptr;
+    EXPECT_GT(frozen, 0);
+    EXPECT_EQ(g->storms.active().count(), 0) << "left and returned to its pool";
+}
+
+TEST_F(BonusTest, SnowStormWithNothingToFreezeLeavesAtOnce)
+{
+    auto g = make(ARCADE, 5, 4);
+    for (int i = 0; i < 25; ++i) {
+        g->level->cells[i].alpha = 255;
+        if (g->level->cells[i].element)
+            g->level->cells[i].element->special = 'i';
+    }
+    g->startStorm(100, 100, 400);
+    g->stepStorms();
+    QuorSnowStorm* s = g->storms.active()[0];
+    EXPECT_EQ(s->phase, 2);
+    EXPECT_EQ(s->lived, s->lifetime);
+}
+
+TEST_F(BonusTest, HeroItemsChargeAndCallReady)
+{
+    g_profile.mode().armour[ARMOUR_HELMET] = 1;
+    g_profile.mode().armour[ARMOUR_SWORD] = 0;
+    g_profile.mode().armour[ARMOUR_GLOVES] = 3;
+    g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 25;
+    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 3;
+    auto g = make(ARCADE, 5, 4);
+    ASSERT_EQ(g->heroItems.count(), 2);
+    EXPECT_EQ(g->heroItems[0].piece, ARMOUR_HELMET);
+    EXPECT_EQ(g->heroItems[1].piece, ARMOUR_GLOVES);
+    QuorCellList l;
+    for (int c = 0; c < 3; ++c)
+        l.add(g->level->cellAt(uint16_t(c), 1));
+    g->scoreList(l);
+    EXPECT_EQ(g->heroItems[0].charge, 0);
+    EXPECT_EQ(g->heroItems[1].charge, 3) << "gloves at level 3 charge by swaps";
+    sounds.clear();
+    for (int i = 0; i < 30; ++i) {
+        g->stepHeroItems();
+        g->stepHeroPicture();
+    }
+    EXPECT_TRUE(g->heroItems[0].charged());
+    EXPECT_EQ(count("bonus_helmet_get"), 1);
+    EXPECT_EQ(g->heroPanel.charged[ARMOUR_HELMET], 1);
+    g->rechargeItem(ARMOUR_HELMET);
+    EXPECT_EQ(g->heroItems[0].charge, 25);
+    EXPECT_EQ(g->heroItems[0].chargeShown, 25);
+}
+
+}  // namespace
