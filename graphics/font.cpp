@@ -54,7 +54,7 @@ std::vector<int> parseNumbers(const uint8_t* data, int32_t size)
 uint8_t packSigned(int v)
 {
     const int sign = v < 0 ? 1 : 0;
-    const int mag = (v < 0 ? -v : v) & 7;
+    const int mag = int((v < 0 ? 0u - unsigned(v) : unsigned(v)) & 7u);
     return uint8_t(sign | (mag << 1));
 }
 
@@ -154,7 +154,7 @@ bool CGraphFont::load()
         const int code = q[0], x = q[1], y = q[2], offset = q[3], w = q[4], extra = q[5];
         if (code < 0 || code > 255)
             continue;
-        if (x < 0 || y < 0 || w < 0 || w > 255 || x + w > width) {
+        if (x < 0 || y < 0 || w < 0 || w > 255 || int64_t(x) + w > width) {
             glyphPos[code][0] = glyphPos[code][1] = 0;
             glyphInfo[code][0] = glyphInfo[code][1] = 0;
             continue;

@@ -2,8 +2,17 @@
 // both, compared pixel by pixel. Skipped where SDL cannot open a display.
 #include <SDL.h>
 
+#include <string>
+
 #include "gr_fixture.h"
 #include "graphics/font.h"
+
+// The system's D-Bus and GL libraries keep a few blocks to the end of the
+// process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libGLX_mesa.so\nleak:libgallium\nleak:_dri.so\nleak:libLLVM\n";
+}
 
 namespace {
 
@@ -55,9 +64,11 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     timerUseVirtual(true);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         GTEST_SKIP() << "no video display: " << SDL_GetError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland")
+        GTEST_SKIP() << "no display, only the " << driver << " video driver";
     SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!win) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
     }
     GrTempDir dir;
@@ -79,7 +90,8 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     grFlip();
     grDone();
     SDL_DestroyWindow(win);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up: unloading the GL driver here would hide
+    // its own blocks from the leak report's library names.
     timerUseVirtual(false);
 
     // Batching is the same on both devices.

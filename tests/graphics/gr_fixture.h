@@ -61,7 +61,8 @@ inline void grWriteFile(const std::string& name, const std::vector<uint8_t>& byt
                                             : std::filesystem::path(name).parent_path());
     FILE* f = std::fopen(name.c_str(), "wb");
     ASSERT_NE(f, nullptr) << name;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
