@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/frame.h"
+#include "app/icon.h"
 #include "app/joystick.h"
 #include "foundation/ini.h"
 #include "foundation/str.h"
@@ -285,6 +286,9 @@ void shellHandleEvent(const ShellEvent& event)
 
 void gameStart()
 {
+    uint32_t icon[SHELL_ICON_SIZE * SHELL_ICON_SIZE];
+    shellDrawIcon(icon);
+    windowSetIcon(icon, SHELL_ICON_SIZE, SHELL_ICON_SIZE);
     // Headless runs play into a silent device; a window gets SDL's output.
     if (windowIsHeadless()) {
         g_silentAudio = audioOpenNull();

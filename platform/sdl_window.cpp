@@ -157,6 +157,18 @@ void windowShowCursor(bool shown)
         SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void windowSetIcon(const uint32_t* argb, int w, int h)
+{
+    if (!g_window.window || !argb || w <= 0 || h <= 0)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32,
+                                                           w * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(g_window.window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void windowSetFullScreenMode(bool fullScreen) { g_window.fullScreen = fullScreen; }
 
 bool windowFullScreenMode() { return g_window.fullScreen; }

@@ -38,6 +38,8 @@ void windowRaise();
 void windowMinimize();
 // Shows or hides the system cursor over the client area.
 void windowShowCursor(bool shown);
+// Sets the window's icon from w x h pixels 0xAARRGGBB, top row first.
+void windowSetIcon(const uint32_t* argb, int w, int h);
 
 // The full-screen mode in use: set from game.ini at start and by the render
 // device whenever it is (re)initialised.
