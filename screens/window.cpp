@@ -78,7 +78,10 @@ int UIWindow::keyUp(int key, uint32_t param)
         return 1;
     if (key == VK_ESCAPE_CODE && escPressed) {
         escPressed = 0;
+        UIWndAlive alive(this);
         UIWndSprite::keyUp(key, param);
+        if (!alive)
+            return 1;
         return command(findChild("escape"));
     }
     if (int r = UIWndSprite::keyUp(key, param))
@@ -171,7 +174,10 @@ int UIMenu::keyUp(int key, uint32_t param)
 // afterwards.
 int UIMenu::update(int dt)
 {
+    UIWndAlive alive(this);
     UIWindow::update(dt);
+    if (!alive)
+        return 1;
     fader.update();
     if (closing && fader.mode == ScreenFader::IDLE) {
         closing = 0;

@@ -197,13 +197,15 @@ int UISwitchSelect::keyUp(int key, uint32_t param)
         return 0;
     int px = wndPosX(param), py = wndPosY(param);
     bool mouse = key == VK_LBUTTON_CODE;
+    // The arrow's click reaches the screen first, which may close on it.
+    UIWndAlive alive(this);
     if (key == VK_RIGHT_CODE || (mouse && rightArrow.hitTest(px, py))) {
         rightArrow.keyUp(VK_RETURN_CODE, 0);
-        return stepNext();
+        return alive ? stepNext() : 1;
     }
     if (key == VK_LEFT_CODE || (mouse && leftArrow.hitTest(px, py))) {
         leftArrow.keyUp(VK_RETURN_CODE, 0);
-        return stepPrevious();
+        return alive ? stepPrevious() : 1;
     }
     return UISwitch::keyUp(key, param);
 }
@@ -306,7 +308,10 @@ int UIProgress::update(int dt)
             int sign = repeat < 0 ? -1 : 1;
             setValue(value + float(sign) * 0.1f * float(e));
             repeat = sign * time;
+            UIWndAlive alive(this);
             command(this);
+            if (!alive)
+                return 0;
         }
     }
     return UISwitch::update(dt);

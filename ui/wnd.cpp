@@ -11,10 +11,31 @@
 #include "graphics/sprite.h"
 #include "sound/sound.h"
 
+// --- survival guards ---
+
+namespace {
+UIWndAlive* g_guards = nullptr;
+}
+
+UIWndAlive::UIWndAlive(const UIWnd* w) : m_window(w), m_next(g_guards) { g_guards = this; }
+
+// Guards end in reverse order of their making (they live on the stack).
+UIWndAlive::~UIWndAlive() { g_guards = m_next; }
+
+void UIWndAlive::windowDestroyed(const UIWnd* w)
+{
+    for (UIWndAlive* g = g_guards; g; g = g->m_next)
+        if (g->m_window == w)
+            g->m_window = nullptr;
+}
+
+// --- UIWnd ---
+
 UIWnd::UIWnd() = default;
 
 UIWnd::~UIWnd()
 {
+    UIWndAlive::windowDestroyed(this);
     for (int i = 0; i < WND_MAX_CHILDREN; ++i) {
         delete children[i];
         children[i] = nullptr;
@@ -35,18 +56,24 @@ int UIWnd::load(const char* file, const char* section)
     return 1;
 }
 
+// A key the child acted on by destroying this window counts as handled, so
+// that no caller goes on with the destroyed window.
 int UIWnd::passKeyDown(int key, uint32_t param)
 {
     if (activeChild < 0 || activeChild >= childCount())
         return 0;
-    return children[activeChild]->keyDown(key, param);
+    UIWndAlive alive(this);
+    int r = children[activeChild]->keyDown(key, param);
+    return alive ? r : 1;
 }
 
 int UIWnd::passKeyUp(int key, uint32_t param)
 {
     if (activeChild < 0 || activeChild >= childCount())
         return 0;
-    return children[activeChild]->keyUp(key, param);
+    UIWndAlive alive(this);
+    int r = children[activeChild]->keyUp(key, param);
+    return alive ? r : 1;
 }
 
 int UIWnd::keyDown(int key, uint32_t param) { return passKeyDown(key, param); }
@@ -93,11 +120,12 @@ void UIWnd::refresh()
 }
 
 // Children last to first; a child may remove windows of this table while it
-// runs, so the index is checked against the count again at every turn. A
-// nonzero result returns at once: the caller may no longer exist.
+// runs, so the index is checked against the count again at every turn, and
+// the walk ends when this window itself was destroyed on the way.
 int UIWnd::update(int dt)
 {
     time += dt;
+    UIWndAlive alive(this);
     for (int i = childCount() - 1; i >= 0; --i) {
         int n = childCount();
         if (i >= n) {
@@ -105,6 +133,8 @@ int UIWnd::update(int dt)
             continue;
         }
         if (children[i]->update(dt))
+            return 1;
+        if (!alive)
             return 1;
     }
     return 0;

@@ -133,7 +133,8 @@ public:
 protected:
     // The common window keys of a section (the UIWnd part of every load).
     void loadWindowKeys(const char* file, const char* section);
-    // The UIWnd behaviour of slots 2 and 3 without the click (active child only).
+    // The UIWnd behaviour of slots 2 and 3 without the click (active child
+    // only); 1 when this window did not survive the call.
     int passKeyDown(int key, uint32_t param);
     int passKeyUp(int key, uint32_t param);
     // The state sprite and caption of a UIWndSprite (steps 1 and 2 of its drawing).
@@ -144,6 +145,25 @@ protected:
 
     UIWnd(const UIWnd&) = delete;
     UIWnd& operator=(const UIWnd&) = delete;
+};
+
+// Tells whether a window survived a call into its children: a screen may
+// close (destroy) itself, or its container, from inside a command. Guards
+// live on the stack; a window's destructor clears the guards watching it.
+class UIWndAlive {
+public:
+    explicit UIWndAlive(const UIWnd* w);
+    ~UIWndAlive();
+    explicit operator bool() const { return m_window != nullptr; }
+    // Called by ~UIWnd: every guard on w reports it gone.
+    static void windowDestroyed(const UIWnd* w);
+
+    UIWndAlive(const UIWndAlive&) = delete;
+    UIWndAlive& operator=(const UIWndAlive&) = delete;
+
+private:
+    const UIWnd* m_window;
+    UIWndAlive* m_next;
 };
 
 // A window with a picture per state, a caption, and the mouse and Enter click.

@@ -291,6 +291,52 @@ TEST_F(FrameworkTest, StackOperationsOpenReplaceAndReset)
     EXPECT_EQ(third->commands, std::vector<std::string>{"escape"});
 }
 
+// A dialog that closes itself from its command, the way dialogs do, and
+// answers 0: nothing of it may be used afterwards (run under the sanitizers).
+class SelfClosingDialog : public UICursorMenu {
+public:
+    explicit SelfClosingDialog(bool* gone) : m_gone(gone) { load("menu.ini", nullptr); }
+    ~SelfClosingDialog() override { *m_gone = true; }
+    int command(UIWnd*) override
+    {
+        parent->removeChild(this);
+        return 0;
+    }
+
+private:
+    bool* m_gone;
+};
+
+TEST_F(FrameworkTest, AScreenThatDestroysItselfInsideACommandEndsTheKeysJourney)
+{
+    root = new UIRoot;
+    resetScreens(nullptr);
+    auto* below = new TestMenu;
+    openScreen(below);
+    struct Case {
+        int key;
+        bool byMouse;
+    } cases[] = {{VK_RETURN_CODE, false}, {VK_ESCAPE_CODE, false}, {VK_LBUTTON_CODE, true}};
+    for (const Case& c : cases) {
+        bool gone = false;
+        auto* rm = new UIRootMenu(new SelfClosingDialog(&gone));
+        openScreen(rm);
+        frames(1);
+        auto* dialog = rm->children[1];
+        dialog->selectChild(dialog->indexOfChild("play"), 1);
+        uint32_t pos = c.byMouse ? at(150, 110) : 0;
+        root->keyDown(c.key, pos);
+        root->keyUp(c.key, pos);
+        EXPECT_TRUE(gone) << c.key;
+        EXPECT_EQ(rm->childCount(), 1);
+        resetScreens(nullptr);
+        below = new TestMenu;
+        openScreen(below);
+    }
+    frames(2);
+    EXPECT_EQ(below->time, 50);
+}
+
 TEST_F(FrameworkTest, StackOperationsWithoutARootDoNothing)
 {
     ASSERT_EQ(screenRoot(), nullptr);
@@ -476,16 +522,24 @@ TEST_F(FrameworkTest, TheRealContentLoaderFillsTheTablesTheMenusRead)
 TEST_F(FrameworkTest, CloudsDriftRightAndAreReplacedPastTheEdge)
 {
     MenuBackground bg;
+    // A first placement compares with a last placement reset to 0.
     for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(bg.clouds[i].x, 20);
         EXPECT_LT(bg.clouds[i].x, 100);
+        EXPECT_GE(bg.clouds[i].y, 20);
         EXPECT_LT(bg.clouds[i].y, 100);
         EXPECT_GE(bg.clouds[i].speed, 7);
         EXPECT_LE(bg.clouds[i].speed, 9);
     }
-    for (int i = 1; i < 3; ++i) {
-        EXPECT_GE(std::abs(int(bg.clouds[i].x) - int(bg.clouds[i - 1].x)), 20);
-        EXPECT_GE(std::abs(int(bg.clouds[i].y) - int(bg.clouds[i - 1].y)), 20);
-        EXPECT_NE(bg.clouds[i].speed, bg.clouds[i - 1].speed);
+    // Later placements keep 20 pixels from the last one on both axes.
+    for (int round = 0; round < 20; ++round) {
+        MenuCloud& prev = bg.clouds[(round + 2) % 3];
+        MenuCloud& next = bg.clouds[round % 3];
+        next.place();
+        EXPECT_GE(std::abs(int(next.x) - int(prev.x)), 20);
+        EXPECT_GE(std::abs(int(next.y) - int(prev.y)), 20);
+        EXPECT_GE(next.speed, 7);
+        EXPECT_LE(next.speed, 9);
     }
     MenuCloud c = bg.clouds[0];
     uint16_t x0 = c.x;
