@@ -128,10 +128,11 @@ ShellState& shellState() { return g_shell; }
 
 const char* shellUsage()
 {
-    return "Usage: quor [--headless] [--frames N] [--frame-ms MS]\n"
+    return "Usage: quor [--headless] [--frames N] [--frame-ms MS] [--screenshot FILE]\n"
            "  --headless     run without a window on the software device and a virtual clock\n"
            "  --frames N     run N frames, then quit as the exit dialog does\n"
            "  --frame-ms MS  virtual milliseconds per headless frame (default 25)\n"
+           "  --screenshot FILE  write the last frame as a PNG image when the game ends\n"
            "The game runs in the folder that holds data/ and keeps game.ini there.\n";
 }
 
@@ -151,6 +152,15 @@ bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, i
             options->headless = true;
         } else if (arg == "-h" || arg == "--help") {
             options->help = true;
+        } else if (arg == "--screenshot") {
+            if (hasValue)
+                options->screenshot = argv[i] + std::strlen("--screenshot=");
+            else if (i + 1 < argc)
+                options->screenshot = argv[++i];
+            if (!options->screenshot || !*options->screenshot) {
+                std::snprintf(error, size_t(errorSize), "--screenshot needs a file name");
+                return false;
+            }
         } else if (arg == "--frames" || arg == "--frame-ms") {
             if (!hasValue && i + 1 < argc) {
                 value = argv[++i];
@@ -388,6 +398,8 @@ int shellMain(int argc, char** argv)
         else
             runWindowed(options, instance);
     }
+    if (options.screenshot && !grScreenshot(options.screenshot))
+        std::fprintf(stderr, "quor: could not write the screenshot %s\n", options.screenshot);
     gameStop();
     // The mixing thread is stopped here rather than left to the end of the
     // process, where it would run into the destruction of the statics.

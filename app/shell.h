@@ -11,6 +11,7 @@ struct ShellOptions {
     bool headless = false;   // no window, software device, virtual clock
     int32_t frames = -1;     // frames to run before quitting; -1: until the player quits
     int32_t frameMs = 25;    // virtual milliseconds per headless frame
+    const char* screenshot = nullptr;  // PNG of the last frame, written at the end
     bool help = false;
 };
 

@@ -217,6 +217,8 @@ TEST(ShellCommandLine, Arguments)
         {{"quor", "--frame-ms", "0"}, false, false, -1, 25},
         {{"quor", "--fullscreen"}, false, false, -1, 25},
         {{"quor", "--headless=1"}, false, false, -1, 25},
+        {{"quor", "--screenshot"}, false, false, -1, 25},
+        {{"quor", "--screenshot=shot.png", "--headless"}, true, true, -1, 25},
     };
     for (const Case& c : cases) {
         ShellOptions o;

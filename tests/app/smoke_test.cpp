@@ -54,7 +54,7 @@ TEST_F(QuorBinary, HeadlessRunQuitsCleanlyAndWritesGameIni)
 {
     writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=5000\r\nxs=800\r\nys=600\r\n"
                       "FullScreen=0\r\nMinimize=1\r\n");
-    EXPECT_EQ(run("", "--headless --frames 60"), 0) << readFile("out.txt");
+    EXPECT_EQ(run("", "--headless --frames 60 --screenshot shot.png"), 0) << readFile("out.txt");
     // Centred on the 1024 x 768 screen of a run without a display.
     EXPECT_EQ(setting("x"), 112);
     EXPECT_EQ(setting("y"), 84);
@@ -64,6 +64,8 @@ TEST_F(QuorBinary, HeadlessRunQuitsCleanlyAndWritesGameIni)
     EXPECT_EQ(setting("Minimize"), 1);
     // A message box of a headless run lands on standard error as "title: text".
     EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
+    // The last frame, drawn on the software device.
+    EXPECT_EQ(readFile("shot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 TEST_F(QuorBinary, FirstStartWithoutGameIniWritesTheDefaults)
