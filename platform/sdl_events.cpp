@@ -44,6 +44,8 @@ uint32_t modifiersOf(Uint16 mod)
         m |= EVMOD_CTRL;
     if (mod & KMOD_ALT)
         m |= EVMOD_ALT;
+    if (mod & KMOD_LALT)
+        m |= EVMOD_LEFT_ALT;
     return m;
 }
 
@@ -116,8 +118,9 @@ void translateKey(const SDL_KeyboardEvent& key, Out& out)
 // SDL text is UTF-8; the game takes 8-bit codes, so code points above 255 go.
 void translateText(const char* text, uint32_t modifiers, Out& out)
 {
-    // Characters typed with Alt held are system characters, not text.
-    if (modifiers & EVMOD_ALT)
+    // Characters typed with Alt held are system characters, not text; AltGr
+    // characters are text.
+    if (modifiers & EVMOD_LEFT_ALT)
         return;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {

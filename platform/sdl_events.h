@@ -41,8 +41,10 @@ struct ShellEvent {
     uint32_t code = 0, p1 = 0, p2 = 0;
 };
 
-// Modifier keys held, for the events that do not carry them.
-enum : uint32_t { EVMOD_SHIFT = 1, EVMOD_CTRL = 2, EVMOD_ALT = 4 };
+// Modifier keys held, for the events that do not carry them. EVMOD_ALT is
+// either Alt key, EVMOD_LEFT_ALT the left one alone (the right one is AltGr
+// on many layouts, which types characters).
+enum : uint32_t { EVMOD_SHIFT = 1, EVMOD_CTRL = 2, EVMOD_ALT = 4, EVMOD_LEFT_ALT = 8 };
 
 // Translates one SDL event for a client area of clientW x clientH pixels;
 // writes at most max events into out and returns how many (0: ignored).

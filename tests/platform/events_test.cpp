@@ -193,8 +193,10 @@ TEST(EventText, EightBitCodesKeptOthersDropped)
     ASSERT_EQ(broken.count, 1);
     EXPECT_EQ(broken.events[0].p1, uint32_t('x'));
 
-    // With Alt held the characters are system characters, not text.
-    EXPECT_EQ(translate(textEvent("a"), EVMOD_ALT).count, 0);
+    // With Alt held the characters are system characters, not text; with
+    // AltGr (the right Alt) they are text.
+    EXPECT_EQ(translate(textEvent("a"), EVMOD_ALT | EVMOD_LEFT_ALT).count, 0);
+    EXPECT_EQ(translate(textEvent("@"), EVMOD_ALT).count, 1);
 }
 
 TEST(EventMouse, ButtonsAndPackedPositions)
