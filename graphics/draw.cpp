@@ -106,41 +106,35 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     float vT = mirrorY ? sy + sh : sy, vB = mirrorY ? sy : sy + sh;
     float X0 = float(x), Y0 = float(y), X1 = float(x + w), Y1 = float(y + h);
     // Trim side by side; the corners on a trimmed side move towards the others.
+    auto trim = [&](int a, int towardsA, int b, int towardsB, float f) {
+        d.c[a] = moveColour(d.c[a], d.c[towardsA], f);
+        d.c[b] = moveColour(d.c[b], d.c[towardsB], f);
+        spec.c[a] = moveColour(spec.c[a], spec.c[towardsA], f);
+        spec.c[b] = moveColour(spec.c[b], spec.c[towardsB], f);
+    };
     if (X0 < cx0) {
         float f = (cx0 - X0) / (X1 - X0);
         uL += (uR - uL) * f;
         X0 = float(cx0);
-        d.c[0] = moveColour(d.c[0], d.c[1], f);
-        d.c[3] = moveColour(d.c[3], d.c[2], f);
-        spec.c[0] = moveColour(spec.c[0], spec.c[1], f);
-        spec.c[3] = moveColour(spec.c[3], spec.c[2], f);
+        trim(0, 1, 3, 2, f);
     }
     if (Y0 < cy0) {
         float f = (cy0 - Y0) / (Y1 - Y0);
         vT += (vB - vT) * f;
         Y0 = float(cy0);
-        d.c[0] = moveColour(d.c[0], d.c[3], f);
-        d.c[1] = moveColour(d.c[1], d.c[2], f);
-        spec.c[0] = moveColour(spec.c[0], spec.c[3], f);
-        spec.c[1] = moveColour(spec.c[1], spec.c[2], f);
+        trim(0, 3, 1, 2, f);
     }
     if (X1 > cx1) {
         float f = (X1 - cx1) / (X1 - X0);
         uR -= (uR - uL) * f;
         X1 = float(cx1);
-        d.c[1] = moveColour(d.c[1], d.c[0], f);
-        d.c[2] = moveColour(d.c[2], d.c[3], f);
-        spec.c[1] = moveColour(spec.c[1], spec.c[0], f);
-        spec.c[2] = moveColour(spec.c[2], spec.c[3], f);
+        trim(1, 0, 2, 3, f);
     }
     if (Y1 > cy1) {
         float f = (Y1 - cy1) / (Y1 - Y0);
         vB -= (vB - vT) * f;
         Y1 = float(cy1);
-        d.c[3] = moveColour(d.c[3], d.c[0], f);
-        d.c[2] = moveColour(d.c[2], d.c[1], f);
-        spec.c[3] = moveColour(spec.c[3], spec.c[0], f);
-        spec.c[2] = moveColour(spec.c[2], spec.c[1], f);
+        trim(3, 0, 2, 1, f);
     }
     // The frame of the animation.
     const float frameY = float(sprFrame(s, time) * s->height);

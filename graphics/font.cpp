@@ -91,6 +91,17 @@ int glyphRow(int rows, int state)
     return state < rows ? state : rows - 1;
 }
 
+// The top of a text line: a pressed control's text one pixel lower, then
+// centred on y, bottom at y or top at y.
+int textTop(int y, int lineHeight, int state, int vAlign)
+{
+    if (state == 3)
+        y += 1;
+    if (vAlign == 0)
+        return y - lineHeight / 2;
+    return vAlign > 0 ? y - lineHeight : y;
+}
+
 template <typename Ch>
 int textWidth(CGraphFont* font, const Ch* text, int maxChars)
 {
@@ -238,12 +249,7 @@ void fontDrawText(uint32_t mode, CGraphFont* font, int x, int y, float scaleX, f
         pen = float(x) - scaleX * float(fontTextWidth(font, text)) * 0.5f;
     else if (hAlign > 0)
         pen = float(x) - scaleX * float(fontTextWidth(font, text));
-    if (state == 3)
-        y += 1;
-    if (vAlign == 0)
-        y -= lineHeight / 2;
-    else if (vAlign > 0)
-        y -= lineHeight;
+    y = textTop(y, lineHeight, state, vAlign);
     const int row = glyphRow(font->period, state);
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const int code = *p;
@@ -269,12 +275,7 @@ void fontDrawTextW(CGraphFont* font, int x, int y, const wchar16* text, int stat
         x -= fontTextWidthW(font, text) / 2;
     else if (hAlign > 0)
         x -= fontTextWidthW(font, text);
-    if (state == 3)
-        y += 1;
-    if (vAlign == 0)
-        y -= lineHeight / 2;
-    else if (vAlign > 0)
-        y -= lineHeight;
+    y = textTop(y, lineHeight, state, vAlign);
     const int row = glyphRow(font->period, state);
     for (; *text; ++text) {
         const unsigned code = *text;

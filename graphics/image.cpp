@@ -86,12 +86,37 @@ inline uint8_t* target(const ImageTarget& d, int x, int y)
     return d.pixels + size_t(y) * d.pitch + size_t(x) * d.bytesPerPixel;
 }
 
+// Visits every pixel of a clipped source rectangle with its destination
+// texel: pixel(source bytes, destination texel). Rows come from rowAt.
+template <typename RowAt, typename Pixel>
+int copyRect(int sx, int sy, int sw, int sh, int imgW, int imgH, int bytes, const ImageTarget& d, RowAt rowAt,
+             Pixel pixel)
+{
+    int dx, dy;
+    if (!clipCopy(sx, sy, sw, sh, imgW, imgH, d, dx, dy))
+        return -1;
+    for (int r = 0; r < sh; ++r) {
+        const uint8_t* src = rowAt(sy + r) + size_t(sx) * bytes;
+        uint8_t* o = target(d, dx, dy + r);
+        for (int c = 0; c < sw; ++c, src += bytes, o += d.bytesPerPixel)
+            pixel(src, o);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // --- base ---
 
 cFileImage::~cFileImage() = default;
-int cFileImage::loadFile(const char*) { return -1; }
+int cFileImage::loadFile(const char* path)
+{
+    uint8_t* data = nullptr;
+    const int32_t size = fileReadAll(path, &data);
+    if (!size)
+        return -1;
+    return loadMemory(data, size);
+}
 int cFileImage::loadMemory(uint8_t* data, int32_t)
 {
     delete[] data;
@@ -122,15 +147,6 @@ void cTGAImage::release()
     width = height = bitsPerPixel = 0;
     m_pixelOffset = 0;
     m_paletteOffset = -1;
-}
-
-int cTGAImage::loadFile(const char* path)
-{
-    uint8_t* data = nullptr;
-    int32_t size = fileReadAll(path, &data);
-    if (!size)
-        return -1;
-    return loadMemory(data, size);
 }
 
 // Reads the header and checks that every pixel the header promises is there.
@@ -206,78 +222,59 @@ const uint8_t* cTGAImage::palette() const
 
 int cTGAImage::copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
 {
-    int dx, dy;
-    if (!content || !clipCopy(sx, sy, sw, sh, width, height, d, dx, dy))
+    if (!content)
         return -1;
     const uint8_t* pal = palette();
     const int bytes = bitsPerPixel / 8;
-    for (int r = 0; r < sh; ++r) {
-        const uint8_t* s = row(sy + r) + size_t(sx) * bytes;
-        uint8_t* o = target(d, dx, dy + r);
-        for (int c = 0; c < sw; ++c, s += bytes, o += d.bytesPerPixel) {
-            uint32_t red, green, blue;
-            if (bytes == 1) {
-                if (pal) {
-                    const uint8_t* e = pal + 3 * s[0];
-                    blue = e[0], green = e[1], red = e[2];
-                } else {
-                    red = green = blue = s[0];
-                }
-            } else if (bytes == 2) {
-                uint32_t v = s[0] | (s[1] << 8);
-                red = ((v >> 10) & 31) << 3;
-                green = ((v >> 5) & 31) << 3;
-                blue = (v & 31) << 3;
-            } else {
-                blue = s[0], green = s[1], red = s[2];
-            }
-            putColour(o, d, red, green, blue);
+    auto rowAt = [this](int y) { return row(y); };
+    return copyRect(sx, sy, sw, sh, width, height, bytes, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
+        uint32_t red, green, blue;
+        if (bytes == 1) {
+            const uint8_t* e = pal ? pal + 3 * s[0] : nullptr;
+            blue = e ? e[0] : s[0], green = e ? e[1] : s[0], red = e ? e[2] : s[0];
+        } else if (bytes == 2) {
+            const uint32_t v = s[0] | (s[1] << 8);
+            red = ((v >> 10) & 31) << 3;
+            green = ((v >> 5) & 31) << 3;
+            blue = (v & 31) << 3;
+        } else {
+            blue = s[0], green = s[1], red = s[2];
         }
-    }
-    return 0;
+        putColour(o, d, red, green, blue);
+    });
 }
 
 int cTGAImage::copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
 {
-    int dx, dy;
-    if (!content || !clipCopy(sx, sy, sw, sh, width, height, d, dx, dy))
+    if (!content)
         return -1;
     const uint8_t* pal = palette();
     const int bytes = bitsPerPixel / 8;
-    for (int r = 0; r < sh; ++r) {
-        const uint8_t* s = row(sy + r) + size_t(sx) * bytes;
-        uint8_t* o = target(d, dx, dy + r);
-        for (int c = 0; c < sw; ++c, s += bytes, o += d.bytesPerPixel) {
-            uint32_t a;
-            if (bytes == 4)
-                a = s[3];
-            else if (bytes == 1 && pal)
-                a = pal[3 * s[0]];
-            else if (bytes == 2)
-                a = (s[0] & 31) << 3;  // the blue field of a 5-5-5 pixel
-            else
-                a = s[0];
-            putAlpha(o, d, a);
-        }
-    }
-    return 0;
+    auto rowAt = [this](int y) { return row(y); };
+    return copyRect(sx, sy, sw, sh, width, height, bytes, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
+        uint32_t a;
+        if (bytes == 4)
+            a = s[3];
+        else if (bytes == 1 && pal)
+            a = pal[3 * s[0]];
+        else if (bytes == 2)
+            a = (s[0] & 31) << 3;  // the blue field of a 5-5-5 pixel
+        else
+            a = s[0];
+        putAlpha(o, d, a);
+    });
 }
 
 int cTGAImage::copyOwnAlpha(int sx, int sy, int sw, int sh, const ImageTarget& d)
 {
-    int dx, dy;
     const uint8_t* pal = palette();
-    if (!content || bitsPerPixel != 8 || !pal || !clipCopy(sx, sy, sw, sh, width, height, d, dx, dy))
+    if (!content || bitsPerPixel != 8 || !pal)
         return -1;
-    for (int r = 0; r < sh; ++r) {
-        const uint8_t* s = row(sy + r) + sx;
-        uint8_t* o = target(d, dx, dy + r);
-        for (int c = 0; c < sw; ++c, ++s, o += d.bytesPerPixel) {
-            const uint8_t* e = pal + 3 * s[0];
-            putAlpha(o, d, (e[0] | e[1] | e[2]) ? 0xFF : 0);
-        }
-    }
-    return 0;
+    auto rowAt = [this](int y) { return row(y); };
+    return copyRect(sx, sy, sw, sh, width, height, 1, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
+        const uint8_t* e = pal + 3 * s[0];
+        putAlpha(o, d, (e[0] | e[1] | e[2]) ? 0xFF : 0);
+    });
 }
 
 bool cTGAImage::hasTransparency()
@@ -431,15 +428,6 @@ void cJPGImage::release()
     width = height = bitsPerPixel = 0;
 }
 
-int cJPGImage::loadFile(const char* path)
-{
-    uint8_t* data = nullptr;
-    int32_t size = fileReadAll(path, &data);
-    if (!size)
-        return -1;
-    return loadMemory(data, size);
-}
-
 int cJPGImage::loadMemory(uint8_t* data, int32_t size)
 {
     release();
@@ -465,36 +453,27 @@ int cJPGImage::loadMemory(uint8_t* data, int32_t size)
 
 int cJPGImage::copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
 {
-    int dx, dy;
-    if (!pixels || !clipCopy(sx, sy, sw, sh, width, height, d, dx, dy))
+    if (!pixels)
         return -1;
     const int nc = bitsPerPixel / 8;
-    for (int r = 0; r < sh; ++r) {
-        const uint8_t* s = pixels + (size_t(sy + r) * width + sx) * nc;
-        uint8_t* o = target(d, dx, dy + r);
-        for (int c = 0; c < sw; ++c, s += nc, o += d.bytesPerPixel) {
-            if (nc == 1)
-                putColour(o, d, s[0], s[0], s[0]);
-            else
-                putColour(o, d, s[0], s[1], s[2]);
-        }
-    }
-    return 0;
+    auto rowAt = [this, nc](int y) { return pixels + size_t(y) * width * nc; };
+    return copyRect(sx, sy, sw, sh, width, height, nc, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
+        if (nc == 1)
+            putColour(o, d, s[0], s[0], s[0]);
+        else
+            putColour(o, d, s[0], s[1], s[2]);
+    });
 }
 
 int cJPGImage::copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
 {
-    int dx, dy;
-    if (!pixels || !clipCopy(sx, sy, sw, sh, width, height, d, dx, dy))
+    if (!pixels)
         return -1;
     const int nc = bitsPerPixel / 8;
-    for (int r = 0; r < sh; ++r) {
-        const uint8_t* s = pixels + (size_t(sy + r) * width + sx) * nc;
-        uint8_t* o = target(d, dx, dy + r);
-        for (int c = 0; c < sw; ++c, s += nc, o += d.bytesPerPixel)
-            putAlpha(o, d, s[0]);  // red, or the grey value
-    }
-    return 0;
+    auto rowAt = [this, nc](int y) { return pixels + size_t(y) * width * nc; };
+    // Red, or the grey value.
+    return copyRect(sx, sy, sw, sh, width, height, nc, d, rowAt,
+                    [&](const uint8_t* s, uint8_t* o) { putAlpha(o, d, s[0]); });
 }
 
 // --- readers by path ---

@@ -18,6 +18,7 @@ struct ImageTarget {
 class cFileImage {
 public:
     virtual ~cFileImage();
+    // Reads a whole file and decodes it with loadMemory.
     virtual int loadFile(const char* path);
     // Decodes a file content; the image takes ownership of data (new[]).
     virtual int loadMemory(uint8_t* data, int32_t size);
@@ -43,7 +44,6 @@ class cTGAImage : public cFileImage {
 public:
     cTGAImage();
     ~cTGAImage() override;
-    int loadFile(const char* path) override;
     int loadMemory(uint8_t* data, int32_t size) override;
     // Writes a TGA; a negative height writes descriptor 32 (top-down).
     int save(const char* path, const uint8_t* pixels, int bitsPerPixel, int width, int height) override;
@@ -69,7 +69,6 @@ private:
 class cJPGImage : public cFileImage {
 public:
     ~cJPGImage() override;
-    int loadFile(const char* path) override;
     int loadMemory(uint8_t* data, int32_t size) override;
     void release() override;
     int copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& dst) override;

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 
 #include "foundation/ini.h"
+#include "foundation/temp_dir.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
 #include "platform/clock.h"
@@ -23,36 +24,7 @@
 #include "platform/window.h"
 
 // A fresh folder under /tmp, entered for the object's lifetime.
-class GrTempDir {
-public:
-    GrTempDir()
-    {
-        char pattern[] = "/tmp/quor-graphics-XXXXXX";
-        if (char* made = mkdtemp(pattern))
-            m_path = made;
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd))
-            m_old = cwd;
-        if (!m_path.empty() && chdir(m_path.c_str()) != 0)
-            m_path.clear();
-        iniCloseAll();
-    }
-    ~GrTempDir()
-    {
-        iniCloseAll();
-        if (!m_old.empty() && chdir(m_old.c_str()) != 0)
-            std::perror("chdir");
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    GrTempDir(const GrTempDir&) = delete;
-    GrTempDir& operator=(const GrTempDir&) = delete;
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path, m_old;
-};
+using GrTempDir = TempDir;
 
 inline void grWriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
 {
