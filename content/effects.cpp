@@ -8,6 +8,8 @@
 
 // --- flying score texts ---
 
+// The record starts invisible; the text is written into the record's own
+// string, which keeps its storage from one use to the next.
 void FxScoreTexts::start(int16_t x, int16_t y, uint16_t points)
 {
     FxScoreText* fx = acquire();
@@ -21,6 +23,8 @@ void FxScoreTexts::start(int16_t x, int16_t y, uint16_t points)
     fx->fadingOut = 0;
 }
 
+// One pixel up per step; fades in by fadeStep to 255, turns for one step,
+// fades out to 0, and is done one step after reaching 0.
 void FxScoreTexts::step(int32_t)
 {
     for (uint16_t i = 0; i < count(); ++i) {
@@ -43,6 +47,7 @@ void FxScoreTexts::step(int32_t)
     releaseDone();
 }
 
+// The text in the digits font, white at the record's opacity.
 void FxScoreTexts::draw() const
 {
     for (uint16_t i = 0; i < count(); ++i) {
@@ -58,6 +63,8 @@ FxCellBreaks::FxCellBreaks()
     rng.state = static_cast<uint32_t>(timerNow());
 }
 
+// The four quarters start where they lie in the cell picture; the random
+// values are drawn in the record's field order.
 void FxCellBreaks::start(int32_t x, int32_t y, uint8_t isDouble)
 {
     FxCellBreak* fx = acquire();
@@ -80,6 +87,8 @@ void FxCellBreaks::start(int32_t x, int32_t y, uint8_t isDouble)
     fx->isDouble = isDouble;
 }
 
+// The quarters spread sideways ever slower and fall ever faster (the rises
+// start negative: they fly up first), fading over one animation period.
 void FxCellBreaks::step(int32_t ms)
 {
     int32_t period = sprGetPeriod(spr_fx_cell_single_pt1.sprite);
@@ -141,6 +150,7 @@ void FxTrashRemovals::start(int16_t x, int16_t y)
     fx->done = 0;
 }
 
+// 15 pixels down per step until the whole trail has left the screen.
 void FxTrashRemovals::step(int32_t)
 {
     int32_t bottom = fxHeight(spr_trash) / 2 * 5 + 600;
@@ -155,6 +165,7 @@ void FxTrashRemovals::step(int32_t)
     releaseDone();
 }
 
+// Five copies half a picture apart, each 50 less opaque than the one below.
 void FxTrashRemovals::draw() const
 {
     int32_t half = fxHeight(spr_trash) / 2;
@@ -181,6 +192,7 @@ void FxLightnings::start(int32_t x, int32_t y, uint8_t reachX, uint8_t reachY)
     fx->done = 0;
 }
 
+// Flash on by 35 per step, hold for 100 ms, fade off by 35 per step.
 void FxLightnings::step(int32_t ms)
 {
     for (uint16_t i = 0; i < count(); ++i) {
@@ -209,6 +221,8 @@ void FxLightnings::step(int32_t ms)
     releaseDone();
 }
 
+// Two vertical and two horizontal beams through the point, each stretched
+// over the reach in cells and overlapping the point by 21 pixels.
 void FxLightnings::draw() const
 {
     int32_t w = fxWidth(spr_fx_flash_vt);
@@ -235,6 +249,7 @@ void FxLightnings::draw() const
 
 // --- explosions ---
 
+// Fire and smoke are both centred on the point.
 void FxExplosions::start(int32_t x, int32_t y)
 {
     FxExplosion* fx = acquire();
@@ -311,6 +326,8 @@ void FxPieceFlights::start(FxPoint from, FxPoint to, FxPoint control, const Spri
     fx->done = 0;
 }
 
+// A quadratic curve from start through the pull of control to end; the
+// arrival is reported one step after the piece has reached t = 1.
 void FxPieceFlights::step(int32_t)
 {
     for (uint16_t i = 0; i < count(); ++i) {

@@ -185,6 +185,7 @@ bool profileNameValid(const char* name)
     return true;
 }
 
+// Selecting writes main_name, which also creates a missing section.
 bool profileSelect(const char* name)
 {
     if (!profileNameValid(name))
@@ -240,6 +241,7 @@ void profileSetString(const char* group, const char* key, const char* value)
     checkWrite();
 }
 
+// The store keeps no list of players: the file's sections are the list.
 int profileCount()
 {
     const char* end = readSections();
@@ -285,6 +287,8 @@ void profileDelete(const char* name)
 
 // --- profile operations ---
 
+// Reads the record from the named section (MAIN's last player for none),
+// every value checked against its range.
 bool loadProfile(const char* name)
 {
     char chosen[kProfileNameMax + 1];
@@ -299,6 +303,7 @@ bool loadProfile(const char* name)
         return false;
     strCopyN(s_current, chosen, sizeof s_current);
 
+    // The settings first; the volumes reach the sound system at once.
     g_profile.gameType = profileGetInt("COMMON", "GAMETYPE", 0, 1, 0);
     g_profile.soundVolume = profileGetInt("COMMON", "SOUND", 0, 100, 100) / 100.0f;
     g_profile.musicVolume = profileGetInt("COMMON", "MUSIC", 0, 100, 70) / 100.0f;
@@ -313,6 +318,8 @@ bool loadProfile(const char* name)
     return true;
 }
 
+// MAIN names the player, then the settings and (unless settingsOnly) both
+// mode records are written key by key, each write reaching the disk.
 void saveProfile(bool settingsOnly)
 {
     if (!s_current[0])
@@ -333,6 +340,8 @@ void saveProfile(bool settingsOnly)
         saveMode(g_profile.modes[m], kModeGroups[m]);
 }
 
+// A name that cannot be a section, and MAIN itself, are refused before
+// anything is written or selected.
 bool createProfile(const char* name)
 {
     if (!profileNameValid(name) || strCmpNoCase(name, "MAIN") == 0) {
@@ -406,6 +415,8 @@ void profileDeleteCurrent()
     g_profile = QuorProfile{};
 }
 
+// Sums stop at the largest value the file reads back (a larger one would
+// read as the default) and at the 16-bit level and purse.
 void profileLevelWon(int32_t score)
 {
     QuorModeRecord& m = g_profile.mode();

@@ -62,6 +62,7 @@ uint8_t countLevels(const char* script)
     return static_cast<uint8_t>(count);
 }
 
+// settings.ini: menu fade, board geometry and speeds, the base score.
 void loadSettingsIni(GameSettings& s)
 {
     const char* f = kSettingsFile;
@@ -78,6 +79,7 @@ void loadSettingsIni(GameSettings& s)
     s.game.score = readU8(f, "game", "score");
 }
 
+// interface.ini: where each part of the game screen's panel lies.
 void loadInterfaceIni(GameSettings& s)
 {
     const char* f = kInterfaceFile;
@@ -95,6 +97,7 @@ void loadInterfaceIni(GameSettings& s)
     s.iface.adventure_map = readPos(f, "adventure_map");
 }
 
+// obstacles.ini: drawing offsets of locks, trash and boxes; ice and storms.
 void loadObstaclesIni(GameSettings& s)
 {
     const char* f = kObstaclesFile;
@@ -107,6 +110,8 @@ void loadObstaclesIni(GameSettings& s)
     s.obstacles.radius = readU8(f, "snowStorm", "radius");
 }
 
+// bonuses.ini: icon offsets and dealing weights by bonus, effect times and
+// the bonus generator's window.
 void loadBonusesIni(GameSettings& s)
 {
     const char* f = kBonusesFile;
@@ -120,6 +125,7 @@ void loadBonusesIni(GameSettings& s)
     s.bonuses.generatorTime = readU8(f, "generator", "time");
 }
 
+// upgrade.ini: what each upgrade level gives and costs, and its shop text.
 void loadUpgradeIni(GameSettings& s)
 {
     const char* f = kUpgradeFile;
@@ -150,6 +156,7 @@ void loadUpgradeIni(GameSettings& s)
     s.upgrade.cashMoney = readU8(f, "cash", "money");
 }
 
+// fx.ini: how far and how fast the bomb shakes the cells.
 void loadFxIni(GameSettings& s)
 {
     s.bomb.offset = readU8(kFxFile, "bomb", "offset");
@@ -163,6 +170,7 @@ const char* settingsLevelScript(int32_t gameType)
     return gameType == PUZZLE ? "data/scripts/game/puzzle.ini" : "data/scripts/game/arcade.ini";
 }
 
+// The files in their fixed order; the level count right after settings.ini.
 void settingsLoadFor(int32_t gameType)
 {
     GameSettings& s = g_settings;

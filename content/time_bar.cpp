@@ -12,6 +12,7 @@ void TimeBar::addTime(uint16_t seconds)
         maxSteps = stepsLeft;
 }
 
+// The new total is restarted whole, so freezes add up.
 void TimeBar::freeze(uint16_t seconds)
 {
     freezeTotal += static_cast<uint32_t>(seconds) * 40;
@@ -19,6 +20,8 @@ void TimeBar::freeze(uint16_t seconds)
     freezeLeft = freezeTotal;
 }
 
+// The frozen veil fades in by 25 per step, then thins with the freeze left;
+// the countdown waits for the freeze and resizes the filled rows.
 void TimeBar::step()
 {
     if (!running)
@@ -43,6 +46,7 @@ void TimeBar::step()
     }
 }
 
+// The frame and the empty bar whole, then the filled rows from the bottom.
 void TimeBar::draw() const
 {
     const SettingsPos& bar = g_settings.iface.bar;

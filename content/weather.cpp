@@ -82,6 +82,7 @@ void stepFlake(QuorRandom& rng, Snowflake& f, int32_t ms)
 
 // --- summer ---
 
+// A butterfly starts off the screen on its side, away from the top and bottom.
 void spawnButterfly(QuorRandom& rng, WeatherFlyer& f)
 {
     f.kind = static_cast<uint8_t>(rng.below(2));
@@ -102,6 +103,7 @@ const SpriteRef& butterflySprite(const WeatherFlyer& f)
     return f.kind ? spr_fx_butterfly1 : spr_fx_butterfly2;
 }
 
+// Flutters sideways all the time and up or down twice as fast early in each wait.
 void stepButterfly(QuorRandom& rng, WeatherFlyer& f, int32_t ms)
 {
     if (f.x < -10 || f.x > 800 || f.y > 600 || f.y < -10) {
@@ -120,6 +122,7 @@ void stepButterfly(QuorRandom& rng, WeatherFlyer& f, int32_t ms)
 
 // --- autumn and spring ---
 
+// Leaves and petals start above the screen like snowflakes.
 void spawnLeaf(QuorRandom& rng, WeatherFlyer& f)
 {
     f.y = static_cast<float>(spawnHeight(rng));
@@ -155,6 +158,8 @@ void drawFlyers(const WeatherFlyer* flyers, int n, int32_t season)
 
 }  // namespace
 
+// The spawn draws come from the generator as it stands; only then is it
+// reseeded, so that the season's run differs from level to level.
 void weatherStart(int32_t season)
 {
     QuorWeather& w = g_weather;

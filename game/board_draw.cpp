@@ -85,6 +85,8 @@ void drawMark(const QuorCursorMark& mark)
 
 }  // namespace
 
+// Back to front; the board only while the level has cells, the goals only
+// for a PUZZLE level without an adventure picture.
 void QuorGame::draw()
 {
     drawAt(0, 0, background, 0xFFFFFFFF);
@@ -107,6 +109,7 @@ void QuorGame::draw()
             }
     }
 
+    // Effects over the board, then the cursor marks and the winter storms.
     effects.draw();
     drawMark(hoverMark);
     drawMark(selectMark);
@@ -128,6 +131,7 @@ void QuorGame::draw()
 
     static const SpriteRef* const icons[4] = {&spr_if_bonus_helmet_icon, &spr_if_bonus_gloves_icon,
                                               &spr_if_bonus_sword_icon, &spr_if_bonus_boots_icon};
+    // Each armour button with its icon.
     for (const QuorHeroItem& item : heroItems) {
         drawAt(item.x, item.y, spr_if_bonus_btn[0], panel);
         drawAt(item.x + 10, item.y + 5, *icons[item.piece & 3], panel);
@@ -136,6 +140,7 @@ void QuorGame::draw()
             drawRows(item.x, item.y, spr_if_bonus_btn[1], item.barFill, item.barOffset, panel);
     }
 
+    // The adventure picture and its flying pieces take the hero's place.
     if (adventureMap) {
         adventureMap->alpha = fade;
         adventureMap->draw();

@@ -124,6 +124,7 @@ void QuorFieldElementStd::draw(const SpriteRef& sprite, bool clipToBoard, QuorLe
     }
 }
 
+// The random bonus's ring is drawn first, under the element.
 void QuorFieldElementStdRandom::draw(const SpriteRef& sprite, bool clipToBoard, QuorLevel* level,
                                      QuorFieldCell* cell)
 {
@@ -132,6 +133,7 @@ void QuorFieldElementStdRandom::draw(const SpriteRef& sprite, bool clipToBoard, 
     QuorFieldElementStd::draw(sprite, clipToBoard, level, cell);
 }
 
+// The bomb and the black hole show their picture over the element.
 void QuorFieldElementBomb::draw(const SpriteRef& sprite, bool clipToBoard, QuorLevel* level,
                                 QuorFieldCell* cell)
 {
@@ -148,6 +150,7 @@ void QuorFieldElementBlackHole::draw(const SpriteRef& sprite, bool clipToBoard, 
              0, clipToBoard, level);
 }
 
+// Trash never hangs below the board: whole or not at all at the bottom edge.
 void QuorFieldElementTrash::draw(const SpriteRef&, bool clipToBoard, QuorLevel* level,
                                  QuorFieldCell* cell)
 {
@@ -160,6 +163,7 @@ void QuorFieldElementTrash::draw(const SpriteRef&, bool clipToBoard, QuorLevel* 
     drawOver(*this, spr_trash, offset, opacity(cell->alpha), 0, clipToBoard, level);
 }
 
+// A box hides the element inside it.
 void QuorFieldElementBox::draw(const SpriteRef&, bool clipToBoard, QuorLevel* level,
                                QuorFieldCell* cell)
 {
