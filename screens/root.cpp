@@ -77,6 +77,8 @@ UIRoot::~UIRoot()
 
 UIRoot* screenRoot() { return g_root; }
 
+// The stack operations own what they are given: a window the root refuses
+// (a full table) is destroyed.
 void openScreen(UIWnd* w)
 {
     if (!g_root || !w)
@@ -113,6 +115,7 @@ void resetScreens(UIWnd* w)
 
 // --- registry ---
 
+// A small table: the screens above the framework register a handful of names.
 void screenRegister(const char* screenName, ScreenMaker maker)
 {
     if (!screenName || !screenName[0])
@@ -147,8 +150,11 @@ void screenLoadContent() { g_contentLoader(); }
 
 // --- menu background ---
 
+// A number below n from the 15-bit value: value x n / 32768.
 uint32_t MenuCloud::random(uint32_t n) { return lcgNext(seed) * n / 32768; }
 
+// x and y are drawn below 100 until 20 pixels from the last placement;
+// the speed is 7, 8 or 9 and differs from the last speed.
 void MenuCloud::place()
 {
     if (!seeded) {
@@ -187,6 +193,8 @@ void MenuCloud::update()
 
 uint32_t MenuTwig::random15() { return lcgNext(seed); }
 
+// The first choice seeds the generator and picks the first direction; a
+// speed is drawn until it lies in 0.025 ... 0.035 and differs from the last.
 void MenuTwig::chooseSpeed()
 {
     if (!seeded) {
@@ -232,6 +240,8 @@ struct TwigPlace {
 
 }  // namespace
 
+// The three clouds are placed in order; the eleven twigs take the places,
+// pictures and limits of the castle landscape.
 MenuBackground::MenuBackground()
 {
     const SpriteRef* cloudSprites[3] = {&spr_menubkgr_cloud_1, &spr_menubkgr_cloud_2, &spr_menubkgr_cloud_3};
@@ -265,6 +275,7 @@ void MenuBackground::update()
     menuMusicStep();
 }
 
+// Back to front; a picture that did not load draws nothing.
 void MenuBackground::draw() const
 {
     grDrawSprite(0, 0, spr_menubkgr_sky);
@@ -302,6 +313,7 @@ int UIRootMenu::draw()
 
 // --- UILoading ---
 
+// The picture fades in from black at 3 a step (about 85 steps).
 UILoading::UILoading()
 {
     picture = sprLoadRef("data/scripts/sprites.ini", "spr_loading");
@@ -323,6 +335,8 @@ int UILoading::draw()
 // replaceScreen destroys this screen: it is the last thing done.
 int UILoading::update(int)
 {
+    // Wait for the fade-in; load once the picture has been drawn; open the
+    // menu when the fade-out has ended.
     fader.update();
     if (fader.mode != ScreenFader::IDLE && !loaded)
         return 0;

@@ -50,6 +50,7 @@ struct MenuCloud {
     uint32_t random(uint32_t n);
     // A new place left of the screen and a new speed, apart from the last one's.
     void place();
+    // One step: a pixel to the right every speed steps, placed anew past 800.
     void update();
 };
 
@@ -64,9 +65,11 @@ struct MenuTwig {
     float speed = 0.0f;
     uint8_t rising = 0;
 
+    // The next 15-bit value of the twig's own generator.
     uint32_t random15();
     // A new swing speed between 0.025 and 0.035 that differs from the last.
     void chooseSpeed();
+    // One step of the swing; turns with a new speed at 0 and at the limit.
     void update();
 };
 
@@ -76,6 +79,7 @@ public:
     MenuBackground();
     // Clouds, twigs, then the menu music request.
     void update();
+    // Sky, clouds, castle, tree, twigs, flag and its holder, back to front.
     void draw() const;
 
     MenuCloud clouds[3];
@@ -87,7 +91,9 @@ class UIRootMenu : public UIWindow {
 public:
     // Takes ownership of screen (may be null) and adds it as its child.
     explicit UIRootMenu(UIWnd* screen = nullptr);
+    // The background, then the screens (returns 1).
     int update(int dt) override;
+    // The background under the screens (returns 1).
     int draw() override;
 
     MenuBackground background;
@@ -99,7 +105,10 @@ class UILoading : public UIWindow {
 public:
     UILoading();
     ~UILoading() override;
+    // Fade in, load once drawn, fade out, then the main menu; returns 0 so
+    // that the screen below keeps running.
     int update(int dt) override;
+    // The picture and the veil; returns 0.
     int draw() override;
 
     uint8_t loadStarted = 0;
@@ -115,5 +124,7 @@ public:
 // (sprite registry, fonts, sound table and music list, game settings).
 // Tests replace it to record the order or to skip the content.
 using ContentLoader = void (*)();
+// Replaces the loader (null: the game's content again).
 void screenSetContentLoader(ContentLoader loader);
+// Runs the loader (the loading screen's one blocking step).
 void screenLoadContent();

@@ -10,6 +10,8 @@ UIMouseCursor MouseCursor;
 
 // --- ScreenFader ---
 
+// Mode 2 darkens to 255, mode 1 clears to 0; one step after the end value
+// the fader goes idle.
 void ScreenFader::update()
 {
     if (mode == FADE_OUT) {
@@ -39,6 +41,8 @@ void UIMouseCursor::draw() const
 
 // --- UIWindow ---
 
+// The escape child is never drawn nor selected: it only stands for Escape
+// as the sender of a command.
 UIWindow::UIWindow()
 {
     UIWnd* escape = new UIWndSprite;
@@ -62,6 +66,8 @@ int UIWindow::load(const char* file, const char* section)
     return loadChildren(file);
 }
 
+// Keys before the first update step are swallowed: the key that opened a
+// screen must not act on it.
 int UIWindow::keyDown(int key, uint32_t param)
 {
     if (time == 0)
@@ -86,6 +92,7 @@ int UIWindow::keyUp(int key, uint32_t param)
     }
     if (int r = UIWndSprite::keyUp(key, param))
         return r;
+    // Unhandled releases move the keyboard cursor, wrapping round.
     switch (key) {
     case VK_UP_CODE:
         selectChild(activeChild - 1, -1);
@@ -111,6 +118,7 @@ int UIWindow::mouseMove(uint32_t buttons, uint32_t pos)
     return 0;
 }
 
+// Answering 1 stops the root's walk: the screens below stay frozen.
 int UIWindow::update(int dt)
 {
     UIWnd::update(dt);

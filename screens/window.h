@@ -64,8 +64,11 @@ public:
 // A container that shows the mouse cursor and takes mouse moves while it is visible.
 class UICursorMenu : public UIWindow {
 public:
+    // Makes spr_user_cursor1 the cursor picture.
     UICursorMenu();
+    // Ignored (1) while the cursor is hidden; else the cursor follows, then UIWindow.
     int mouseMove(uint32_t buttons, uint32_t pos) override;
+    // As UIWindow, then the cursor; returns 1.
     int draw() override;
 };
 
@@ -74,6 +77,7 @@ class UIMenu : public UICursorMenu {
 public:
     // Starts the fade-in at the menu's fadespeed setting.
     UIMenu();
+    // Swallowed (1) while closing; else as UIWindow.
     int keyDown(int key, uint32_t param) override;
     int keyUp(int key, uint32_t param) override;
     // Children, fader, and onClosed once the fade-out has ended; returns 1.

@@ -26,6 +26,7 @@ void UIWndButtonPrompt::loadPrompt(const char* file, const char* section)
     prompt = nullptr;
     loadWindowKeys(file, section);
 
+    // The prompt is a window of its own (not a child), disabled, in the button's font.
     char promptSection[256];
     strCopyN(promptSection, iniGetString(file, section, "prompt"), sizeof promptSection);
     if (!promptSection[0] || g_promptDepth >= kMaxPromptDepth)
@@ -52,6 +53,7 @@ void UIWndButtonPrompt::refresh()
         prompt->hidden = !(state == WND_ACTIVE || state == WND_PRESS);
 }
 
+// A hidden button hides its prompt with it.
 int UIWndButtonPrompt::draw()
 {
     if (hidden)
@@ -63,6 +65,7 @@ int UIWndButtonPrompt::draw()
 
 // --- UIWndButtonIE ---
 
+// Caps for the four states: left into sprites 4-7, right into 8-11.
 void UIWndButtonIE::loadCaps(const char* file, const char* section)
 {
     static const char* const capKeys[8] = {"leftignore",  "leftnormal",  "leftactive",  "leftpress",
@@ -83,6 +86,8 @@ int UIWndButtonIE::load(const char* file, const char* section)
     return 1;
 }
 
+// One set of sprites serves any width: caps at both ends, the middle
+// stretched between them, all unanimated.
 int UIWndButtonIE::draw()
 {
     if (hidden)
@@ -114,10 +119,12 @@ IEButtonExt::IEButtonExt(const SpriteRef& glowSprite) : glow(glowSprite) {}
 int IEButtonExt::update(int dt)
 {
     UIWnd::update(dt);
+    // 15 per step: 17 steps from nothing to full and back.
     if (state == WND_ACTIVE)
         glowAlpha = glowAlpha > 240 ? 255 : uint8_t(glowAlpha + 15);
     else
         glowAlpha = glowAlpha < 15 ? 0 : uint8_t(glowAlpha - 15);
+    // The animation clock loops while the glow shows and stands while it does not.
     int32_t loop = sprGetPeriod(glow.sprite) - 1;
     if (glowAlpha != 0 && glowClock < loop) {
         glowClock = uint16_t(glowClock + dt);
@@ -132,6 +139,7 @@ int IEButtonExt::draw()
     UIWndButtonIE::draw();
     if (hidden || glowAlpha == 0 || !glow.sprite)
         return 0;
+    // Vertically centred on the button; the left one is the right one turned round.
     int gw = glow.sprite->width, gh = glow.sprite->height;
     int gy = int(float(ys) * 0.5f + float(y) - 0.5f * float(gh));
     uint32_t tint = (uint32_t(glowAlpha) << 24) | 0x00FFFFFF;

@@ -12,6 +12,7 @@ class UIWndButtonIE;
 // only in the states active and press.
 class UIWndButtonPrompt : public UIWndSprite {
 public:
+    // Destroys the prompt with the button.
     ~UIWndButtonPrompt() override;
     // Common keys, then the prompt window from the section the key prompt names.
     int load(const char* file, const char* section) override;
@@ -45,6 +46,7 @@ public:
     explicit IEButtonExt(const SpriteRef& glowSprite);
     // Fades the glow by 15 a step and runs its animation while it shows; returns 0.
     int update(int dt) override;
+    // The button, then the glow mirrored on its left and right; returns 0.
     int draw() override;
 
     uint16_t glowClock = 0;

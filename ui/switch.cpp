@@ -68,6 +68,8 @@ int UISwitch::load(const char* file, const char* section)
     return 1;
 }
 
+// The switch and its new item become active without a sound, then the
+// screen hears of the new value.
 int UISwitch::stepNext()
 {
     int n = childCount();
@@ -90,6 +92,7 @@ int UISwitch::stepPrevious()
     return command(this);
 }
 
+// A switch keeps its keys: its items never see them.
 int UISwitch::keyDown(int key, uint32_t param)
 {
     if (hidden || state != WND_ACTIVE)
@@ -148,6 +151,7 @@ int UISwitchSelect::load(const char* file, const char* section)
         return 0;
     UIWndButtonIE::load(file, section);
 
+    // Arrows: the left placed from the selector's corner, the right from its right edge.
     leftArrow.load(file, "left");
     leftArrow.moveBy(x, y);
     if (!leftArrow.font)
@@ -178,6 +182,7 @@ UIWnd* UISwitchSelect::addChild(UIWnd* child)
     return child;
 }
 
+// The arrows show their press by receiving Enter, being in the selector's state.
 int UISwitchSelect::keyDown(int key, uint32_t param)
 {
     if (hidden || state != WND_ACTIVE)
@@ -229,6 +234,8 @@ int UISwitchSelect::draw()
     return 0;
 }
 
+// Set directly: through setState an ignored item would take the
+// selector's value (its active child) away.
 void UISwitchSelect::setState(uint8_t newState)
 {
     UIWnd::setState(newState);
@@ -290,6 +297,7 @@ int UIProgress::keyUp(int key, uint32_t param)
     return UISwitch::keyUp(key, param);
 }
 
+// Every move is reported, so the screen follows the bar while it is dragged.
 int UIProgress::mouseMove(uint32_t buttons, uint32_t pos)
 {
     if (buttons == 1 && xs != 0)
@@ -300,6 +308,8 @@ int UIProgress::mouseMove(uint32_t buttons, uint32_t pos)
     return 1;
 }
 
+// repeat holds the time of the last step, its sign the direction; each full
+// 200 ms since then moves the value by 0.1.
 int UIProgress::update(int dt)
 {
     if (repeat != 0) {
@@ -326,6 +336,7 @@ int UIProgress::draw()
     UIWnd* empty = n > 0 ? children[0] : nullptr;
     UIWnd* full = n > 1 ? children[1] : nullptr;
     UIWnd* knob = n > 2 ? children[2] : nullptr;
+    // d: the value's pixel on the usable length (the full part, less half the knob).
     UIWnd* measure = full ? full : empty;
     int b = measure ? measure->xs : 0;
     if (knob)
@@ -335,6 +346,7 @@ int UIProgress::draw()
     drawStateSprite();
     if (s < 0)
         return 0;
+    // The parts are centred on the bar's height and cut to their pictures.
     if (full && full->sprites[s]) {
         CSprite* sp = full->sprites[s];
         int w = d < sp->width ? d : sp->width;

@@ -13,10 +13,13 @@ class UISwitch : public UIWndButtonIE {
 public:
     // Prompt-button keys (no caps), then the items from keys "0" ... "9".
     int load(const char* file, const char* section) override;
+    // Active: a click inside, Enter, Left or Right press the switch and its item.
     int keyDown(int key, uint32_t param) override;
+    // Pressed: Left steps back; a click, Enter or Right step on.
     int keyUp(int key, uint32_t param) override;
     // The shown item only.
     int update(int dt) override;
+    // The shown item only; nothing without items.
     int draw() override;
 
     // Shows the next / previous item and reports the switch; returns command's result.
@@ -33,10 +36,14 @@ protected:
 class UISwitchSelect : public UISwitch {
 public:
     UISwitchSelect();
+    // Button keys and caps, the arrows from sections left and right, the items.
     int load(const char* file, const char* section) override;
+    // Right / Left (or a click on an arrow) also press that arrow.
     int keyDown(int key, uint32_t param) override;
+    // The arrow reports its own click, then the selector steps.
     int keyUp(int key, uint32_t param) override;
     int moveBy(int dx, int dy) override;
+    // Picture, arrows, then the shown item.
     int draw() override;
     // Places the item between the arrows at the selector's height.
     UIWnd* addChild(UIWnd* child) override;
@@ -50,13 +57,18 @@ public:
 // A bar holding a value 0 ... 1: item 0 the empty bar, 1 the full bar, 2 the knob.
 class UIProgress : public UISwitch {
 public:
+    // Active: a click sets the value, Left / Right move it by 0.1 and start
+    // the repeat; the value snaps to 0 and 1 near the ends.
     int keyDown(int key, uint32_t param) override;
+    // Left / Right stop the repeat; then as UISwitch.
     int keyUp(int key, uint32_t param) override;
     // Drag with the left button held.
     int mouseMove(uint32_t buttons, uint32_t pos) override;
     // Auto-repeat of a held arrow: 0.1 every 200 ms.
     int update(int dt) override;
+    // Full part up to the value, empty part after it, the knob.
     int draw() override;
+    // The value, clamped to 0 ... 1.
     void setValue(float v) override;
     float getValue() override;
 

@@ -24,6 +24,7 @@ int textWrap(CGraphFont* font, const wchar16* text, int xs,
     int p = 0, count = 0;
     wchar16 line[TEXT_LINE_MAX + 1];
     while (p < n) {
+        // One line: words (and the spaces between them) up to the width.
         int len = 0, q = p;
         for (;;) {
             while (q < n && text[q] != ' ' && len < TEXT_LINE_MAX)
@@ -37,6 +38,7 @@ int textWrap(CGraphFont* font, const wchar16* text, int xs,
             ++q;
         }
         line[len] = 0;
+        // The space that ended the line is not carried to the next one.
         p = (q < n && text[q] == ' ') ? q + 1 : q;
         if (emit)
             emit(user, line, count);
@@ -62,6 +64,7 @@ void drawTextLine(void* user, const wchar16* line, int index)
 
 }  // namespace
 
+// Lines start one line height apart, the first centred on y; ys plays no part.
 int UITextStatic::draw()
 {
     if (hidden)
@@ -90,6 +93,8 @@ void UIEditIE::clampCursor()
         cursorPos = 0;
 }
 
+// Editing keys work whatever the field's state: it hears keys only as the
+// active child of its screen.
 int UIEditIE::keyDown(int key, uint32_t)
 {
     clampCursor();
@@ -126,6 +131,8 @@ int UIEditIE::keyDown(int key, uint32_t)
     }
 }
 
+// Enter's release reports the field like a click; other releases go on to
+// the screen (Home and End then move its cursor too).
 int UIEditIE::keyUp(int key, uint32_t)
 {
     if (key == VK_RETURN_CODE)
@@ -137,6 +144,7 @@ int UIEditIE::onChar(int code, uint32_t)
 {
     if (code < 32 || code > 255)
         return 0;
+    // A character the font cannot show, or one past the length or the width, is refused.
     wchar16 one[2] = {wchar16(code), 0};
     if (fontTextWidthW(font, one, 1) == 0)
         return 0;
@@ -170,6 +178,7 @@ int UIEditIE::draw()
     if (hidden)
         return 0;
     UIWndButtonIE::draw();
+    // 512 ms on, 512 ms off, only under the keyboard cursor.
     if ((state != WND_ACTIVE && state != WND_PRESS) || !(time & 512))
         return 0;
     clampCursor();
@@ -203,6 +212,7 @@ int UIAnimWnd::load(const char* file, const char* section)
     loadWindowKeys(file, section);
     char path[256];
     strCopyN(path, iniGetString(file, section, "animkey"), sizeof path);
+    // Key frame 0 always loads; the first later time of 0 (or none) ends the list.
     keyCount = 0;
     for (int k = 0; k < ANIM_MAX_KEYS; ++k) {
         char sec[4];
@@ -235,6 +245,7 @@ int UIAnimWnd::update(int dt)
                 y = b.y;
                 hidden = b.visible == 0;
             } else {
+                // Progress through the segment in 12-bit fixed point.
                 int64_t f = (int64_t(t) - a.time) * 4096 / (int64_t(b.time) - a.time);
                 x = int16_t((int64_t(a.x) * 4096 + (int64_t(b.x) - a.x) * f) >> 12);
                 y = int16_t((int64_t(a.y) * 4096 + (int64_t(b.y) - a.y) * f) >> 12);

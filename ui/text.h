@@ -10,6 +10,7 @@ enum : int { TEXT_LINE_MAX = 255, ANIM_MAX_KEYS = 32 };
 // width stays on its line; a line holds at most 255 characters.
 class UITextStatic : public UIWndSprite {
 public:
+    // Sprite, the caption in lines (the first centred on y), children.
     int draw() override;
 };
 

@@ -33,6 +33,7 @@ void UIWndAlive::windowDestroyed(const UIWnd* w)
 
 UIWnd::UIWnd() = default;
 
+// A window owns its children and holds one reference to each sprite and its font.
 UIWnd::~UIWnd()
 {
     UIWndAlive::windowDestroyed(this);
@@ -76,6 +77,7 @@ int UIWnd::passKeyUp(int key, uint32_t param)
     return alive ? r : 1;
 }
 
+// The base passes input on to the active child and handles nothing itself.
 int UIWnd::keyDown(int key, uint32_t param) { return passKeyDown(key, param); }
 
 int UIWnd::keyUp(int key, uint32_t param) { return passKeyUp(key, param); }
@@ -87,6 +89,7 @@ int UIWnd::onChar(int code, uint32_t param)
     return children[activeChild]->onChar(code, param);
 }
 
+// Positions are absolute, so a moved container moves each child by the same step.
 int UIWnd::moveBy(int dx, int dy)
 {
     for (int i = 0; children[i]; ++i)
@@ -111,6 +114,7 @@ int UIWnd::setColor(int kind, int value, uint32_t colour)
     return children[activeChild]->setColor(kind, value, colour);
 }
 
+// A click travels up unchanged until a screen acts on the sender's name.
 int UIWnd::command(UIWnd* sender) { return parent ? parent->command(sender) : 0; }
 
 void UIWnd::refresh()
@@ -140,6 +144,7 @@ int UIWnd::update(int dt)
     return 0;
 }
 
+// Windows without a picture: children last to first, stopping at a nonzero answer.
 int UIWnd::draw()
 {
     for (int i = childCount() - 1; i >= 0; --i)
@@ -157,6 +162,7 @@ UIWnd* UIWnd::addChild(UIWnd* child)
     int n = childCount();
     if (n >= WND_MAX_CHILDREN - 1)
         return nullptr;
+    // The new child takes the cursor without a state change and inherits the font.
     activeChild = int8_t(n);
     child->parent = this;
     child->setFont(font);
@@ -164,6 +170,8 @@ UIWnd* UIWnd::addChild(UIWnd* child)
     return child;
 }
 
+// The cursor stays on its index unless that fell off the end; then it goes
+// to the new last child, with a refresh when that is another window.
 void UIWnd::removeChild(UIWnd* child)
 {
     UIWnd* remembered = (activeChild >= 0 && activeChild < childCount()) ? children[activeChild] : nullptr;
@@ -192,6 +200,7 @@ void UIWnd::setValue(float) {}
 
 float UIWnd::getValue() { return 0.0f; }
 
+// Only the normal -> active and active -> press transitions make a sound.
 void UIWnd::setState(uint8_t newState)
 {
     if (parent && newState == WND_IGNORE && parent->activeChild >= 0 &&
@@ -247,6 +256,9 @@ int UIWnd::indexOf(const UIWnd* child) const
     return -1;
 }
 
+// Leaves the old active child normal, then walks from index in direction
+// (wrapping) to the first normal child; ignored, active and pressed
+// windows are passed over.
 void UIWnd::selectChild(int index, int direction)
 {
     int n = childCount();
@@ -256,6 +268,7 @@ void UIWnd::selectChild(int index, int direction)
     }
     if (activeChild >= n)
         activeChild = -1;
+    // Asking for the window already active only wakes it up.
     if (activeChild != -1) {
         UIWnd* a = children[activeChild];
         if (index == activeChild) {
@@ -281,6 +294,9 @@ void UIWnd::selectChild(int index, int direction)
     activeChild = -1;
 }
 
+// The first selectable child under the mouse takes the cursor; a pressed
+// window the mouse has left drops back to active without a sound, so that
+// releasing the button elsewhere clicks nothing.
 void UIWnd::hoverAt(uint32_t pos)
 {
     int px = wndPosX(pos), py = wndPosY(pos);
@@ -309,6 +325,7 @@ void UIWnd::setCaption(const char* format, ...)
     setCaptionText(text);
 }
 
+// Each byte becomes one display character, without a code-page conversion.
 void UIWnd::setCaptionText(const char* text)
 {
     int i = 0;
@@ -332,6 +349,7 @@ void UIWnd::setName(const char* newName) { strCopyN(name, newName ? newName : ""
 
 void UIWnd::setFont(CGraphFont* newFont)
 {
+    // Taken before the old one is dropped: newFont may be the same font.
     if (newFont)
         sprAddRef(newFont);
     sprRelease(font);
@@ -349,6 +367,9 @@ void UIWnd::setSprite(int slot, const char* path)
 
 // --- drawing ---
 
+// Non-negative sizes: the sprite at its own size, animated by time. A
+// negative size: the whole picture stretched (and mirrored) into the
+// rectangle, unanimated. A stage beyond press (from a script) has no sprite.
 void UIWnd::drawStateSprite()
 {
     CSprite* s = state < 4 ? sprites[state] : nullptr;
@@ -362,6 +383,7 @@ void UIWnd::drawStateSprite()
 
 int wndCaptionStyle(const UIWnd& w) { return (int(w.state) + w.select) % 4; }
 
+// Centred vertically on the window; left from x, or anchored at its middle.
 void UIWnd::drawCaption()
 {
     if (!caption[0] || !font)

@@ -86,17 +86,20 @@ public:
 
     // True when (px, py) lies inside the window (sizes taken absolute).
     bool hitTest(int px, int py) const;
+    // Number of children (the table ends at its first empty slot).
     int childCount() const;
     // First child of that name, ignoring ASCII case; null when none.
     UIWnd* findChild(const char* childName) const;
+    // Index of that child (name ignoring case, or the window itself); -1 when none.
     int indexOfChild(const char* childName) const;
     int indexOf(const UIWnd* child) const;
     // The keyboard cursor: moves the selection to the next normal child from index.
     void selectChild(int index, int direction);
     // Moves the selection to the child under a packed mouse position.
     void hoverAt(uint32_t pos);
-    // Builds one child from a script section (see loader.cpp); null when the
-    // section names no known window type or the table is full.
+    // Builds one child from a script section with the given state and select
+    // (select negative: the section's own); null when the section names no
+    // known window type or the table is full.
     UIWnd* loadChild(const char* file, const char* section, int stage, int select);
     // Builds a child for every section with a type, in file order; returns how many.
     int loadChildren(const char* file);
@@ -106,7 +109,7 @@ public:
     void setCaptionText(const char* text);
     // Writes the caption's low bytes into buffer (size bytes, zero included).
     void captionText(char* buffer, int size) const;
-    // Copies a section name into name, cut to 15 characters.
+    // Copies a name into name, cut to 15 characters.
     void setName(const char* newName);
     // Replaces the font reference (a new reference is taken; null drops it).
     void setFont(CGraphFont* newFont);
@@ -169,8 +172,13 @@ private:
 // A window with a picture per state, a caption, and the mouse and Enter click.
 class UIWndSprite : public UIWnd {
 public:
+    // The active child first; then Enter while active, or a left click
+    // inside, presses the window (with its press sound).
     int keyDown(int key, uint32_t param) override;
+    // The active child first; then releasing Enter, or the left button
+    // inside, while pressed sends command(this).
     int keyUp(int key, uint32_t param) override;
+    // State sprite, caption, every child; nothing when hidden. Returns 0.
     int draw() override;
 };
 

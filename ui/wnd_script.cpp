@@ -23,6 +23,7 @@ void readString(const char* file, const char* section, const char* key, char* ou
 
 }  // namespace
 
+// Keys in their fixed order; integers are kept in the widths of their fields.
 void UIWnd::loadWindowKeys(const char* file, const char* section)
 {
     setName(section);
@@ -31,6 +32,7 @@ void UIWnd::loadWindowKeys(const char* file, const char* section)
     xs = int16_t(iniGetInt(file, section, "xs"));
     ys = int16_t(iniGetInt(file, section, "ys"));
 
+    // The caption: translated when it starts with "#".
     const wchar16* text = iniGetText(file, section, "name");
     int n = 0;
     if (text)
@@ -50,6 +52,7 @@ void UIWnd::loadWindowKeys(const char* file, const char* section)
         font = fontGet(value);
     }
 
+    // A size left at 0 is taken from the first state sprite that loads.
     static const char* const stateKeys[4] = {"ignore", "normal", "active", "press"};
     for (int s = 0; s < 4; ++s) {
         readString(file, section, stateKeys[s], value, sizeof value);
@@ -96,6 +99,7 @@ UIWnd* UIWnd::loadChild(const char* file, const char* section, int stage, int ch
         return nullptr;
     char type[64];
     readString(file, section, "type", type, sizeof type);
+    // The two glowing button keywords are exact; the others ignore case.
     UIWnd* child;
     if (std::strcmp(type, "iebutton2") == 0)
         child = new IEButtonExt(spr_button_dragonfly_yellow);
@@ -109,6 +113,7 @@ UIWnd* UIWnd::loadChild(const char* file, const char* section, int stage, int ch
         delete child;
         return nullptr;
     }
+    // The parent's font came with addChild; the section may name one otherwise.
     if (!child->font) {
         char fontName[256];
         readString(file, section, "font", fontName, sizeof fontName);
@@ -128,6 +133,7 @@ int UIWnd::loadChildren(const char* file)
 {
     if (!file)
         return 0;
+    // Sections in file order: the drawing order and the cursor's order.
     static const int kNamesSize = 16384;
     char* names = new char[kNamesSize];
     iniGetSections(file, names, kNamesSize);

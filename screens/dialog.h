@@ -1,0 +1,148 @@
+#pragma once
+// Dialogs: small modal windows in a frame that unrolls from its middle line,
+// built from a dialog script under data/scripts/menu/dialogs/. A dialog is
+// added to the container that shows it (the root or a UIRootMenu); being its
+// last child it takes every key. Each class decides its default button and
+// what happens to the screens once its frame has rolled up (onClosed).
+#include <cstdint>
+#include "foundation/str.h"
+#include "screens/window.h"
+
+// The frame and its opening and closing; never shown on its own.
+class UIDialog : public UICursorMenu {
+public:
+    enum : int32_t { OPENING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+
+    // Reads section dialog of the script and the frame sprites' sizes; the
+    // contents are built once the frame is fully open.
+    explicit UIDialog(const char* scriptName);
+    // Opens or rolls up the frame by speed per step; returns 1.
+    int update(int dt) override;
+    // The frame, then the contents and the cursor (nothing once closed).
+    int draw() override;
+    // Destroys the contents at once and starts rolling up.
+    void close(const char* commandName);
+
+    uint16_t dx = 0, dy = 0, dxs = 0, dys = 0;
+    int16_t speed = 0;
+    uint16_t half = 0;
+    int16_t open = 0;
+    uint8_t alpha = 0;
+    uint16_t leftW = 0, leftH = 0, topW = 0, topH = 0, centreTopW = 0, centreTopH = 0;
+    uint16_t brinkW = 0, brinkH = 0, centreW = 0, centreH = 0;
+    int32_t phase = OPENING;
+    CStr script;
+    CStr pendingCommand;
+    uint8_t firstOpen = 1;
+
+protected:
+    void drawFrame() const;
+    // Calls onClosed; the dialog may be destroyed by it.
+    void finishClosing();
+    // Removes and destroys this dialog from its container.
+    void removeSelf();
+};
+
+// A message with one ok button: any command while open closes it.
+class UIDialogOK : public UIDialog {
+public:
+    explicit UIDialogOK(const char* scriptName = "data/scripts/menu/dialogs/playerexists.ini");
+    int update(int dt) override;
+    int command(UIWnd* sender) override;
+    void onClosed(const CStr& pendingCommand) override;
+};
+
+// The first start's question for a name: creates and loads that player.
+class UIDialogEnterYourName : public UIDialogOK {
+public:
+    UIDialogEnterYourName();
+    // Prepares the name field (11 characters, red cursor) once open.
+    int update(int dt) override;
+    int command(UIWnd* sender) override;
+
+    uint8_t firstOpenName = 1;
+};
+
+// The shop's "not enough money": closes on any command in any phase.
+class UIDialogNoMoneyToBuyThisBonus : public UIDialogOK {
+public:
+    UIDialogNoMoneyToBuyThisBonus();
+    int command(UIWnd* sender) override;
+};
+
+// Formats a time in seconds as mm:ss (minutes at least two digits).
+CStr dialogTimeText(uint16_t seconds);
+
+// The level won: the scores, elements and time used over a darkening veil;
+// any key closes it, then the shop or the final comics follow.
+class UIDialogLevelWin : public UIDialogOK {
+public:
+    UIDialogLevelWin(int32_t totalScore, int32_t levelScore, int32_t timeLeft, int32_t timeGiven, int32_t elements);
+    int keyDown(int key, uint32_t param) override;
+    int command(UIWnd* sender) override;
+    // Lets the game screen below run: returns 0.
+    int update(int dt) override;
+    int draw() override;
+    void onClosed(const CStr& pendingCommand) override;
+
+    uint8_t textsPending = 1;
+    int32_t totalScore, levelScore, timeLeft, timeGiven, elements;
+    CStr timeText;
+    ScreenFader veil;
+
+private:
+    void fillTexts();
+};
+
+// The level lost: any key closes it, then the adventure map follows.
+class UIDialogLevelLoose : public UIDialogOK {
+public:
+    UIDialogLevelLoose();
+    int keyDown(int key, uint32_t param) override;
+    int command(UIWnd* sender) override;
+    int update(int dt) override;
+    int draw() override;
+    void onClosed(const CStr& pendingCommand) override;
+
+    ScreenFader veil;
+};
+
+// Steps the veil of the level-end dialogs: darkens to about 40% while the
+// dialog stands, then to black while it rolls up.
+void dialogStepVeil(ScreenFader& veil, bool closing);
+
+// The common part of the yes/no questions: yes gets the cursor first.
+class UIDialogYesNo : public UIDialog {
+public:
+    int update(int dt) override;
+
+protected:
+    explicit UIDialogYesNo(const char* scriptName);
+};
+
+// "Quit the game?": yes ends the program.
+class UIDialogExitGame : public UIDialogYesNo {
+public:
+    UIDialogExitGame();
+    int command(UIWnd* sender) override;
+    void onClosed(const CStr& pendingCommand) override;
+};
+
+// "Abort the level?": yes returns to the main menu without recording it.
+class UIDialogAbortGame : public UIDialogYesNo {
+public:
+    UIDialogAbortGame();
+    int command(UIWnd* sender) override;
+    void onClosed(const CStr& pendingCommand) override;
+};
+
+// "Buy this?": writes 1 (yes) or 0 (no, Escape) into the caller's variable.
+class UIDialogAreYouSureToBuyThisBonus : public UIDialogYesNo {
+public:
+    // answer must outlive the dialog's open phase (the shop's field).
+    explicit UIDialogAreYouSureToBuyThisBonus(int32_t* answer);
+    int command(UIWnd* sender) override;
+    void onClosed(const CStr& pendingCommand) override;
+
+    int32_t* answer;
+};
