@@ -68,6 +68,23 @@ TEST_F(QuorBinary, HeadlessRunQuitsCleanlyAndWritesGameIni)
     EXPECT_EQ(readFile("shot.png").substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
+// With a display: the main window, the OpenGL device on it, and the window's
+// place written back when the frames are done.
+TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\n");
+    // The GL driver's own allocations are not ours to free.
+    EXPECT_EQ(run("ASAN_OPTIONS=detect_leaks=0", "--frames 30"), 0) << readFile("out.txt");
+    EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
+    EXPECT_EQ(setting("FullScreen"), 0);
+    EXPECT_GE(setting("x"), 0);
+    EXPECT_GE(setting("y"), 0);
+    EXPECT_EQ(setting("xs"), 640);
+    EXPECT_EQ(setting("ys"), 480);
+}
+
 TEST_F(QuorBinary, FirstStartWithoutGameIniWritesTheDefaults)
 {
     EXPECT_EQ(run("", "--headless --frames 3"), 0) << readFile("out.txt");
