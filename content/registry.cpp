@@ -15,9 +15,12 @@ void load(SpriteRef& ref, const char* section)
     ref = sprLoadRef(kSprites, section);
 }
 
+// A sprite that grDone has already destroyed with the whole table is not
+// released twice.
 void release(SpriteRef& ref)
 {
-    sprRelease(ref.sprite);
+    if (sprIsLive(ref.sprite))
+        sprRelease(ref.sprite);
     ref = SpriteRef();
 }
 

@@ -79,5 +79,6 @@ extern SpriteRef font_upgrade;
 void registryLoadSprites();
 // Loads the three fonts from data/scripts/fonts.ini.
 void registryLoadFonts();
-// Releases every entry and empties the tables (program end, tests).
+// Releases every entry and empties the tables (program end, tests); safe
+// after grDone, which destroys every sprite itself.
 void registryRelease();

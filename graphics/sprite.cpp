@@ -245,6 +245,16 @@ CSprite* sprAddRef(CSprite* sprite)
     return sprite;
 }
 
+bool sprIsLive(const CSprite* sprite)
+{
+    if (!sprite || !g_sprites)
+        return false;
+    for (int32_t i = 0; i < g_sprites->count(); ++i)
+        if (CSpriteExt* s = g_sprites->at(i); s && static_cast<const CSprite*>(s) == sprite)
+            return true;
+    return false;
+}
+
 void sprRelease(CSprite* sprite)
 {
     if (!sprite)

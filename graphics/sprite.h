@@ -75,6 +75,8 @@ inline CSpriteExt* sprExt(CSprite* sprite) { return static_cast<CSpriteExt*>(spr
 // -> the sprite named path (case ignored), created and loaded when new; null for "".
 CSprite* sprGet(const char* path, const char* alphaPath = nullptr);
 CSprite* sprAddRef(CSprite* sprite);
+// True while the sprite is in the table (false after grDone destroyed it).
+bool sprIsLive(const CSprite* sprite);
 // refCount - 1; at exactly 0 the sprite leaves the table and is destroyed.
 void sprRelease(CSprite* sprite);
 // Sets period and frames; the frame height becomes old frames x height / frames.

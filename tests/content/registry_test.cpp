@@ -155,6 +155,16 @@ TEST_F(RegistryTest, ReleaseEmptiesTheTables)
     EXPECT_EQ(sprTable().findByName("data/gfx/spr_user_cursor1.tga"), nullptr);
 }
 
+TEST_F(RegistryTest, ReleaseAfterDeviceEndIsSafe)
+{
+    writeSprites({"spr_user_cursor1"});
+    registryLoadSprites();
+    grDone();
+    registryRelease();
+    EXPECT_EQ(spr_user_cursor1.sprite, nullptr);
+    grInit(800, 600, 32, false);
+}
+
 TEST_F(RegistryTest, Fonts)
 {
     writeTga("data/gfx/font.tga", 64, 16, 0xFFFFFF);
