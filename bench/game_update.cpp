@@ -1,0 +1,96 @@
+// QuorGame::update on a full 10 x 10 board during cascades: the reference
+// player swaps whenever the board is quiet, so lines keep falling.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "content/settings.h"
+#include "foundation/ini.h"
+#include "game/bot.h"
+#include "platform/clock.h"
+
+namespace {
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A working folder with one 10 x 10 level of four kinds.
+struct Fixture {
+    Fixture()
+    {
+        char tmpl[] = "/tmp/quor_bench_XXXXXX";
+        dir = mkdtemp(tmpl);
+        old = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        std::filesystem::create_directories("data/scripts/game");
+        std::string map;
+        for (int r = 0; r < 11; ++r)
+            map += (r ? "\r\n" : "") + std::string(10, '1');
+        writeFile("data/map.txt", map);
+        writeFile("data/scripts/game/elements.ini", "[red]\n[green]\n[blue]\n[yellow]\n");
+        writeFile("data/scripts/game/arcade.ini", "[1]\nmap=data/map.txt\ne1=red\ne2=green\ne3=blue\ne4=yellow\ntime=3000\n");
+        iniCloseAll();
+        timerUseVirtual(true);
+        auto& f = g_settings.field;
+        f.y = 80;
+        f.cell_xs = f.cell_ys = 40;
+        f.num_screen_rows = 10;
+        f.num_scroll_rows = 2;
+        f.scroll_speed = 10;
+        f.element_move_speed = 10;
+        f.element_swap_speed = 10;
+        g_settings.game.score = 10;
+        g_settings.obstacles.freezeTime = 5;
+    }
+    ~Fixture()
+    {
+        iniCloseAll();
+        std::filesystem::current_path(old);
+        std::filesystem::remove_all(dir);
+    }
+    std::string dir;
+    std::filesystem::path old;
+};
+
+void BM_GameUpdateCascading(benchmark::State& state)
+{
+    Fixture fixture;
+    uint32_t seed = 1;
+    QuorCursor cursor;
+    std::unique_ptr<QuorGame> game;
+    std::unique_ptr<QuorBot> bot;
+    auto fresh = [&]() {
+        bot.reset();
+        game.reset();
+        game = std::make_unique<QuorGame>(0, 1, &seed);
+        game->cursor = &cursor;
+        bot = std::make_unique<QuorBot>(*game, cursor, false);
+        // Past the fade-in and the reveal: the board fills and cascades.
+        for (int i = 0; i < 400; ++i)
+            game->update(25);
+    };
+    fresh();
+    uint32_t step = 0;
+    uint64_t destroyed = 0;
+    for (auto _ : state) {
+        bot->act(step++);
+        game->update(25);
+        if (game->result != 0) {
+            state.PauseTiming();
+            destroyed += game->destroyedCount;
+            fresh();
+            state.ResumeTiming();
+        }
+    }
+    destroyed += game->destroyedCount;
+    state.counters["destroyed_per_step"] = double(destroyed) / double(state.iterations());
+}
+BENCHMARK(BM_GameUpdateCascading)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
