@@ -110,8 +110,7 @@ void runHeadless(const ShellOptions& options)
         }
         if (options.frames >= 0 && framesRun >= options.frames)
             gameQuit();
-        timerAdvance(options.frameMs);
-        if (gameFrame()) {
+        if (shellHeadlessFrame(options.frameMs)) {
             closeWindow();
             continue;
         }
@@ -317,6 +316,29 @@ void gameStop()
     }
     showSystemCursor(1);
     grDone();
+}
+
+void shellHeadlessBegin()
+{
+    windowInitSystem(true);
+    timerUseVirtual(true);
+    gameQuitReset();
+    gameFrameReset();
+    windowSetFullScreenMode(false);
+    gameStart();
+}
+
+int shellHeadlessFrame(double ms)
+{
+    timerAdvance(ms);
+    return gameFrame();
+}
+
+void shellHeadlessEnd()
+{
+    gameStop();
+    sndDone();
+    g_silentAudio.reset();
 }
 
 void shellFindGameFolder(const char* argv0)

@@ -55,6 +55,15 @@ void gameStart();
 // Destroys the root window and stops the render device.
 void gameStop();
 
+// A headless game in this process, for tests and tools: no window, the
+// software device, silent sound, the virtual clock. Input goes in through
+// gameMessage; each frame advances the clock by ms first. The frame's result
+// is gameFrame's (1 once the game has asked to end).
+void shellHeadlessBegin();
+int shellHeadlessFrame(double ms);
+// Stops the game (gameStop) and the sound; the INI cache stays.
+void shellHeadlessEnd();
+
 // Finds the folder that holds data/ (the working directory, else beside or
 // above the program) and makes it the working directory.
 void shellFindGameFolder(const char* argv0);
