@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/str.h"
 #include "graphics/font.h"
@@ -379,6 +380,11 @@ void UIWnd::drawStateSprite()
         grBlit(x, y, s, time);
     else
         grDrawSprite(x, y, SpriteRef{s, 't'}, xs, ys, 0, 0, s->width, s->height);
+}
+
+bool wndNameIs(const UIWnd* sender, const char* windowName)
+{
+    return sender && windowName && std::strcmp(sender->name, windowName) == 0;
 }
 
 int wndCaptionStyle(const UIWnd& w) { return (int(w.state) + w.select) % 4; }

@@ -182,6 +182,10 @@ public:
     int draw() override;
 };
 
+// True when sender is the window of exactly that name (case counts): how
+// screens tell their buttons apart in command. False for a null sender.
+bool wndNameIs(const UIWnd* sender, const char* windowName);
+
 // The font style of a caption: the signed remainder of (state + select) by 4.
 int wndCaptionStyle(const UIWnd& w);
 

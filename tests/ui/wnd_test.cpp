@@ -245,6 +245,15 @@ TEST_F(WndTest, FindChildIgnoresCase)
     EXPECT_EQ(box.indexOfChild(nullptr), -1);
 }
 
+TEST_F(WndTest, ScreensCompareSenderNamesExactly)
+{
+    UIWndSprite ok;
+    ok.setName("ok");
+    EXPECT_TRUE(wndNameIs(&ok, "ok"));
+    EXPECT_FALSE(wndNameIs(&ok, "OK"));
+    EXPECT_FALSE(wndNameIs(nullptr, "ok"));
+}
+
 TEST_F(WndTest, RemovingTheActiveLastChildActivatesTheNewLastAndRefreshes)
 {
     CountingBox box;
