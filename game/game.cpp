@@ -378,7 +378,8 @@ void QuorGame::update(uint16_t stepMs)
     }
     if (result != 0 && !hidden)
         stepHide();
-    if (!level->hasCells())
+    // A level without cells or kinds has ended at construction: no rule runs.
+    if (!level->hasCells() || palette.count() == 0)
         return;
     checkEnd();
     stepPanels(stepMs);

@@ -199,9 +199,15 @@ TEST_F(GameTest, RejectedMapEndsAsLostWithADiagnostic)
     std::ifstream log("gerr.log");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(all.find("no cells"), std::string::npos);
-    // A level missing from the script entirely behaves the same.
+    // A level missing from the script entirely, or naming no kinds, behaves the same.
     QuorGame missing(ARCADE, 7);
     EXPECT_EQ(missing.result, 2);
+    writeLevel(ARCADE, 2, "time=10", {"y1", "11"});
+    QuorGame noKinds(ARCADE, 2);
+    EXPECT_EQ(noKinds.result, 2);
+    for (int i = 0; i < 300 && !noKinds.hidden; ++i)
+        noKinds.update(25);
+    EXPECT_EQ(noKinds.hidden, 1);
 }
 
 TEST_F(GameTest, DestructionEmptiesEveryPool)
