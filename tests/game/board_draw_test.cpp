@@ -282,3 +282,20 @@ TEST_F(BoardPixelTest, SnowStormsShowInWinterOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoardPixelTest, PanelFadesInWithTheGame)
+{
+    scene->game->fade = 0;
+    draw();
+    EXPECT_EQ(pixel(700, 200), 0u) << "panel hidden at fade 0";
+    EXPECT_EQ(pixel(741, 101), 0u) << "time bar hidden too";
+    scene->game->fade = 255;
+    draw();
+    EXPECT_NE(pixel(700, 200), 0u);
+    EXPECT_NE(pixel(741, 101), 0u);
+    EXPECT_EQ(scene->game->timeBar.alpha, 255);
+}
+
+}  // namespace
