@@ -105,11 +105,6 @@ int percent(float volume)
     return static_cast<int>(std::lround(volume * 100.0f));
 }
 
-QuorModeRecord newModeRecord()
-{
-    return QuorModeRecord{};
-}
-
 void loadMode(QuorModeRecord& m, const char* group)
 {
     char key[8] = "IB0";
@@ -348,8 +343,8 @@ bool createProfile(const char* name)
         logPrint("profiles: refused player name \"%s\"\n", name ? name : "");
         return false;
     }
+    // A new player's record is the record's defaults.
     g_profile = QuorProfile{};
-    g_profile.modes[0] = g_profile.modes[1] = newModeRecord();
     strCopyN(s_current, name, sizeof s_current);
     s_justCreated = true;
     saveProfile(false);
