@@ -5,11 +5,6 @@
 
 namespace {
 
-bool isOpenType(char t)
-{
-    return t != '0' && t != 's';
-}
-
 bool oneOf(char c, const char* set)
 {
     for (; *set; ++set)
@@ -51,11 +46,8 @@ void QuorGame::applyBonuses(QuorCellList& list)
             int h = lv >= 1 && lv <= 3 ? kReach[lv][0] : 0;
             int v = lv >= 1 && lv <= 3 ? kReach[lv][1] : 0;
             auto take = [&](QuorFieldCell* t) {
-                if (!t || t == cell || !level->isAtRest(t) || !isOpenType(t->type))
-                    return;
-                if (oneOf(t->element->special, "ita") || t->element->state != 'i')
-                    return;
-                list.addUnique(t);
+                if (t != cell && cellFree(level, t, "ita", false))
+                    list.addUnique(t);
             };
             int c0 = c - h < 0 ? 0 : c - h, c1 = c + h > level->width - 1 ? level->width - 1 : c + h;
             for (int x = c0; x <= c1; ++x)
@@ -81,9 +73,7 @@ void QuorGame::applyBonuses(QuorCellList& list)
             for (int y = top + 1; y < bottom; ++y)
                 for (int x = 0; x < level->width; ++x) {
                     QuorFieldCell* t = level->cellAt(uint16_t(x), uint16_t(y));
-                    if (!isOpenType(t->type) || t->lock != '0' || !level->isAtRest(t))
-                        continue;
-                    if (oneOf(t->element->special, "itwma") || t->element->state != 'i')
+                    if (!cellFree(level, t, "itwma"))
                         continue;
                     // Every pair of equal neighbours starts shaking.
                     QuorCellList& pair = quakePair;
@@ -155,9 +145,7 @@ void QuorGame::applyBonuses(QuorCellList& list)
             for (int x = c - R; x <= c + R; ++x)
                 for (int y = r - R; y <= r + R; ++y) {
                     QuorFieldCell* t = (x >= 0 && y >= 0) ? level->cellAt(uint16_t(x), uint16_t(y)) : nullptr;
-                    if (!t || t == cell || !level->isAtRest(t) || !isOpenType(t->type) || t->lock != '0')
-                        continue;
-                    if (t->element->state != 'i' || oneOf(t->element->special, "tiwma"))
+                    if (t == cell || !cellFree(level, t, "tiwma"))
                         continue;
                     uint16_t at = list.find(t);
                     if (at != kNoIndex) {
@@ -258,10 +246,10 @@ void QuorGame::spreadIce(QuorFieldCell* cell)
     for (int x = cell->column - 1; x <= cell->column + 1; ++x)
         for (int y = cell->row - 1; y <= cell->row + 1; ++y) {
             QuorFieldCell* t = (x >= 0 && y >= 0) ? level->cellAt(uint16_t(x), uint16_t(y)) : nullptr;
-            if (!t || !isOpenType(t->type) || t->lock != '0' || !level->isAtRest(t))
+            if (!cellFree(level, t, "itwma"))
                 continue;
             QuorFieldElement* n = t->element;
-            if (oneOf(n->special, "itwma") || n->state != 'i' || n->cls == ELEM_TRASH || n->cls == ELEM_BOX)
+            if (n->cls == ELEM_TRASH || n->cls == ELEM_BOX)
                 continue;
             auto* target = static_cast<QuorFieldElementStd*>(n);
             target->freeze();

@@ -31,13 +31,9 @@ void QuorBot::click(int button)
 bool QuorBot::canPick(const QuorFieldCell* cell) const
 {
     const QuorLevel* lv = m_game.level;
-    if (!cell || cell->row <= lv->top || cell->row >= lv->visibleBottom() || !lv->isAtRest(cell))
-        return false;
-    if (cell->type == '0' || cell->type == 's' || cell->lock != '0')
+    if (!cell || cell->row <= lv->top || cell->row >= lv->visibleBottom() || !cellFree(lv, cell, "twm"))
         return false;
     const QuorFieldElement* e = cell->element;
-    if (e->special == 't' || e->special == 'w' || e->special == 'm' || e->state != 'i')
-        return false;
     return !(e->special == 'i' && static_cast<const QuorFieldElementStd*>(e)->iceAlpha == 255);
 }
 

@@ -23,6 +23,15 @@ inline float bombShakeSpeed() { return g_settings.bomb.speed; }
 // Update steps after which an idle frozen element passes its ice on.
 inline uint32_t freezeSteps() { return uint32_t(g_settings.obstacles.freezeTime) * 40; }
 
+// A playable cell type: neither a hole nor a spawn cell.
+inline bool isOpenType(char t) { return t != '0' && t != 's'; }
+
+class QuorLevel;
+struct QuorFieldCell;
+// A playable cell whose element is at rest and in play, with a special
+// character not in `excluded`; `unlocked` also asks for lock '0'.
+bool cellFree(const QuorLevel* level, const QuorFieldCell* cell, const char* excluded, bool unlocked = true);
+
 // Places an element exactly at a screen position.
 void elementPlace(QuorFieldElement* element, int16_t x, int16_t y);
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isOpenType(char t)
-{
-    return t != '0' && t != 's';
-}
-
 // Trash, boxes and adventure pieces never take part in a line.
 bool specialMatches(char s)
 {
@@ -18,6 +13,17 @@ bool specialMatches(char s)
 }
 
 }  // namespace
+
+bool cellFree(const QuorLevel* level, const QuorFieldCell* cell, const char* excluded, bool unlocked)
+{
+    if (!cell || !isOpenType(cell->type) || (unlocked && cell->lock != '0') || !level->isAtRest(cell))
+        return false;
+    const QuorFieldElement* e = cell->element;
+    for (const char* s = excluded; *s; ++s)
+        if (e->special == *s)
+            return false;
+    return e->state == 'i';
+}
 
 bool QuorLevel::isAtRest(const QuorFieldCell* cell) const
 {

@@ -7,11 +7,6 @@
 
 namespace {
 
-bool isOpenType(char t)
-{
-    return t != '0' && t != 's';
-}
-
 uint16_t armourUpgrade(int piece, int level)
 {
     if (level < 1 || level > 3)
@@ -97,13 +92,10 @@ void QuorGame::helmetShuffle()
     for (uint16_t r = uint16_t(level->top + 1); r < bottom; ++r)
         for (uint16_t c = 0; c < level->width; ++c) {
             QuorFieldCell* cell = level->cellAt(c, r);
-            if (!isOpenType(cell->type) || cell->lock != '0' || !level->isAtRest(cell))
+            // Boxes keep their own kind: only pieces that can match are shuffled.
+            if (!cellFree(level, cell, "itawm"))
                 continue;
             QuorFieldElement* e = cell->element;
-            // Boxes keep their own kind: only pieces that can match are shuffled.
-            char s = e->special;
-            if (s == 'i' || s == 't' || s == 'a' || s == 'w' || s == 'm' || e->state != 'i')
-                continue;
             QuorSpinEntry* entry = spinPool.acquire();
             *entry = QuorSpinEntry();
             entry->cell = cell;
@@ -198,8 +190,7 @@ void QuorGame::bootsStrike()
     for (uint16_t r = uint16_t(level->top + 1); r < bottom; ++r)
         for (uint16_t c = 0; c < level->width; ++c) {
             const QuorFieldCell* cell = level->cellAt(c, r);
-            if (!isOpenType(cell->type) || cell->lock != '0' || !level->isAtRest(cell) ||
-                cell->element->state != 'i')
+            if (!cellFree(level, cell, ""))
                 continue;
             ++n;
             char s = cell->element->special;
@@ -222,13 +213,9 @@ void QuorGame::bootsStrike()
         int col = rand(level->width);
         int row = level->top + 1 + rand(fieldNumScreenRows());
         QuorFieldCell* cell = level->cellAt(uint16_t(col), uint16_t(row));
-        if (!cell || !isOpenType(cell->type) || cell->lock != '0' || !level->isAtRest(cell))
+        if (!cellFree(level, cell, "itwma"))
             continue;
-        QuorFieldElement* e = cell->element;
-        char s = e->special;
-        if (s == 'i' || s == 't' || s == 'w' || s == 'm' || s == 'a' || e->state != 'i')
-            continue;
-        e->state = 'f';
+        cell->element->state = 'f';
         QuorShakeEntry* entry = shakeList.acquire();
         entry->cell = cell;
         entry->ms = 0;

@@ -5,11 +5,6 @@
 
 namespace {
 
-bool isOpenType(char t)
-{
-    return t != '0' && t != 's';
-}
-
 // Horizontal or vertical neighbours (diagonals are not swap partners).
 bool areNeighbours(const QuorFieldCell* a, const QuorFieldCell* b)
 {
@@ -34,10 +29,7 @@ void QuorGame::dropSelection()
 // A cell an ordinary click may pick (at rest, open, unlocked, no obstacle).
 bool QuorGame::pickable(const QuorFieldCell* cell) const
 {
-    if (!cell || !level->isAtRest(cell) || !isOpenType(cell->type) || cell->lock != '0')
-        return false;
-    char s = cell->element->special;
-    return s != 't' && s != 'w' && s != 'm' && cell->element->state == 'i';
+    return cellFree(level, cell, "twm");
 }
 
 void QuorGame::mouseMove(int16_t x, int16_t y)
@@ -134,7 +126,7 @@ void QuorGame::mouseButton(int button)
     }
 
     if (glovesMode && selectedCell) {
-        if (!pickable(hoverCell) || hoverCell->element->special == 'i' || !areNeighbours(selectedCell, hoverCell))
+        if (!cellFree(level, hoverCell, "itwm") || !areNeighbours(selectedCell, hoverCell))
             return;
         gameSoundRestart(SFX_BONUS_HAND);
         glovesMode = 0;

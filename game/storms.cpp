@@ -9,10 +9,7 @@ namespace {
 
 bool stormEligible(const QuorLevel* level, const QuorFieldCell* cell)
 {
-    if (!cell || cell->type == '0' || cell->type == 's' || cell->lock != '0' || !level->isAtRest(cell))
-        return false;
-    char s = cell->element->special;
-    return s != 'a' && s != 'i' && s != 'm' && s != 't' && s != 'w' && cell->element->state == 'i';
+    return cellFree(level, cell, "aimtw");
 }
 
 // Flight speed as a progress increment: 2.5 pixels per step.
