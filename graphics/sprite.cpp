@@ -101,7 +101,7 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource)
             alphaSource->copyAlphaTo(t.x, t.y, t.width, t.height, dst);
         else if (image->hasTransparency())
             image->copyOwnAlpha(t.x, t.y, t.width, t.height, dst);
-        tex->unlock();
+        tex->unlock(t.pageX, t.pageY, t.width, t.height);
     }
     return true;
 }

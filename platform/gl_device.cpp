@@ -160,10 +160,12 @@ public:
     GLuint id = 0;
 
 protected:
-    void uploaded() override
+    void uploaded(int x, int y, int w, int h) override
     {
         glBindTexture(GL_TEXTURE_2D, id);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_BYTE, argb());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, width());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, argb() + size_t(y) * width() + x);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 };
 

@@ -69,13 +69,34 @@ uint8_t* GrTexture::lock(int* pitch)
     return m_texels.data();
 }
 
-void GrTexture::unlock()
+void GrTexture::unlock(int x, int y, int w, int h)
 {
-    const uint8_t* src = m_texels.data();
+    if (w < 0)
+        w = m_width;
+    if (h < 0)
+        h = m_height;
+    // Clip the rectangle to the texture.
+    if (x < 0) { w += x; x = 0; }
+    if (y < 0) { h += y; y = 0; }
+    if (x + w > m_width) w = m_width - x;
+    if (y + h > m_height) h = m_height - y;
+    if (w <= 0 || h <= 0)
+        return;
     const int bytes = m_format->bytes;
-    for (size_t i = 0, n = m_argb.size(); i < n; ++i, src += bytes)
-        m_argb[i] = grDecodeTexel(m_format, src);
-    uploaded();
+    for (int r = y; r < y + h; ++r) {
+        const uint8_t* src = &m_texels[(size_t(r) * m_width + x) * bytes];
+        uint32_t* dst = &m_argb[size_t(r) * m_width + x];
+        if (m_format->code == GR_FMT_A8R8G8B8.code || m_format->code == GR_FMT_X8R8G8B8.code) {
+            const uint32_t fill = m_format->aBits ? 0 : 0xFF000000;
+            for (int i = 0; i < w; ++i, src += 4)
+                dst[i] = (uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
+                          uint32_t(src[3]) << 24) | fill;
+            continue;
+        }
+        for (int i = 0; i < w; ++i, src += bytes)
+            dst[i] = grDecodeTexel(m_format, src);
+    }
+    uploaded(x, y, w, h);
 }
 
 // --- device ---

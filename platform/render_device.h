@@ -80,7 +80,9 @@ public:
 
     // Pointer to the first texel row; *pitch gets the row length in bytes.
     uint8_t* lock(int* pitch);
-    void unlock();
+    // Decodes the written rectangle (the whole texture by default) and hands
+    // it to the backend.
+    void unlock(int x = 0, int y = 0, int w = -1, int h = -1);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -90,8 +92,8 @@ public:
     const uint32_t* argb() const { return m_argb.data(); }
 
 protected:
-    // The backend takes the decoded texels (the GL device uploads them).
-    virtual void uploaded() {}
+    // The backend takes a rectangle of decoded texels (the GL device uploads it).
+    virtual void uploaded(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 
 private:
     int m_width, m_height;

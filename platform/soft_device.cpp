@@ -284,13 +284,32 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
             ty = ty < 0 ? 0 : (ty >= p.texH ? p.texH - 1 : ty);
             const uint32_t* src = p.tex + size_t(ty) * p.texW;
             int tx = tu >> 16;
-            for (int x = px0; x < px1; ++x, ++tx) {
-                int cx = tx < 0 ? 0 : (tx >= p.texW ? p.texW - 1 : tx);
-                uint32_t t = src[cx];
-                if (p.alphaOp == 1)
-                    t |= 0xFF000000;
-                put(p, row + x, t);
+            int x = px0, end = px1;
+            // Columns that would read past the texture edge clamp one by one.
+            for (; x < end && (tx < 0 || tx >= p.texW); ++x, ++tx)
+                put(p, row + x, p.alphaOp == 1 ? src[tx < 0 ? 0 : p.texW - 1] | 0xFF000000 : src[tx < 0 ? 0 : p.texW - 1]);
+            const int inside = std::min(end - x, p.texW - tx);
+            const uint32_t* t = src + tx;
+            uint32_t* o = row + x;
+            if (!p.blend) {
+                for (int i = 0; i < inside; ++i)
+                    o[i] = t[i] | 0xFF000000;
+            } else if (!p.additive) {
+                for (int i = 0; i < inside; ++i) {
+                    const uint32_t c = t[i];
+                    if (c >= 0xFF000000)
+                        o[i] = c;
+                    else if ((c >> 24) > p.alphaRef || !p.alphaTest)
+                        put(p, o + i, c);
+                }
+            } else {
+                for (int i = 0; i < inside; ++i)
+                    put(p, o + i, t[i]);
             }
+            x += inside;
+            tx += inside;
+            for (; x < end; ++x, ++tx)
+                put(p, row + x, p.alphaOp == 1 ? src[p.texW - 1] | 0xFF000000 : src[p.texW - 1]);
             continue;
         }
         for (int x = px0; x < px1; ++x, tu += du) {
