@@ -175,6 +175,12 @@ UIWnd* UIWnd::addChild(UIWnd* child)
 // to the new last child, with a refresh when that is another window.
 void UIWnd::removeChild(UIWnd* child)
 {
+    // A window held by another container is taken out of that one's table
+    // before it is destroyed, so that no table keeps a dangling pointer.
+    if (child && child->parent && child->parent != this && child->parent->indexOf(child) >= 0) {
+        child->parent->removeChild(child);
+        return;
+    }
     UIWnd* remembered = (activeChild >= 0 && activeChild < childCount()) ? children[activeChild] : nullptr;
     int at = indexOf(child);
     if (at >= 0) {

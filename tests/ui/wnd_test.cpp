@@ -285,6 +285,21 @@ TEST_F(WndTest, RemovingAChildBeforeTheActiveOneKeepsTheIndex)
     EXPECT_EQ(box.childCount(), 3);
 }
 
+TEST_F(WndTest, RemovingAWindowOfAnotherContainerTakesItOutThere)
+{
+    CountingBox other;
+    other.addChild(new UIWndSprite);
+    UIWnd* held = other.addChild(new UIWndSprite);
+    UIWnd box;
+    box.addChild(new UIWndSprite);
+    box.removeChild(held);
+    EXPECT_EQ(other.childCount(), 1) << "no dangling pointer left in its own table";
+    EXPECT_EQ(other.activeChild, 0);
+    EXPECT_EQ(box.childCount(), 1);
+    box.removeChild(new UIWndSprite);  // in no table: simply destroyed
+    EXPECT_EQ(box.childCount(), 1);
+}
+
 TEST_F(WndTest, AddChildRefusesTheFortyEighthChild)
 {
     UIWnd box;
