@@ -93,8 +93,9 @@ bool formatSupported(const GrFormat* f)
     return f != &GR_FMT_R8G8B8;
 }
 
-// Fills the three format slots; later successes overwrite earlier ones.
-void chooseFormats()
+// Fills the three format slots; later successes overwrite earlier ones. A
+// window on a 16-bit desktop gets the 16-bit set, as its back buffer does.
+void chooseFormats(bool fullScreen)
 {
     struct Candidate {
         const GrFormat* f;
@@ -107,7 +108,8 @@ void chooseFormats()
                                       {&GR_FMT_A1R5G5B5, false, false, true},
                                       {&GR_FMT_X1R5G5B5, true, false, false},
                                       {&GR_FMT_R5G6B5, true, false, false}};
-    const bool is32 = !g.force16 && g.bitsPerPixel == 32;
+    const bool desktop16 = !fullScreen && g.device->desktopBits() == 16;
+    const bool is32 = !g.force16 && g.bitsPerPixel == 32 && !desktop16;
     const Candidate* list = is32 ? set32 : set16;
     const int n = is32 ? 3 : 4;
     for (int i = 0; i < n; ++i) {
@@ -146,6 +148,8 @@ void grDoneImpl(bool rebuilding)
 void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* window)
 {
     void* mainWindow = windowSdl();
+    // The shell's full-screen mode follows every (re)initialisation.
+    windowSetFullScreenMode(fullScreen);
     g.deviceWindow = window ? window : mainWindow;
     // A rebuild over the same window keeps the sprite table.
     grDoneImpl(true);
@@ -175,7 +179,7 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
     } else {
         g.device = softDeviceCreate();
     }
-    chooseFormats();
+    chooseFormats(fullScreen);
     g.mode = fullScreen ? 1 : 0;
     g.inScene = 0;
     grFitWindow(width, height);

@@ -181,7 +181,14 @@ public:
     }
     bool present() override;
     bool readBackBuffer(uint32_t* out) override;
-    void fit(bool fullScreen) override { m_fullScreen = fullScreen; }
+    int desktopBits() const override
+    {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(m_window);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+            return 32;
+        return SDL_BITSPERPIXEL(mode.format) <= 16 ? 16 : 32;
+    }
 
 protected:
     void drawBatch(const BatchState& s, const GrVertex* v, int count) override;
@@ -193,7 +200,6 @@ private:
     GLuint m_program = 0, m_present = 0, m_fbo = 0, m_colour = 0;
     GLint m_uHasTex = -1, m_uColorOp = -1, m_uAlphaOp = -1, m_uColorArg1 = -1, m_uColorArg2 = -1;
     GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
-    bool m_fullScreen = false;
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
 };
@@ -201,7 +207,7 @@ private:
 bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
 {
     m_window = window;
-    m_fullScreen = fullScreen;
+    (void)fullScreen;  // presentation letterboxes into whatever the window is
     *error = GlDeviceError::noLibrary;
     if (!window || !SDL_GL_GetProcAddress("glGetString"))
         return false;

@@ -150,6 +150,8 @@ public:
     virtual GrCoop cooperativeLevel() { return GrCoop::ok; }
     // Copies the 800 x 600 back buffer as 0xFFRRGGBB, top row first.
     virtual bool readBackBuffer(uint32_t* out) = 0;
+    // Colour depth of the desktop the device shows on (16 or 32).
+    virtual int desktopBits() const { return 32; }
     // The window surface changed size (full screen / windowed).
     virtual void fit(bool fullScreen) { (void)fullScreen; }
 
