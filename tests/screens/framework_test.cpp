@@ -62,7 +62,7 @@ protected:
         MouseCursor = UIMouseCursor();
         screenClearRegistry();
         screenSetContentLoader(nullptr);
-        writeFile("menu.ini", kMenuScript);
+        putFile("menu.ini", kMenuScript);
     }
     void TearDown() override
     {
@@ -142,7 +142,7 @@ TEST_F(FrameworkTest, MenuFadesInFromBlackIn255DividedByFadespeedSteps)
 TEST_F(FrameworkTest, VeilIsDrawnOverTheMenu)
 {
     writeSolidTga("gfx/red.tga", 800, 600, 0xFFFF0000);
-    writeFile("menu.ini", "[back]\ntype=sprite\nstage=1\nnormal=gfx/red.tga\n");
+    putFile("menu.ini", "[back]\ntype=sprite\nstage=1\nnormal=gfx/red.tga\n");
     TestMenu m;
     drawFrame(m);
     EXPECT_EQ(pixel(400, 300), 0u) << "fully black when it opens";
@@ -369,8 +369,8 @@ TEST_F(FrameworkTest, ScreensAreDrawnBottomFirst)
 {
     writeSolidTga("gfx/red.tga", 800, 600, 0xFFFF0000);
     writeSolidTga("gfx/green.tga", 100, 100, 0xFF00FF00);
-    writeFile("red.ini", "[back]\ntype=sprite\nstage=1\nnormal=gfx/red.tga\n");
-    writeFile("green.ini", "[box]\ntype=sprite\nx=50\ny=50\nstage=1\nnormal=gfx/green.tga\n");
+    putFile("red.ini", "[back]\ntype=sprite\nstage=1\nnormal=gfx/red.tga\n");
+    putFile("green.ini", "[box]\ntype=sprite\nx=50\ny=50\nstage=1\nnormal=gfx/green.tga\n");
     root = new UIRoot;
     resetScreens(nullptr);
     auto* bottom = new UIWindow;
@@ -483,13 +483,13 @@ TEST_F(FrameworkTest, TheRealContentLoaderFillsTheTablesTheMenusRead)
 {
     writeSolidTga("gfx/sky.tga", 16, 16, 0xFF0000FF);
     writeSolidTga("gfx/loading.tga", 16, 16, 0xFFFFFFFF);
-    writeFile("data/scripts/sprites.ini",
+    putFile("data/scripts/sprites.ini",
               "[spr_loading]\nname=gfx/loading.tga\n[spr_menubkgr_sky]\nname=gfx/sky.tga\n");
     writeTestFont("gfx/font");
-    writeFile("data/scripts/fonts.ini", "[game]\nname=gfx/font.tga\n");
-    writeFile("data/scripts/music.ini", "[menu]\nname=music/menu.ogg\n[one]\nname=music/one.ogg\n");
-    writeFile("data/scripts/sounds.ini", "[main]\n");
-    writeFile("data/scripts/game/settings.ini", "[menu]\nfadespeed=51\n");
+    putFile("data/scripts/fonts.ini", "[game]\nname=gfx/font.tga\n");
+    putFile("data/scripts/music.ini", "[menu]\nname=music/menu.ogg\n[one]\nname=music/one.ogg\n");
+    putFile("data/scripts/sounds.ini", "[main]\n");
+    putFile("data/scripts/game/settings.ini", "[menu]\nfadespeed=51\n");
     g_settings.menu.fadespeed = 0;
     screenRegister(SCREEN_MAIN_MENU, makeTestMenu);
     root = new UIRoot;

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(ButtonTest, ThreePartButtonStretchesItsMiddleBetweenTheCaps)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[capped]\ntype=ieButton\nx=100\ny=100\nxs=200\nstage=1\nnormal=gfx/middle.tga\n"
               "leftnormal=gfx/left.tga\nrightnormal=gfx/right.tga\n"
               "[bare]\ntype=ieButton\nx=100\ny=200\nxs=200\nstage=1\nnormal=gfx/middle.tga\n");
@@ -52,7 +52,7 @@ TEST_F(ButtonTest, ThreePartButtonStretchesItsMiddleBetweenTheCaps)
 
 TEST_F(ButtonTest, CapsAreChosenByState)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[b]\ntype=ieButton\nx=0\ny=0\nxs=100\nstage=2\nnormal=gfx/middle.tga\n"
               "leftnormal=gfx/left.tga\nleftactive=gfx/right.tga\n");
     UIWndSprite screen;
@@ -64,7 +64,7 @@ TEST_F(ButtonTest, CapsAreChosenByState)
 
 TEST_F(ButtonTest, PromptOfAMissingSectionIsEmptyAndDrawsNothing)
 {
-    writeFile("menu.ini", "[b]\ntype=ieButton\nx=0\ny=0\nstage=1\nprompt=nowhere\n");
+    putFile("menu.ini", "[b]\ntype=ieButton\nx=0\ny=0\nstage=1\nprompt=nowhere\n");
     UIWndSprite screen;
     screen.loadChildren("menu.ini");
     auto* b = dynamic_cast<UIWndButtonPrompt*>(screen.findChild("b"));
@@ -81,7 +81,7 @@ TEST_F(ButtonTest, PromptOfAMissingSectionIsEmptyAndDrawsNothing)
 
 TEST_F(ButtonTest, PromptsAreShownOnlyUnderTheCursor)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[a]\ntype=ieButton\nx=0\ny=0\nxs=50\nys=20\nstage=1\nprompt=tipA\n"
               "[b]\ntype=ieButton\nx=0\ny=40\nxs=50\nys=20\nstage=1\nprompt=tipB\n"
               "[tipA]\nx=300\ny=0\nignore=gfx/prompt.tga\n"
@@ -110,7 +110,7 @@ TEST_F(ButtonTest, PromptsAreShownOnlyUnderTheCursor)
 
 TEST_F(ButtonTest, APromptThatNamesItselfDoesNotRecurseForever)
 {
-    writeFile("menu.ini", "[b]\ntype=ieButton\nstage=1\nprompt=b\n");
+    putFile("menu.ini", "[b]\ntype=ieButton\nstage=1\nprompt=b\n");
     UIWndSprite screen;
     ASSERT_EQ(screen.loadChildren("menu.ini"), 1);
     int depth = 0;

@@ -109,8 +109,8 @@ protected:
 
 TEST_F(MutationTest, TheUnchangedScriptBuildsEveryWindow)
 {
-    writeFile("menu.ini", kMenu);
-    writeFile("keys.ini", kKeys);
+    putFile("menu.ini", kMenu);
+    putFile("keys.ini", kKeys);
     CountingBox screen;
     EXPECT_EQ(screen.loadChildren("menu.ini"), 9);
     exercise();
@@ -118,10 +118,10 @@ TEST_F(MutationTest, TheUnchangedScriptBuildsEveryWindow)
 
 TEST_F(MutationTest, CorruptMenuScriptsNeverCrash)
 {
-    writeFile("keys.ini", kKeys);
+    putFile("keys.ini", kKeys);
     Lcg r{12345};
     for (int i = 0; i < 300; ++i) {
-        writeFile("menu.ini", mutate(kMenu, r));
+        putFile("menu.ini", mutate(kMenu, r));
         iniCloseAll();
         SCOPED_TRACE(i);
         exercise();
@@ -130,10 +130,10 @@ TEST_F(MutationTest, CorruptMenuScriptsNeverCrash)
 
 TEST_F(MutationTest, CorruptKeyFrameFilesNeverCrash)
 {
-    writeFile("menu.ini", kMenu);
+    putFile("menu.ini", kMenu);
     Lcg r{777};
     for (int i = 0; i < 300; ++i) {
-        writeFile("keys.ini", mutate(kKeys, r));
+        putFile("keys.ini", mutate(kKeys, r));
         iniCloseAll();
         SCOPED_TRACE(i);
         UIAnimWnd a;
@@ -150,8 +150,8 @@ TEST_F(MutationTest, ThirtyTwoKeyFramesAreTheMost)
     std::string keys;
     for (int k = 0; k < 40; ++k)
         keys += "[" + std::to_string(k) + "]\ntime=" + std::to_string(k * 10 + 1) + "\nx=" + std::to_string(k) + "\n";
-    writeFile("keys.ini", keys);
-    writeFile("menu.ini", "[fly]\nanimkey=keys.ini\n");
+    putFile("keys.ini", keys);
+    putFile("menu.ini", "[fly]\nanimkey=keys.ini\n");
     UIAnimWnd a;
     a.load("menu.ini", "fly");
     EXPECT_EQ(a.keyCount, ANIM_MAX_KEYS);
@@ -162,7 +162,7 @@ TEST_F(MutationTest, AScriptWithMoreWindowsThanTheTableHoldsKeepsTheFirst47)
     std::string menu;
     for (int i = 0; i < 60; ++i)
         menu += "[w" + std::to_string(i) + "]\ntype=sprite\nstage=1\n";
-    writeFile("menu.ini", menu);
+    putFile("menu.ini", menu);
     UIWnd box;
     EXPECT_EQ(box.loadChildren("menu.ini"), 47);
     EXPECT_EQ(box.childCount(), 47);

@@ -43,7 +43,7 @@ const char* kSwitchScript =
 
 TEST_F(SwitchTest, SwitchReadsItemsUpToTheFirstEmptyKeyAndSizesItself)
 {
-    writeFile("menu.ini", kSwitchScript);
+    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* sw = screen.findChild("mode");
@@ -59,7 +59,7 @@ TEST_F(SwitchTest, SwitchReadsItemsUpToTheFirstEmptyKeyAndSizesItself)
 
 TEST_F(SwitchTest, SwitchStepsBothWaysAndReportsEachStep)
 {
-    writeFile("menu.ini", kSwitchScript);
+    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* sw = screen.findChild("mode");
@@ -89,7 +89,7 @@ TEST_F(SwitchTest, SwitchStepsBothWaysAndReportsEachStep)
 
 TEST_F(SwitchTest, SwitchTakesKeysOnlyWhenActiveAndVisible)
 {
-    writeFile("menu.ini", kSwitchScript);
+    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* sw = screen.findChild("mode");
@@ -109,7 +109,7 @@ TEST_F(SwitchTest, SwitchTakesKeysOnlyWhenActiveAndVisible)
 
 TEST_F(SwitchTest, SwitchDrawsOnlyTheShownItem)
 {
-    writeFile("menu.ini", kSwitchScript);
+    putFile("menu.ini", kSwitchScript);
     UIWndSprite screen;
     screen.loadChildren("menu.ini");
     drawFrame(screen);
@@ -122,7 +122,7 @@ TEST_F(SwitchTest, SwitchDrawsOnlyTheShownItem)
 
 TEST_F(SwitchTest, SelectorPlacesItsArrowsAndItems)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[sel]\ntype=switchselect\nx=100\ny=50\nxs=300\nys=20\nstage=2\n0=off\n1=on\n"
               "[left]\nnormal=gfx/arrow.tga\n"
               "[right]\nx=-10\nnormal=gfx/arrow.tga\n"
@@ -149,7 +149,7 @@ TEST_F(SwitchTest, SelectorPlacesItsArrowsAndItems)
 
 TEST_F(SwitchTest, SelectorArrowsReportThemselvesAndStepTheValue)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[sel]\ntype=switchselect\nx=100\ny=50\nxs=300\nys=20\nstage=1\n0=off\n1=on\n2=more\n"
               "[left]\nnormal=gfx/arrow.tga\n"
               "[right]\nnormal=gfx/arrow.tga\n"
@@ -183,7 +183,7 @@ const char* kBarScript =
 
 TEST_F(SwitchTest, ProgressBarClickSnapsNearTheEnds)
 {
-    writeFile("menu.ini", kBarScript);
+    putFile("menu.ini", kBarScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* bar = screen.findChild("volume");
@@ -206,7 +206,7 @@ TEST_F(SwitchTest, ProgressBarClickSnapsNearTheEnds)
 
 TEST_F(SwitchTest, HeldArrowRepeatsEvery200Milliseconds)
 {
-    writeFile("menu.ini", kBarScript);
+    putFile("menu.ini", kBarScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* bar = screen.findChild("volume");
@@ -236,7 +236,7 @@ TEST_F(SwitchTest, HeldArrowRepeatsEvery200Milliseconds)
 
 TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
 {
-    writeFile("menu.ini", kBarScript);
+    putFile("menu.ini", kBarScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* bar = screen.findChild("volume");
@@ -253,7 +253,7 @@ TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
 
 TEST_F(SwitchTest, ProgressBarFollowsADragWithTheLeftButton)
 {
-    writeFile("menu.ini", kBarScript);
+    putFile("menu.ini", kBarScript);
     CountingBox screen;
     screen.loadChildren("menu.ini");
     UIWnd* bar = screen.findChild("volume");
@@ -271,7 +271,7 @@ TEST_F(SwitchTest, ProgressBarFollowsADragWithTheLeftButton)
 
 TEST_F(SwitchTest, ProgressBarDrawsTheFullPartUpToTheValue)
 {
-    writeFile("menu.ini", kBarScript);
+    putFile("menu.ini", kBarScript);
     UIWndSprite screen;
     screen.loadChildren("menu.ini");
     UIWnd* bar = screen.findChild("volume");

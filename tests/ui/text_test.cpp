@@ -86,7 +86,7 @@ TEST_F(TextTest, AnOverlongLineIsCutAt255AndGoesOnBelow)
 TEST_F(TextTest, StaticTextDrawsItsLinesOneLineHeightApart)
 {
     writeSolidTga("gfx/back.tga", 30, 30, 0xFFFFFFFF);
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[t]\ntype=text\nx=100\ny=100\nxs=24\nxalign=-1\nstage=1\nname=aaa bbb ccc\n"
               "font=gfx/font.tga\nnormal=gfx/back.tga\n");
     UIWndSprite screen;
@@ -288,8 +288,8 @@ protected:
 
 TEST_F(AnimTest, FollowsItsKeyFramesAndLoops)
 {
-    writeFile("anim/path.ini", "[0]\ntime=0\nx=0\ny=10\nvisible=1\n[1]\ntime=1000\nx=100\ny=-10\nvisible=1\n");
-    writeFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
+    putFile("anim/path.ini", "[0]\ntime=0\nx=0\ny=10\nvisible=1\n[1]\ntime=1000\nx=100\ny=-10\nvisible=1\n");
+    putFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
     UIWnd screen;
     screen.loadChildren("menu.ini");
     auto* a = dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
@@ -309,9 +309,9 @@ TEST_F(AnimTest, FollowsItsKeyFramesAndLoops)
 
 TEST_F(AnimTest, KeyFramesEndAtTheFirstLaterTimeOfZero)
 {
-    writeFile("path.ini",
+    putFile("path.ini",
               "[0]\ntime=0\n[1]\ntime=400\nx=40\n[2]\ntime=0\nx=99\n[3]\ntime=800\nx=80\n");
-    writeFile("menu.ini", "[fly]\ntype=AnimWnd\nanimkey=path.ini\n");
+    putFile("menu.ini", "[fly]\ntype=AnimWnd\nanimkey=path.ini\n");
     UIWnd screen;
     screen.loadChildren("menu.ini");
     auto* a = dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
@@ -321,11 +321,11 @@ TEST_F(AnimTest, KeyFramesEndAtTheFirstLaterTimeOfZero)
 
 TEST_F(AnimTest, AKeyFrameWithVisibleZeroHidesUntilTheNext)
 {
-    writeFile("path.ini",
+    putFile("path.ini",
               "[0]\ntime=0\nvisible=1\n[1]\ntime=200\nvisible=0\n[2]\ntime=400\nvisible=1\n[3]\ntime=600\n");
     // Loop of 600 ms: shown 0-200, hidden 200-400, shown 400-600.
     UIAnimWnd a;
-    writeFile("menu.ini", "[fly]\nanimkey=path.ini\n");
+    putFile("menu.ini", "[fly]\nanimkey=path.ini\n");
     a.load("menu.ini", "fly");
     ASSERT_EQ(a.keyCount, 4);
     struct Case {
@@ -340,10 +340,10 @@ TEST_F(AnimTest, AKeyFrameWithVisibleZeroHidesUntilTheNext)
 
 TEST_F(AnimTest, KeyFramesOfEqualTimeShowTheLaterOne)
 {
-    writeFile("path.ini",
+    putFile("path.ini",
               "[0]\ntime=700\nx=10\nvisible=0\n[1]\ntime=700\nx=90\nvisible=1\n[2]\ntime=1000\nx=0\nvisible=1\n");
     UIAnimWnd a;
-    writeFile("menu.ini", "[fly]\nanimkey=path.ini\n");
+    putFile("menu.ini", "[fly]\nanimkey=path.ini\n");
     a.load("menu.ini", "fly");
     ASSERT_EQ(a.keyCount, 3);
     runTo(a, 700);
@@ -355,7 +355,7 @@ TEST_F(AnimTest, KeyFramesOfEqualTimeShowTheLaterOne)
 
 TEST_F(AnimTest, OneKeyFrameOrNoFileLeavesTheWindowInPlace)
 {
-    writeFile("menu.ini", "[fly]\nx=33\nanimkey=nowhere.ini\n");
+    putFile("menu.ini", "[fly]\nx=33\nanimkey=nowhere.ini\n");
     UIAnimWnd a;
     a.load("menu.ini", "fly");
     EXPECT_EQ(a.keyCount, 1);

@@ -5,15 +5,14 @@
 // and the sounds the windows ask for.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/ini.h"
+#include "foundation/temp_dir.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
@@ -25,7 +24,8 @@
 
 namespace uitest {
 
-inline void writeFile(const std::string& name, const std::string& bytes)
+// Writes a file, making its folders first.
+inline void putFile(const std::string& name, const std::string& bytes)
 {
     std::filesystem::path p(name);
     if (p.has_parent_path())
@@ -58,7 +58,7 @@ inline void writeTga(const std::string& name, int w, int h, RowColour rowColour)
             b.push_back(char((c >> 24) & 0xFF));
         }
     }
-    writeFile(name, b);
+    putFile(name, b);
 }
 
 inline void writeSolidTga(const std::string& name, int w, int h, uint32_t argb)
@@ -76,37 +76,8 @@ inline void writeTestFont(const std::string& name)
     std::string fh = "1 8 16\n";
     for (int i = 0; i < 16; ++i)
         fh += std::to_string('a' + i) + " " + std::to_string(i * 8) + " 0 0 8 0\n";
-    writeFile(name + ".fh", fh);
+    putFile(name + ".fh", fh);
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/quor-ui-XXXXXX";
-        if (char* made = mkdtemp(pattern))
-            m_path = made;
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd))
-            m_old = cwd;
-        if (!m_path.empty() && chdir(m_path.c_str()) != 0)
-            m_path.clear();
-        iniCloseAll();
-    }
-    ~TempFolder()
-    {
-        iniCloseAll();
-        if (!m_old.empty() && chdir(m_old.c_str()) != 0)
-            std::perror("chdir");
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    bool ok() const { return !m_path.empty(); }
-
-private:
-    std::string m_path, m_old;
-};
 
 // Every test runs in its own folder on the software device, with the
 // sounds recorded.
@@ -174,7 +145,7 @@ protected:
         return {first, last};
     }
 
-    TempFolder m_folder;
+    TempDir m_folder;
     std::vector<std::string> sounds;
     std::vector<uint32_t> pixels;
 };

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(WndTest, WindowTakesItsSizeFromTheFirstStateSpriteLoaded)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[plain]\ntype=sprite\nnormal=gfx/red100x40.tga\n"
               "[wide]\ntype=sprite\nxs=50\nnormal=gfx/red100x40.tga\n"
               "[first]\ntype=sprite\nactive=gfx/green30x20.tga\npress=gfx/red100x40.tga\n"
@@ -53,7 +53,7 @@ TEST_F(WndTest, WindowTakesItsSizeFromTheFirstStateSpriteLoaded)
 
 TEST_F(WndTest, CommonKeysAreReadIntoTheirFieldWidths)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[a_name_longer_than_fifteen]\ntype=sprite\nx=70000\ny=-5\nselect=130\nxalign=-1\n"
               "name=Play\nsndNormalActive=a_sound_name_that_is_long\nsndActivePress=click\nstage=2\n");
     UIWnd box;
@@ -318,7 +318,7 @@ TEST_F(WndTest, AddChildRefusesTheFortyEighthChild)
 TEST_F(WndTest, ChildrenInheritTheParentFontUnlessTheirScriptNamesOne)
 {
     writeTestFont("gfx/other");
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[plain]\ntype=sprite\n"
               "[own]\ntype=sprite\nfont=gfx/other.tga\n");
     UIWnd box;
@@ -338,7 +338,7 @@ TEST_F(WndTest, LoadChildrenBuildsTheKnownTypesInFileOrder)
     TestRegistrySprites glows;
     glows.set(spr_button_dragonfly_yellow, 20, 10);
     glows.set(spr_button_dragonfly_blue, 20, 10);
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[dialog]\nx=5\n"
               "[one]\ntype=SPRITE\nstage=1\n"
               "[two]\ntype=nosuchtype\nstage=1\n"
@@ -381,7 +381,7 @@ TEST_F(WndTest, LoadChildWithoutAFileOnlyNamesTheChild)
 {
     UIWnd box;
     EXPECT_EQ(box.loadChild(nullptr, "ghost", 1, 2), nullptr) << "no file: no type, no window";
-    writeFile("menu.ini", "[b]\ntype=sprite\nx=40\n");
+    putFile("menu.ini", "[b]\ntype=sprite\nx=40\n");
     UIWnd* b = box.loadChild("menu.ini", "b", 1, -1);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->x, 40);
@@ -475,7 +475,7 @@ TEST_F(WndTest, CaptionAlignmentFollowsXalign)
 
 TEST_F(WndTest, SpriteWindowDrawsItsPictureAndChildrenUnlessHidden)
 {
-    writeFile("menu.ini",
+    putFile("menu.ini",
               "[back]\ntype=sprite\nx=10\ny=10\nnormal=gfx/red100x40.tga\nstage=1\n"
               "[stretched]\ntype=sprite\nx=200\ny=10\nxs=-60\nys=30\nnormal=gfx/green30x20.tga\nstage=1\n");
     UIWndSprite screen;
