@@ -107,3 +107,54 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
     EXPECT_EQ(colourDistance(soft[300 * 800 + 60], gl[300 * 800 + 60]) <= 6, true);
 }
+
+// The main window through grInit: windowed is an 800 x 600 client area
+// centred on the display, full screen the desktop's size; a mode switch keeps
+// every sprite entry and reloads it.
+TEST(GlDevice, MainWindowModes)
+{
+    timerUseVirtual(true);
+    if (!windowInitSystem(false)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no video display";
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 5, 5, 640, 480)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    }
+    GrTempDir dir;
+    writeScene();
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    EXPECT_STREQ(grDevice()->name(), "opengl");
+    EXPECT_FALSE(windowFullScreenMode());
+    int w = 0, h = 0, sw = 0, sh = 0, x = 0, y = 0;
+    SDL_GetWindowSize(windowSdl(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    windowScreenSize(&sw, &sh);
+    SDL_GetWindowPosition(windowSdl(), &x, &y);
+    EXPECT_NEAR(x, (sw - 800) / 2, 40);
+    EXPECT_NEAR(y, (sh - 600) / 2, 40);
+
+    CSprite* photo = sprGet("photo.tga");
+    const int index = sprTable().indexOf(sprExt(photo));
+    grInit(800, 600, 32, true);
+    EXPECT_TRUE(windowFullScreenMode());
+    EXPECT_TRUE(grFullScreen());
+    EXPECT_EQ(sprTable().indexOf(sprExt(photo)), index);
+    EXPECT_EQ(sprExt(photo)->tileCount(), 1);
+    drawScene();
+    grFlip();
+    std::vector<uint32_t> back(800 * 600);
+    ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
+    EXPECT_NE(back[300 * 800 + 400], 0xFF000000u);  // the picture, not a blank frame
+
+    grInit(800, 600, 32, false);
+    EXPECT_FALSE(windowFullScreenMode());
+    grDone();
+    windowDestroy();
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+}

@@ -2,6 +2,7 @@
 // and its messages, formats chosen per image kind, page packing and release,
 // animation frames, and device rebuilds.
 #include <cstring>
+#include <random>
 
 #include "foundation/file.h"
 #include "gr_fixture.h"
@@ -327,4 +328,32 @@ TEST_F(SpriteTest, JpegAlphaImages)
     end();
     EXPECT_LE(colourDistance(pixel(2, 8), 0xFF0000FF), 8);
     EXPECT_LE(colourDistance(pixel(29, 8), 0xFFFFFFFF), 8);
+}
+
+// Damaged colour and alpha files load as far as they decode and never
+// write outside the pages.
+TEST_F(SpriteTest, DamagedAlphaFilesLoadSafely)
+{
+    const std::vector<uint8_t> good = makeTga(40, 30, 24, solid(40, 30, 0xFF808080));
+    std::vector<uint8_t> grey(40 * 30, 200);
+    const std::vector<uint8_t> jpeg = makeJpeg(40, 30, 1, grey, 70);
+    grWriteFile("pic.tga", makeTga(40, 30, 32, solid(40, 30, 0x80FFFFFF)));
+    std::mt19937 rng(7);
+    for (int round = 0; round < 120; ++round) {
+        std::vector<uint8_t> bytes = round % 2 ? good : jpeg;
+        if (round % 3 == 0)
+            bytes.resize(rng() % bytes.size());
+        else
+            for (int k = 0; k < 3; ++k)
+                bytes[rng() % std::min<size_t>(bytes.size(), 40)] = uint8_t(rng());
+        const char* alpha = round % 2 ? "_pic.tga" : "alpha.jpg";
+        grWriteFile(alpha, bytes);
+        CSprite* s = sprGet("pic.tga", alpha);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->width, 40);
+        frame();
+        grBlit(0, 0, s);
+        end();
+        sprRelease(s);
+    }
 }
