@@ -553,6 +553,48 @@ TEST_F(FrameworkTest, CloudsDriftRightAndAreReplacedPastTheEdge)
     EXPECT_LT(c.x, 100) << "placed anew past the right edge";
 }
 
+// Real pictures in the registry entries for one test, given back afterwards.
+class RegistryPictures {
+public:
+    ~RegistryPictures()
+    {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            sprRelease(it->first->sprite);
+            *it->first = it->second;
+        }
+    }
+    void set(SpriteRef& ref, const char* path, int w, int h, uint32_t argb)
+    {
+        writeSolidTga(path, w, h, argb);
+        m_saved.emplace_back(&ref, ref);
+        ref = SpriteRef{sprGet(path), 't'};
+    }
+
+private:
+    std::vector<std::pair<SpriteRef*, SpriteRef>> m_saved;
+};
+
+TEST_F(FrameworkTest, BackgroundIsDrawnBackToFrontUnderTheMenus)
+{
+    RegistryPictures pics;
+    pics.set(spr_menubkgr_sky, "gfx/sky.tga", 800, 600, 0xFF0000FF);
+    pics.set(spr_menubkgr_castle, "gfx/castle.tga", 20, 20, 0xFFFF0000);
+    pics.set(spr_menubkgr_flag_holder, "gfx/holder.tga", 8, 8, 0xFF00FF00);
+    pics.set(spr_menubkgr_sakura_tree, "gfx/tree.tga", 4, 4, 0xFFFFFF00);
+    writeSolidTga("gfx/button.tga", 50, 50, 0xFFFFFFFF);
+    putFile("menu.ini", "[b]\ntype=sprite\nx=320\ny=15\nstage=1\nnormal=gfx/button.tga\n");
+    UIRootMenu rm(nullptr);
+    auto* screen = new UIWindow;
+    screen->load("menu.ini", nullptr);
+    rm.addChild(screen);
+    drawFrame(rm);
+    EXPECT_EQ(pixel(400, 300), 0x0000FFu) << "sky";
+    EXPECT_EQ(pixel(316, 11), 0xFF0000u) << "castle over the sky";
+    EXPECT_EQ(pixel(2, 2), 0x00FF00u) << "the flag holder over the tree";
+    EXPECT_EQ(pixel(6, 6), 0x00FF00u);
+    EXPECT_EQ(pixel(330, 25), 0xFFFFFFu) << "the menu over the background";
+}
+
 TEST_F(FrameworkTest, TwigsSwingBetweenZeroAndTheirLimit)
 {
     MenuBackground bg;
