@@ -72,6 +72,19 @@ TEST_F(WndTest, CommonKeysAreReadIntoTheirFieldWidths)
     EXPECT_EQ(w->state, WND_ACTIVE);
 }
 
+TEST_F(WndTest, CaptionsBeginningWithHashAreTranslated)
+{
+    putFile("data/translation.ini", "#play=Spielen\n");
+    putFile("menu.ini", "[a]\ntype=sprite\nname=#play\n[b]\ntype=sprite\nname=#missing\n");
+    UIWnd box;
+    box.loadChildren("menu.ini");
+    char text[32];
+    box.findChild("a")->captionText(text, sizeof text);
+    EXPECT_STREQ(text, "Spielen");
+    box.findChild("b")->captionText(text, sizeof text);
+    EXPECT_STREQ(text, "");
+}
+
 // --- the keyboard cursor ---
 
 TEST_F(WndTest, SelectChildWrapsAndSkipsWindowsThatCannotTakeTheCursor)
