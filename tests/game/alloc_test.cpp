@@ -1,6 +1,7 @@
 // No heap allocation in QuorGame::update once the pools have warmed up.
 // The global allocation functions of this whole test binary are replaced;
-// they count only while g_countAllocations is set.
+// they count only while g_countAllocations is set. Under AddressSanitizer,
+// which owns the allocator, nothing is replaced and the counts are skipped.
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,7 +15,7 @@ namespace {
 std::atomic<bool> g_countAllocations{false};
 std::atomic<long> g_allocations{0};
 
-void* countedAlloc(std::size_t n)
+[[maybe_unused]] void* countedAlloc(std::size_t n)
 {
     if (g_countAllocations)
         ++g_allocations;
@@ -25,6 +26,7 @@ void* countedAlloc(std::size_t n)
 
 }  // namespace
 
+#ifndef __SANITIZE_ADDRESS__
 void* operator new(std::size_t n)
 {
     return countedAlloc(n);
@@ -49,11 +51,22 @@ void operator delete[](void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+constexpr bool kCounting = true;
+#else
+constexpr bool kCounting = false;
+#endif
 
 namespace {
 
 class AllocTest : public BoardTest {
 protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        if (!kCounting)
+            GTEST_SKIP() << "the sanitizer owns the allocator";
+    }
+
     // Allocations made by `steps` updates after `warm` updates of warm-up,
     // with the reference player swapping whenever the board is quiet.
     long countUpdates(QuorGame& g, int warm, int steps)
