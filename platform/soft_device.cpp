@@ -345,12 +345,6 @@ inline float channel(uint32_t c, int shift)
     return float((c >> shift) & 0xFF);
 }
 
-inline uint32_t toByte(float f)
-{
-    int i = int(f + 0.5f);
-    return uint32_t(i < 0 ? 0 : (i > 255 ? 255 : i));
-}
-
 }  // namespace
 
 void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c)
@@ -377,6 +371,14 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         // Clockwise on screen (y down): top edges run right, left edges run up.
         topLeft[i] = (p1->y == p0->y && p1->x > p0->x) || (p1->y < p0->y);
     }
+    auto inside = [&](float fx, float fy) {
+        for (int i = 0; i < 3; ++i) {
+            const float e = ex[i] * fx + ey[i] * fy + ec[i];
+            if (!(e > 0 || (e == 0 && topLeft[i])))
+                return false;
+        }
+        return true;
+    };
     float minX = std::fmin(v[0]->x, std::fmin(v[1]->x, v[2]->x));
     float maxX = std::fmax(v[0]->x, std::fmax(v[1]->x, v[2]->x));
     float minY = std::fmin(v[0]->y, std::fmin(v[1]->y, v[2]->y));
@@ -385,42 +387,73 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
     int y0 = int(std::ceil(std::fmax(minY, 0.0f))), y1 = int(std::floor(std::fmin(maxY, H - 1.0f)));
     if (x0 > x1 || y0 > y1)
         return;
-    Plane pu = makePlane(v, v[0]->u, v[1]->u, v[2]->u, inv);
-    Plane pv = makePlane(v, v[0]->v, v[1]->v, v[2]->v, inv);
-    Plane pd[4], ps[3];
-    for (int k = 0; k < 4; ++k) {
-        int sh = 24 - 8 * k;
-        pd[k] = makePlane(v, channel(v[0]->diffuse, sh), channel(v[1]->diffuse, sh),
-                          channel(v[2]->diffuse, sh), inv);
+    // Attribute planes, stepped per pixel in 16.16 fixed point.
+    Plane pu = makePlane(v, v[0]->u * p.texW, v[1]->u * p.texW, v[2]->u * p.texW, inv);
+    Plane pv = makePlane(v, v[0]->v * p.texH, v[1]->v * p.texH, v[2]->v * p.texH, inv);
+    const bool flat = v[0]->diffuse == v[1]->diffuse && v[0]->diffuse == v[2]->diffuse &&
+                      v[0]->specular == v[1]->specular && v[0]->specular == v[2]->specular;
+    Plane pc[7];
+    for (int k = 0; k < 7; ++k) {
+        auto ch = [k](const GrVertex* q) {
+            return k < 4 ? channel(q->diffuse, 24 - 8 * k) : channel(q->specular, 16 - 8 * (k - 4));
+        };
+        pc[k] = makePlane(v, ch(v[0]), ch(v[1]), ch(v[2]), inv);
     }
-    for (int k = 0; k < 3; ++k) {
-        int sh = 16 - 8 * k;
-        ps[k] = makePlane(v, channel(v[0]->specular, sh), channel(v[1]->specular, sh),
-                          channel(v[2]->specular, sh), inv);
-    }
+    auto fixed = [](double f) { return int32_t(std::lround(f * 65536.0)); };
+    const int32_t duX = fixed(pu.bx), dvX = fixed(pv.bx);
+    int32_t dcX[7];
+    for (int k = 0; k < 7; ++k)
+        dcX[k] = fixed(pc[k].bx);
+    const bool plain = flat && v[0]->diffuse == 0xFFFFFFFF && (v[0]->specular == 0 || !p.specular) &&
+                       p.colorOp == 4 && p.alphaOp == 4;
     for (int y = y0; y <= y1; ++y) {
         const float fy = float(y);
+        // The span: the pixels of this row inside all three edges.
+        float lo = float(x0), hi = float(x1);
+        for (int i = 0; i < 3; ++i) {
+            const float rowC = ey[i] * fy + ec[i];
+            if (ex[i] > 0)
+                lo = std::fmax(lo, -rowC / ex[i]);
+            else if (ex[i] < 0)
+                hi = std::fmin(hi, -rowC / ex[i]);
+            else if (rowC < 0 || (rowC == 0 && !topLeft[i]))
+                lo = hi + 1;
+        }
+        int xs = int(std::ceil(lo)) - 1, xe = int(std::floor(hi)) + 1;
+        xs = std::max(xs, x0);
+        xe = std::min(xe, x1);
+        // The division may be off by a pixel at either end: test the ends.
+        while (xs <= xe && !inside(float(xs), fy))
+            ++xs;
+        while (xe >= xs && !inside(float(xe), fy))
+            --xe;
+        if (xs > xe)
+            continue;
+        const float fx = float(xs);
+        int32_t tu = fixed(pu.at(fx, fy) - 0.5), tv = fixed(pv.at(fx, fy) - 0.5);
+        int32_t col[7];
+        for (int k = 0; k < 7; ++k)
+            col[k] = fixed(pc[k].at(fx, fy) + 0.5);
         uint32_t* row = &m_pixels[size_t(y) * W];
-        for (int x = x0; x <= x1; ++x) {
-            const float fx = float(x);
-            bool inside = true;
-            for (int i = 0; i < 3 && inside; ++i) {
-                float e = ex[i] * fx + ey[i] * fy + ec[i];
-                inside = e > 0 || (e == 0 && topLeft[i]);
+        for (int x = xs; x <= xe; ++x) {
+            const uint32_t t = p.tex ? sample(p, tu, tv) : 0xFFFFFFFF;
+            if (plain) {
+                put(p, row + x, t);
+            } else if (flat) {
+                put(p, row + x, shade(p, t, v[0]->diffuse, v[0]->specular));
+            } else {
+                auto byte = [](int32_t f) {
+                    const int i = f >> 16;
+                    return uint32_t(i < 0 ? 0 : (i > 255 ? 255 : i));
+                };
+                const uint32_t d = byte(col[0]) << 24 | byte(col[1]) << 16 | byte(col[2]) << 8 | byte(col[3]);
+                const uint32_t sp = byte(col[4]) << 16 | byte(col[5]) << 8 | byte(col[6]);
+                put(p, row + x, shade(p, t, d, sp));
+                for (int k = 0; k < 7; ++k)
+                    col[k] += dcX[k];
             }
-            if (!inside)
-                continue;
-            uint32_t d = (toByte(pd[0].at(fx, fy)) << 24) | (toByte(pd[1].at(fx, fy)) << 16) |
-                         (toByte(pd[2].at(fx, fy)) << 8) | toByte(pd[3].at(fx, fy));
-            uint32_t s = (toByte(ps[0].at(fx, fy)) << 16) | (toByte(ps[1].at(fx, fy)) << 8) |
-                         toByte(ps[2].at(fx, fy));
-            uint32_t t = 0xFFFFFFFF;
-            if (p.tex) {
-                double tu = double(pu.at(fx, fy)) * p.texW - 0.5;
-                double tv = double(pv.at(fx, fy)) * p.texH - 0.5;
-                t = sample(p, int32_t(std::lround(tu * 65536.0)), int32_t(std::lround(tv * 65536.0)));
-            }
-            put(p, row + x, shade(p, t, d, s));
+            tu += duX;
+            tv += dvX;
         }
     }
 }
