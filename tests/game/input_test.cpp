@@ -56,7 +56,8 @@ TEST_F(InputTest, GateRefusesClicksSilently)
     }
     EXPECT_EQ(g.selectedCell, nullptr);
     EXPECT_EQ(g.hoverCell, nullptr);
-    EXPECT_TRUE(sounds.empty() || !heard("item_click"));
+    for (const char* answer : {"item_click", "item_move", "move_wrong", "bonus_sword_pickup", "bonus_hand_pickup"})
+        EXPECT_FALSE(heard(answer)) << answer;
     // While hold is set, and when the time is out.
     auto open1 = open();
     open1->hold = 1;

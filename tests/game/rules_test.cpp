@@ -175,13 +175,24 @@ TEST_F(RulesTest, BoxDiagonallyNextToALineIsStruck)
     box->x = bc->x;
     box->y = bc->y;
     bc->element = box;
+    QuorFieldElementStd* inner = box->inner;
     QuorCellList l = row(lv, 2, 0, 2);
     g->resolveLines(l);
     EXPECT_EQ(l.count(), 4);
+    EXPECT_EQ(l[3], bc);
     EXPECT_EQ(box->pending, 'w');
     box->tick(bc, 25);
-    EXPECT_EQ(bc->element, box->inner == nullptr ? bc->element : nullptr);
-    EXPECT_NE(bc->element, static_cast<QuorFieldElement*>(box));
+    EXPECT_EQ(bc->element, inner) << "the wooden box opened";
+    // A box two cells away is not touched.
+    auto g2 = make(ARCADE, "e1=red\ne2=green", kOpen);
+    clearBoard(g2->level);
+    for (int c = 0; c < 3; ++c)
+        put(g2->level, c, 1, 0);
+    QuorFieldElementStd* far = put(g2->level, 4, 3, 1, 'w');
+    QuorCellList l2 = row(g2->level, 1, 0, 2);
+    g2->resolveLines(l2);
+    EXPECT_EQ(l2.count(), 3);
+    EXPECT_EQ(far->special, 'w');
 }
 
 TEST_F(RulesTest, ObstaclesPlacedFromMapContents)
@@ -193,8 +204,7 @@ TEST_F(RulesTest, ObstaclesPlacedFromMapContents)
     EXPECT_EQ(lv->cellAt(0, 2)->content, 't');
     put(lv, 0, 2, 0);
     put(lv, 0, 3, 1);
-    QuorFieldElementStd* bonus = put(lv, 0, 4, 0, '0', 'f');
-    bonus->bonus = '0';
+    put(lv, 0, 4, 0);
     g->placeObstacles();
     EXPECT_EQ(lv->cellAt(0, 2)->element->special, 't');
     EXPECT_EQ(lv->cellAt(0, 2)->element->cls, ELEM_TRASH);
