@@ -98,9 +98,13 @@ void sprDestroyAll();
 SpriteRef sprLoadRef(const char* file, const char* section);
 
 // The general drawing: mode ADD for material 'a' else TINT; angle 0 maps the
-// source rectangle onto (x, y, w, h); any other angle draws rotated about
-// the centre. w, h 0: the sprite's size; negative: mirrored. srcW, srcH 0:
-// w, h. Corner colours top-left, top-right, bottom-right, bottom-left.
+// source rectangle onto (x, y, w, h); any other angle draws the whole frame
+// rotated (degrees, clockwise) about the centre of (x, y, w, h). w, h 0: the
+// sprite's size; negative: mirrored. srcW, srcH 0: w, h, so scaling a whole
+// sprite needs srcW, srcH given (a source outside the frame draws nothing).
+// Corner colours top-left, top-right, bottom-right, bottom-left; diffuse
+// multiplies, specular adds. Drawing happens only between grBeginScene (or
+// grClearFrame) and grEndScene / grFlip.
 void grDrawSprite(int x, int y, const SpriteRef& ref, int w = 0, int h = 0, int srcX = 0,
                   int srcY = 0, int srcW = 0, int srcH = 0, float angle = 0.0f, int32_t time = 0,
                   uint32_t diffuse0 = 0xFFFFFFFF, uint32_t diffuse1 = 0xFFFFFFFF,
