@@ -207,7 +207,7 @@ void comicsPage(Canvas& c, const Page& pg, const char* title) {
 }
 }  // namespace
 
-// Adventure pictures: a picture of 3 x 4 pieces of 44 pixels.
+// Adventure pictures: a picture of 3 x 2 pieces of 44 pixels.
 extern const int adventureCount;
 const int adventureCount = 6;
 
@@ -493,7 +493,7 @@ void addGamePictures() {
         auto paint = [a](Canvas& c) {
             cairo_t* cr = c.cr;
             static const uint32_t sky[6] = {0x8AC0F0, 0xF0A070, 0x4A80C8, 0x2A2A60, 0x90D0A0, 0xF0C0D8};
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 176);
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 88);
             RGB s = hex(sky[a]);
             cairo_pattern_add_color_stop_rgb(p, 0, s.r, s.g, s.b);
             cairo_pattern_add_color_stop_rgb(p, 1, 1, 0.95, 0.9);
@@ -501,28 +501,28 @@ void addGamePictures() {
             cairo_paint(cr);
             cairo_pattern_destroy(p);
             switch (a) {
-                case 0: blossomTree(c, 66, 170, 2.0, 5, hex(0xF59AC0)); break;
-                case 1: cairo_arc(cr, 66, 80, 40, 0, 2 * M_PI); glossFill(cr, hex(0xFFB020), 26, 40, 80, 80); break;
-                case 2: drawElement(c, 5, 66, 80, 50, 0); break;
-                case 3: drawElement(c, 2, 66, 88, 55, 0); break;
-                case 4: drawElement(c, 3, 66, 88, 55, 0); break;
-                case 5: drawElement(c, 7, 66, 88, 55, 0); break;
+                case 0: blossomTree(c, 66, 86, 1.1, 5, hex(0xF59AC0)); break;
+                case 1: cairo_arc(cr, 66, 44, 30, 0, 2 * M_PI); glossFill(cr, hex(0xFFB020), 36, 14, 60, 60); break;
+                case 2: drawElement(c, 5, 66, 44, 34, 0); break;
+                case 3: drawElement(c, 2, 66, 46, 36, 0); break;
+                case 4: drawElement(c, 3, 66, 46, 36, 0); break;
+                case 5: drawElement(c, 7, 66, 46, 36, 0); break;
             }
             cairo_new_path(cr);
-            cairo_rectangle(cr, 1, 1, 130, 174);
+            cairo_rectangle(cr, 1, 1, 130, 86);
             setRGB(cr, hex(0x5A3A2A));
             cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
         };
         std::string dir = "data/gfx/adventure/pic" + std::to_string(a + 1);
         addTask(dir, [paint, dir] {
-            Canvas full(132, 176);
+            Canvas full(132, 88);
             paint(full);
-            Canvas base(132, 176);
+            Canvas base(132, 88);
             cairo_set_source_surface(base.cr, full.s, 0, 0);
             cairo_paint_with_alpha(base.cr, 0.25);
             saveTGA24A(dir + "_base.tga", base);
-            for (int i = 0; i < 12; i++) {
+            for (int i = 0; i < 6; i++) {
                 Canvas piece(44, 44);
                 crop(full, piece, (i % 3) * 44, (i / 3) * 44);
                 cairo_rectangle(piece.cr, 0.5, 0.5, 43, 43);

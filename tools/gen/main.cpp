@@ -11,6 +11,7 @@
 namespace gen {
 void addHeroPictures();
 void writeSheets();
+void writePreviews();
 void addUiPictures();
 }  // namespace gen
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     gen::addLevels();
     gen::runTasks(std::min(threads, 8));
     gen::writeSheets();
+    gen::writePreviews();
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf("quor-gen: content written in %.1f s\n", s);
     return 0;

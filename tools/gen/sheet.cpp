@@ -52,3 +52,84 @@ void writeSheets() {
 }
 
 }  // namespace gen
+
+namespace gen {
+
+// Composes the main menu and the game screen from the gallery pictures as
+// the game lays them out, to judge the whole look.
+void writePreviews() {
+    if (out.gallery.empty()) return;
+    auto put = [](Canvas& c, const std::string& file, double x, double y, double w = 0, double h = 0) {
+        std::string n = file;
+        for (char& ch : n)
+            if (ch == '/') ch = '_';
+        cairo_surface_t* s = cairo_image_surface_create_from_png((out.gallery + "/" + n + ".png").c_str());
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+            cairo_save(c.cr);
+            cairo_rectangle(c.cr, x, y, w ? w : cairo_image_surface_get_width(s), h ? h : cairo_image_surface_get_height(s));
+            cairo_clip(c.cr);
+            cairo_set_source_surface(c.cr, s, x, y);
+            cairo_paint(c.cr);
+            cairo_restore(c.cr);
+        }
+        cairo_surface_destroy(s);
+    };
+    auto button = [&](Canvas& c, double x, double y, double w, const char* text, char st) {
+        std::string s(1, st);
+        put(c, "data/gfx/ui/btn_l_" + s + ".tga", x, y);
+        cairo_surface_t* m = cairo_image_surface_create_from_png((out.gallery + "/data_gfx_ui_btn_m_" + s + ".tga.png").c_str());
+        cairo_save(c.cr);
+        cairo_translate(c.cr, x + 24, y);
+        cairo_scale(c.cr, (w - 48) / 16.0, 1);
+        cairo_set_source_surface(c.cr, m, 0, 0);
+        cairo_paint(c.cr);
+        cairo_restore(c.cr);
+        cairo_surface_destroy(m);
+        put(c, "data/gfx/ui/btn_r_" + s + ".tga", x + w - 24, y);
+        drawText(c.cr, SANS_BOLD, 19, x + w / 2, y + 29, text, st == 'a' ? hex(0xFFE070) : hex(0xFFF8E8), hex(0x24143C), 2, 0);
+    };
+    Canvas menu(800, 600);
+    put(menu, "data/gfx/menu/sky.jpg", 0, 0);
+    put(menu, "data/gfx/menu/cloud1.jpg", 40, 30);
+    put(menu, "data/gfx/menu/cloud2.jpg", 500, 70);
+    put(menu, "data/gfx/menu/castle.jpg", 315, 10);
+    put(menu, "data/gfx/menu/sakura_tree.tga", 0, 0);
+    const int tw[11][3] = {{360, 60, 11}, {370, 55, 10}, {360, 130, 9}, {340, 210, 7}, {370, 220, 8}, {250, 300, 5},
+                           {290, 390, 1}, {300, 270, 6}, {360, 420, 4}, {350, 510, 3}, {340, 495, 2}};
+    for (auto& t : tw) put(menu, "data/gfx/menu/twig" + std::to_string(t[2]) + ".tga", t[0], t[1]);
+    put(menu, "data/gfx/menu/flag.tga", 30, 30, 230, 110);
+    put(menu, "data/gfx/menu/flag_holder.tga", 0, 0);
+    put(menu, "data/gfx/ui/panel.tga", 420, 90);
+    const char* labels[6] = {"Arcade", "Puzzle", "Players", "Options", "High Scores", "Exit"};
+    for (int i = 0; i < 6; i++) button(menu, 450, 170 + i * 56, 240, labels[i], i == 1 ? 'a' : 'n');
+    cairo_surface_write_to_png(menu.s, (out.gallery + "/preview_menu.png").c_str());
+    Canvas game(800, 600);
+    put(game, "data/gfx/back/spring.jpg", 0, 0);
+    for (int r = 0; r < 9; r++)
+        for (int col = 0; col < 9; col++) {
+            int x = 82 + col * 44, y = 100 + r * 44;
+            put(game, (r + col) % 5 == 0 ? "data/gfx/board/cell_double.tga" : "data/gfx/board/cell_single.tga", x, y);
+            put(game, "data/gfx/board/element1_" + std::to_string((r * 7 + col * 3) % 6 + 1) + ".tga", x, y);
+            if ((r * 9 + col) % 17 == 3) put(game, "data/gfx/board/lock.tga", x, y);
+            if ((r * 9 + col) % 23 == 5) put(game, "data/gfx/board/bonus_x2.tga", x + 23, y + 23);
+        }
+    put(game, "data/gfx/game/panel.tga", 548, 0);
+    put(game, "data/gfx/game/flag.tga", 586, 6);
+    put(game, "data/gfx/game/bar.tga", 566, 96);
+    put(game, "data/gfx/game/bar_full.tga", 576, 106);
+    put(game, "data/gfx/game/hero_body.tga", 614, 150);
+    put(game, "data/gfx/game/hero_helmet2_n.tga", 652, 152);
+    put(game, "data/gfx/game/hero_gloves1_n.tga", 626, 270);
+    put(game, "data/gfx/game/hero_sword3_a.tga", 712, 158);
+    put(game, "data/gfx/game/hero_boots1_n.tga", 642, 366);
+    for (int i = 0; i < 3; i++) {
+        put(game, "data/gfx/game/bonus_btn.tga", 194 + i * 56, 540);
+        put(game, std::string("data/gfx/game/icon_") + (i == 0 ? "helmet" : i == 1 ? "gloves" : "boots") + ".tga", 204 + i * 56, 545);
+    }
+    button(game, 620, 452, 140, "Menu", 'n');
+    drawText(game.cr, SANS_BOLD, 20, 676, 46, "Level 7", hex(0xFFF8E8), hex(0x24143C), 2, 0);
+    drawText(game.cr, SANS_BOLD, 20, 674, 563, "12 340", hex(0xFFF8E8), hex(0x24143C), 2, 0);
+    cairo_surface_write_to_png(game.s, (out.gallery + "/preview_game.png").c_str());
+}
+
+}  // namespace gen

@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     grInit(800, 600, 32, false, nullptr);
     registryLoadSprites();
     settingsLoadFor(type);
-    uint32_t steps = 0, won = 0, score = 0, left = 0;
+    uint32_t steps = 0, won = 0, score = 0, left = 0, idle = 0, remaining = 0;
     {
         QuorCursor cursor;
         QuorGame game(type, level, &seed);
@@ -141,20 +141,38 @@ int main(int argc, char** argv) {
         uint32_t maxSteps = game.timeBar.maxSteps + 40 * 600;
         bool quietBefore = false;
         while (!(game.result != 0 && game.hidden) && steps < maxSteps) {
-            if (quietBefore && game.result == 0 && !aimedSwap(game, cursor)) bot.act(steps);
+            if (quietBefore && game.result == 0 && !aimedSwap(game, cursor) && !bot.act(steps)) idle++;
             quietBefore = game.isBoardQuiet();
             game.update(25);
             timerAdvance(25);
             ++steps;
         }
+        if (std::getenv("QUOR_TUNE_DUMP")) {
+            // The board as it ended: kind letters, '.' empty, '#' hole; capitals are locked.
+            QuorLevel* lv = game.level;
+            std::printf("top=%u inputOpen=%d quiet=%d\n", unsigned(lv->top), int(game.inputOpen()), int(game.isBoardQuiet()));
+            for (int r = 0; r < lv->rows; r++) {
+                for (int c = 0; c < lv->width; c++) {
+                    const QuorFieldCell* cell = lv->cellAt(uint16_t(c), uint16_t(r));
+                    char ch = cell->type == '0' ? '#' : !cell->element ? '.' : char('a' + cell->element->kind);
+                    if (cell->element && cell->element->special != '0') ch = cell->element->special == 'm' ? 'M' : cell->element->special == 'w' ? 'W' : cell->element->special;
+                    std::putchar(ch);
+                    std::putchar(cell->type);
+                }
+                std::putchar('\n');
+            }
+        }
         won = uint32_t(game.result);
         score = game.levelScore;
         left = game.timeBar.stepsLeft;
+        for (uint32_t i = 0; i < uint32_t(game.level->width) * game.level->rows; i++)
+            remaining += game.level->cells[i].type == '1' || game.level->cells[i].type == '2';
     }
     registryRelease();
     grDone();
     const char* names[] = {"none", "won", "lost"};
-    std::printf("seed=%u\nresult=%s score=%u steps=%u time_left=%u\n", unsigned(seed), names[won <= 2 ? won : 0],
-                unsigned(score), unsigned(steps), unsigned(left));
+    std::printf("seed=%u\nresult=%s score=%u steps=%u time_left=%u idle=%u remaining=%u\n", unsigned(seed),
+                names[won <= 2 ? won : 0], unsigned(score), unsigned(steps), unsigned(left), unsigned(idle),
+                unsigned(remaining));
     return won == 1 || won == 2 ? 0 : 1;
 }

@@ -1,0 +1,81 @@
+// Every level of both game types is played by the tuning player on five
+// seeds: at least four must be won, no win may leave more than 80 % of the
+// time, and no level may print a single diagnostic while it loads and plays.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content_ini.h"
+
+using namespace content_test;
+
+namespace {
+struct Run {
+    std::string result;
+    long timeLeft = -1;
+    std::string diagnostics;
+};
+
+std::string player() { return std::string(QUOR_BINARY_DIR) + "/tools/gen/quor-tune"; }
+
+// Starts the five seeds of one level at once and reads their results.
+std::vector<Run> playLevel(const char* type, int level) {
+    std::vector<FILE*> pipes;
+    std::vector<std::string> errs;
+    for (int seed = 1; seed <= 5; seed++) {
+        std::string err = (std::filesystem::temp_directory_path() /
+                           ("quor_levels_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
+                              .string();
+        std::string cmd = "cd " + root() + " && " + player() + " " + type + " " + std::to_string(level) +
+                          " --seed " + std::to_string(seed) + " 2>" + err;
+        pipes.push_back(popen(cmd.c_str(), "r"));
+        errs.push_back(err);
+    }
+    std::vector<Run> runs;
+    for (size_t i = 0; i < pipes.size(); i++) {
+        Run r;
+        char line[512];
+        while (pipes[i] && std::fgets(line, sizeof line, pipes[i])) {
+            char res[16];
+            long left;
+            if (std::sscanf(line, "result=%15s score=%*u steps=%*u time_left=%ld", res, &left) == 2) {
+                r.result = res;
+                r.timeLeft = left;
+            }
+        }
+        if (pipes[i]) pclose(pipes[i]);
+        FILE* e = std::fopen(errs[i].c_str(), "r");
+        while (e && std::fgets(line, sizeof line, e)) r.diagnostics += line;
+        if (e) std::fclose(e);
+        std::remove(errs[i].c_str());
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+void checkType(const char* type) {
+    ASSERT_TRUE(std::filesystem::exists(player())) << "build quor-tune first";
+    Script levels = load(std::string("data/scripts/game/") + type + ".ini");
+    ASSERT_EQ(levels.sections.size(), 45u);
+    for (int level = 1; level <= 45; level++) {
+        long time = atol(levels.get(std::to_string(level), "time").c_str());
+        ASSERT_GT(time, 0) << type << " " << level;
+        int wins = 0;
+        for (const Run& r : playLevel(type, level)) {
+            EXPECT_EQ(r.diagnostics, "") << type << " " << level;
+            if (r.result != "won") continue;
+            wins++;
+            EXPECT_LE(r.timeLeft, time * 40 * 8 / 10) << type << " " << level << ": won with too much time left";
+        }
+        EXPECT_GE(wins, 4) << type << " " << level << ": won on " << wins << " of 5 seeds";
+    }
+}
+}  // namespace
+
+TEST(ContentLevels, ArcadeLevelsAreWonInTheirTime) { checkType("arcade"); }
+
+TEST(ContentLevels, PuzzleLevelsAreWonInTheirTime) { checkType("puzzle"); }
