@@ -1,6 +1,9 @@
 // QuorGame's level flow: level keys, construction, reveal and hide, the end
 // check of each game type, the score step, rejected levels, destruction.
 #include "board_fixture.h"
+#include "game/bot.h"
+
+#include <random>
 
 namespace {
 
@@ -208,6 +211,30 @@ TEST_F(GameTest, RejectedMapEndsAsLostWithADiagnostic)
     for (int i = 0; i < 300 && !noKinds.hidden; ++i)
         noKinds.update(25);
     EXPECT_EQ(noKinds.hidden, 1);
+}
+
+// Corrupt level scripts: odd values, wrapped widths, unknown names. The level
+// is built and played without a crash and always ends.
+TEST_F(GameTest, CorruptLevelScriptsStillPlayAndEnd)
+{
+    const char* values[] = {"", "-1", "99999999", "abc", "red", "RED:3+", ":", "+", "winter", "1e9", "0x10", "red:-4"};
+    const char* keys[] = {"e1", "e2", "e3", "end", "season", "darkness", "adventure",
+                          "snowStormStart1", "snowStormPlay1", "back"};
+    std::mt19937 gen(99);
+    for (int round = 0; round < 40; ++round) {
+        std::string text = "time=3\ne1=red\ne2=green\ne3=blue\n";
+        for (int k = 0; k < 6; ++k)
+            text += std::string(keys[gen() % std::size(keys)]) + "=" + values[gen() % std::size(values)] + "\n";
+        int type = int(gen() % 2);
+        writeLevel(type, 1, text, {"111", "1y1", "1T1"});
+        uint32_t seed = uint32_t(round);
+        BotOptions o;
+        o.gameType = type;
+        o.seed = &seed;
+        o.maxSteps = 20000;
+        BotResult r = botPlayLevel(o);
+        EXPECT_NE(r.result, 0) << text;
+    }
 }
 
 TEST_F(GameTest, DestructionEmptiesEveryPool)
