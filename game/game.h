@@ -127,6 +127,101 @@ public:
     // A value below n from the game's generator (advances it one step).
     int32_t rand(int32_t n) { return rng.below(n); }
 
+    // --- board rules (public for the drawing, the tests and the bot) ---
+    // A new element from the palette; a bonus or an adventure piece when allowed.
+    QuorFieldElement* dealElement(bool allowBonus);
+    // Deals into every empty spawn cell.
+    void refillSpawnRow();
+    // Fills locked cells in place and turns map contents into trash and boxes.
+    void placeObstacles();
+    // No element in view is moving or out of play and no cell shakes.
+    bool isBoardQuiet() const;
+    // Bonuses, neighbouring boxes and hits of the found lines.
+    void resolveLines(QuorCellList& list);
+    // The same for the cells struck by bonuses, powers and obstacles.
+    void resolveDestroyList();
+    // Scores the struck cells, damages them and charges the hero items.
+    void scoreList(QuorCellList& list);
+    // Earns a bonus for `score` points scored within one window.
+    void stepGenerator();
+    // Trash and pieces leaving at the bottom, random kinds, spreading ice.
+    void scanElements();
+    // Queues a cell for the destroy list.
+    void strike(QuorFieldCell* cell);
+    // Weight of a bonus character when dealing, lowered by the player's level.
+    uint16_t bonusWeight(char bonus) const;
+
+    // --- bonuses, obstacles, hero powers ---
+    // Sets off the bonuses of the listed cells; the list may grow and shrink.
+    void applyBonuses(QuorCellList& list);
+    // Shakes the earthquake's pairs and strikes them after 1.5 seconds.
+    void stepQuake(uint16_t stepMs);
+    // Changes a random element's kind at its interval.
+    void changeRandomKind(QuorFieldCell* cell);
+    // Drops a fully frozen cell from the selection and passes its ice on once.
+    void spreadIce(QuorFieldCell* cell);
+    // One step of every snow storm.
+    void stepStorms();
+    // A snow storm from screen point (x, y) living `play` steps.
+    void startStorm(int32_t x, int32_t y, uint16_t play);
+    // A storm is near the mouse: the selection is dropped; true then.
+    bool stormNearCursor();
+    // One item per owned armour piece, in a row under the board.
+    void buildHeroItems();
+    // The shown charges follow the charges.
+    void stepHeroItems();
+    // Charged flags, their ready sounds and the hero pictures.
+    void stepHeroPicture();
+    // Helmet: exchanges the kinds of random pairs and spins them round the board.
+    void helmetShuffle();
+    void stepHelmetSpin();
+    // Boots: shakes a share of the free elements, then strikes them.
+    void bootsStrike();
+    void stepBootsShake(uint16_t stepMs);
+    // Arms or disarms the sword or the gloves, with their cursor pictures.
+    void armSword();
+    void armGloves();
+    // Gives a used power's item its full charge again.
+    void rechargeItem(int32_t piece);
+    // The item of an armour piece, or null when the player lacks it.
+    QuorHeroItem* heroItem(int32_t piece);
+
+    // --- level flow ---
+    // Decides won or lost on a quiet board and starts the hide.
+    void checkEnd();
+    // Multiplier countdown and the score shown.
+    void stepScore();
+    // The input gate: playing, time left, revealed and not held.
+    bool inputOpen() const;
+    // Upgrade level the player owns of a bonus or an armour piece (0 to 3).
+    int bonusLevel(QuorBonusIndex bonus) const { return profile.mode().bonusLevels[bonus]; }
+    int armourLevel(QuorArmourIndex piece) const { return profile.mode().armour[piece]; }
+
+    QuorRandom rng;  // seeded once when the object is first made
+};
+
+class QuorGame {
+public:
+    // Builds the level `level` of game type 0 (ARCADE) or 1 (PUZZLE). A seed,
+    // when given, replaces the millisecond clock as the generator's start
+    // (replays and the reference player).
+    QuorGame(int32_t gameType, uint16_t level, const uint32_t* seed = nullptr);
+    ~QuorGame();
+    QuorGame(const QuorGame&) = delete;
+    QuorGame& operator=(const QuorGame&) = delete;
+
+    // One fixed update step (25 ms).
+    void update(uint16_t stepMs);
+    // Draws the whole game picture (with the board drawing).
+    void draw();
+    // The mouse moved to screen position (x, y).
+    void mouseMove(int16_t x, int16_t y);
+    // A button was pressed: 1 left, 2 right.
+    void mouseButton(int button);
+
+    // A value below n from the game's generator (advances it one step).
+    int32_t rand(int32_t n) { return rng.below(n); }
+
     // --- board rules ---
     QuorFieldElement* dealElement(bool allowBonus);
     void refillSpawnRow();

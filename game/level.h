@@ -64,11 +64,17 @@ public:
     bool hasCells() const { return cells != nullptr; }
 
     // --- grid moves ---
+    // The cell has an element sitting exactly on it.
     bool isAtRest(const QuorFieldCell* cell) const;
+    // One glide step of the cell's element toward the cell.
     void glide(QuorFieldCell* cell);
+    // An element may fall or slide into the cell (null: no).
     bool canReceive(const QuorFieldCell* cell) const;
+    // The vertical run of open cells around a row (may end one past the grid).
     void columnRun(uint16_t column, uint16_t row, uint16_t* top, uint16_t* bottom) const;
+    // Some non-hole cell of the column range holds an element.
     bool anyElementBetween(uint16_t column, int first, int last) const;
+    // Every cell of the column range holds an element at rest.
     bool columnSettled(uint16_t column, int first, int last) const;
     // The falling step of one update (also settles swap pairs).
     void stepFall();
@@ -78,10 +84,14 @@ public:
     QuorCellList& findAllLines();
     // Whether exchanging the two elements would make a line; changes nothing.
     bool swapMakesLine(QuorFieldCell* a, QuorFieldCell* b);
+    // Registers a swap just made with swapElements; false for a missing cell.
     bool addSwapPair(QuorFieldCell* a, QuorFieldCell* b, uint8_t swapBack);
+    // Swaps back or retires the pairs whose elements have arrived.
     void processSwapPairs();
     bool isInSwapPair(const QuorFieldCell* cell) const;
+    // Exchanges the two cells' elements; false unless both have one.
     bool swapElements(QuorFieldCell* a, QuorFieldCell* b);
+    // One step of the cell's shake movement.
     void stepShake(QuorFieldCell* cell);
 
     CStr scriptPath;
