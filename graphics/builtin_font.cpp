@@ -1,6 +1,6 @@
 // The built-in 5 x 7 bitmap font: texts whose script names no usable font
-// are drawn with it through the device, in the text's colour. Lowercase
-// letters use the capitals; codes outside 32..126 draw nothing.
+// are drawn with it through the device, in the text's colour. Codes outside
+// 32..126 draw nothing.
 #include <cstring>
 #include <vector>
 
@@ -10,9 +10,9 @@
 namespace {
 
 const char* const kBuiltinName = "*builtin font*";
-constexpr int kCell = 6, kRows = 7, kLine = 8, kFirst = 32, kLast = 95;
+constexpr int kCell = 6, kRows = 7, kLine = 8, kFirst = 32, kLast = 126;
 
-// Glyphs 32 ('space') to 95 ('_'), seven rows of five pixels each.
+// Glyphs 32 (space) to 126 ('~'), seven rows of five pixels each.
 const char* const kGlyphs[kLast - kFirst + 1] = {
     "...................................",  // space
     "..#....#....#....#....#.........#..",  // !
@@ -78,6 +78,37 @@ const char* const kGlyphs[kLast - kFirst + 1] = {
     ".###....#....#....#....#....#..###.",  // ]
     "..#...#.#.#...#....................",  // ^
     "..............................#####",  // _
+    ".#.....#...........................",  // `
+    "...........###.....#.#####...#.####",  // a
+    "#....#....#.##.##..##...##...#####.",  // b
+    "...........###.#....#....#...#.###.",  // c
+    "....#....#.##.##..###...##...#.####",  // d
+    "...........###.#...#######.....###.",  // e
+    "..##..#..#.#...###...#....#....#...",  // f
+    "......#####...##...#.####....#.###.",  // g
+    "#....#....#.##.##..##...##...##...#",  // h
+    "..#........##....#....#....#...###.",  // i
+    "...#........##....#....#.#..#..##..",  // j
+    "#....#....#..#.#.#..##...#.#..#..#.",  // k
+    ".##....#....#....#....#....#...###.",  // l
+    "..........##.#.#.#.##.#.##...##...#",  // m
+    "..........#.##.##..##...##...##...#",  // n
+    "...........###.#...##...##...#.###.",  // o
+    "..........####.#...#####.#....#....",  // p
+    "...........##.##..##.####....#....#",  // q
+    "..........#.##.##..##....#....#....",  // r
+    "...........###.#.....###.....#####.",  // s
+    ".#....#...###...#....#....#..#..##.",  // t
+    "..........#...##...##...##..##.##.#",  // u
+    "..........#...##...##...#.#.#...#..",  // v
+    "..........#...##...##.#.##.#.#.#.#.",  // w
+    "..........#...#.#.#...#...#.#.#...#",  // x
+    "..........#...##...#.####....#.###.",  // y
+    "..........#####...#...#...#...#####",  // z
+    "...#...#....#...#.....#....#.....#.",  // {
+    "..#....#....#....#....#....#....#..",  // |
+    ".#.....#....#.....#...#....#...#...",  // }
+    "...........#...#.#.#...#...........",  // ~
 };
 
 // Pixel (x, y) of a glyph.
@@ -86,16 +117,9 @@ bool glyphPixel(int index, int x, int y)
     return kGlyphs[index][y * 5 + x] == '#';
 }
 
-// The glyph index that draws a code (capitals for lowercase), -1 for none.
+// The glyph index that draws a code, -1 for none.
 int glyphFor(int code)
 {
-    if (code >= 'a' && code <= 'z')
-        code -= 'a' - 'A';
-    if (code == '{') code = '(';
-    if (code == '}') code = ')';
-    if (code == '|') code = '!';
-    if (code == '`') code = '\'';
-    if (code == '~') code = '-';
     return code >= kFirst && code <= kLast ? code - kFirst : -1;
 }
 
