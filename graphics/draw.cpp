@@ -88,7 +88,7 @@ void emitQuad(uint32_t mode, GrTexture* tex, const float px[4], const float py[4
 // The axis-aligned drawing of a source rectangle (in frame coordinates)
 // onto a destination rectangle; negative sizes mirror.
 void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx, float sy, float sw,
-              float sh, bool scaled, int32_t time, Corners d, Corners spec)
+              float sh, bool scaled, int32_t time, Corners d, Corners specular)
 {
     if (!s || w == 0 || h == 0 || !grInScene() || s->tileCount() == 0)
         return;
@@ -109,8 +109,8 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     auto trim = [&](int a, int towardsA, int b, int towardsB, float f) {
         d.c[a] = moveColour(d.c[a], d.c[towardsA], f);
         d.c[b] = moveColour(d.c[b], d.c[towardsB], f);
-        spec.c[a] = moveColour(spec.c[a], spec.c[towardsA], f);
-        spec.c[b] = moveColour(spec.c[b], spec.c[towardsB], f);
+        specular.c[a] = moveColour(specular.c[a], specular.c[towardsA], f);
+        specular.c[b] = moveColour(specular.c[b], specular.c[towardsB], f);
     };
     if (X0 < cx0) {
         float f = (cx0 - X0) / (X1 - X0);
@@ -153,7 +153,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         vT += in * dir;
         vB -= in * dir;
     }
-    const bool oneColour = allEqual(d) && allEqual(spec);
+    const bool oneColour = allEqual(d) && allEqual(specular);
     const float uMin = std::fmin(uL, uR), uMax = std::fmax(uL, uR);
     const float vMin = std::fmin(vT, vB), vMax = std::fmax(vT, vB);
     for (const SpriteTile& t : s->tiles) {
@@ -175,7 +175,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         const float tu[4] = {qL + ox, qR + ox, qR + ox, qL + ox};
         const float tv[4] = {qT + oy, qT + oy, qB + oy, qB + oy};
         if (oneColour) {
-            emitQuad(mode, t.page->texture, px, py, tu, tv, d, spec);
+            emitQuad(mode, t.page->texture, px, py, tu, tv, d, specular);
             continue;
         }
         Corners dd, ss;
@@ -183,7 +183,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
             float fx = X1 > X0 ? (px[k] - X0) / (X1 - X0) : 0.0f;
             float fy = Y1 > Y0 ? (py[k] - Y0) / (Y1 - Y0) : 0.0f;
             dd.c[k] = bilerp(d, fx, fy);
-            ss.c[k] = bilerp(spec, fx, fy);
+            ss.c[k] = bilerp(specular, fx, fy);
         }
         emitQuad(mode, t.page->texture, px, py, tu, tv, dd, ss);
     }
@@ -191,7 +191,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
 
 // The rotated drawing about the centre of (x, y, w, h); the whole frame.
 void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float angle, int32_t time,
-                 const Corners& d, const Corners& spec)
+                 const Corners& d, const Corners& specular)
 {
     if (!s || !grInScene() || s->tileCount() == 0 || w == 0 || h == 0)
         return;
@@ -224,7 +224,7 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
         const float ox = float(t.pageX - t.x), oy = float(t.pageY - t.y);
         const float tu[4] = {a0 + ox, a1 + ox, a1 + ox, a0 + ox};
         const float tv[4] = {b0 + oy, b0 + oy, b1 + oy, b1 + oy};
-        emitQuad(mode, t.page->texture, px, py, tu, tv, d, spec);
+        emitQuad(mode, t.page->texture, px, py, tu, tv, d, specular);
     }
 }
 

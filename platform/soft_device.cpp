@@ -253,9 +253,9 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
     if (py1 > H) py1 = H;
     if (px0 >= px1 || py0 >= py1)
         return true;
-    const uint32_t diffuse = a.diffuse, spec = a.specular;
+    const uint32_t diffuse = a.diffuse, specular = a.specular;
     if (!p.tex || (p.colorOp == 3 && p.alphaOp == 3)) {
-        uint32_t c = shade(p, 0xFFFFFFFF, diffuse, spec);
+        uint32_t c = shade(p, 0xFFFFFFFF, diffuse, specular);
         for (int y = py0; y < py1; ++y) {
             uint32_t* row = &m_pixels[size_t(y) * W];
             for (int x = px0; x < px1; ++x)
@@ -272,7 +272,7 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
     const int32_t dv = int32_t(std::lround(sy * 65536.0));
     const int32_t tu0 = int32_t(std::lround(ox * 65536.0));
     int32_t tv = int32_t(std::lround(oy * 65536.0));
-    const bool plain = diffuse == 0xFFFFFFFF && (spec == 0 || !p.specular) &&
+    const bool plain = diffuse == 0xFFFFFFFF && (specular == 0 || !p.specular) &&
                        (p.colorOp == 2 || p.colorOp == 4) && (p.alphaOp == 2 || p.alphaOp == 4 || p.alphaOp == 1);
     const bool exact = du == 65536 && (tu0 & 0xFFFF) == 0;
     for (int y = py0; y < py1; ++y, tv += dv) {
@@ -314,7 +314,7 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
         }
         for (int x = px0; x < px1; ++x, tu += du) {
             uint32_t t = sample(p, tu, tv);
-            put(p, row + x, plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, spec));
+            put(p, row + x, plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, specular));
         }
     }
     return true;
