@@ -40,6 +40,16 @@ volatile std::sig_atomic_t g_terminate = 0;
 
 void onTerminate(int) { g_terminate = 1; }
 
+// A render device that cannot start has shown its box: the mixing thread is
+// stopped before the exit, which would otherwise end it by terminate.
+void fatalStop()
+{
+    sndDone();
+    g_silentAudio.reset();
+    windowShutdownSystem();
+    std::exit(1);
+}
+
 bool isDirectory(const std::string& path)
 {
     struct stat st;
@@ -413,6 +423,7 @@ int shellMain(int argc, char** argv)
         std::fprintf(stderr, "quor: %s names no window (key name of [main]); nothing to run\n", kIni);
     }
 
+    grSetFatalHandler(fatalStop);
     gameStart();
     if (named) {
         if (headless)

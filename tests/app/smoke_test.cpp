@@ -85,6 +85,18 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
     EXPECT_EQ(setting("ys"), 480);
 }
 
+// SDL's dummy video driver makes windows without OpenGL: the render device
+// cannot start, shows its box and ends the program; nothing is written back.
+TEST_F(QuorBinary, RenderDeviceFailureEndsWithItsBox)
+{
+    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
+    writeFile("game.ini", ini);
+    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 5"), 1);
+    EXPECT_NE(readFile("out.txt").find("Error: The program need"), std::string::npos)
+        << readFile("out.txt");
+    EXPECT_EQ(readFile("game.ini"), ini);
+}
+
 TEST_F(QuorBinary, FirstStartWithoutGameIniWritesTheDefaults)
 {
     EXPECT_EQ(run("", "--headless --frames 3"), 0) << readFile("out.txt");
