@@ -10,12 +10,7 @@ namespace gen {
 // the adventure pictures' layout.
 extern const int mapPoints[45][2];
 const int mapPoints[45][2] = {
-    {90, 470},   {190, 420},  {290, 460},  {390, 400},  {470, 320},  {560, 270},  {660, 300},  {760, 350},
-    {860, 400},  {960, 360},  {1060, 300}, {1170, 270}, {1640, 330}, {1720, 420}, {1820, 470}, {1920, 500},
-    {2020, 470}, {2110, 420}, {2200, 470}, {2300, 430}, {2330, 340}, {2240, 300}, {2140, 330}, {2040, 350},
-    {1940, 340}, {1840, 320}, {1750, 270}, {1700, 190}, {1790, 150}, {1890, 190}, {1990, 220}, {2090, 220},
-    {2190, 200}, {2280, 160}, {2330, 90},  {2240, 60},  {2140, 90},  {2040, 120}, {1940, 110}, {1840, 80},
-    {1740, 90},  {1650, 110}, {1560, 80},  {1480, 120}, {1400, 80}};
+    {90, 470}, {190, 420}, {290, 460}, {390, 400}, {470, 320}, {560, 270}, {660, 300}, {760, 350}, {860, 400}, {960, 360}, {1060, 300}, {1170, 270}, {1690, 470}, {1778, 488}, {1867, 470}, {1955, 488}, {2044, 470}, {2132, 488}, {2221, 470}, {2310, 488}, {2310, 365}, {2221, 383}, {2132, 365}, {2044, 383}, {1955, 365}, {1867, 383}, {1778, 365}, {1690, 383}, {1690, 260}, {1778, 278}, {1867, 260}, {1955, 278}, {2044, 260}, {2132, 278}, {2221, 260}, {2310, 278}, {2310, 150}, {2232, 168}, {2155, 150}, {2077, 168}, {2000, 150}, {1922, 168}, {1845, 150}, {1767, 168}, {1690, 150}};
 
 namespace {
 void panel(Canvas& c) {
@@ -48,7 +43,7 @@ void panel(Canvas& c) {
     }
 }
 
-void background(Canvas& c, int season, bool night) {
+void background(Canvas& c, int season, bool night, bool veil = true) {
     cairo_t* cr = c.cr;
     static const uint32_t skyTop[5] = {0x7AB4F0, 0x5AA0F0, 0xE09060, 0xA0B8D8, 0x7AB4F0};
     static const uint32_t skyBot[5] = {0xFFE0EC, 0xD8F0FF, 0xFFE0B0, 0xF0F4FF, 0xE8F4E0};
@@ -83,6 +78,7 @@ void background(Canvas& c, int season, bool night) {
         setRGB(cr, h);
         cairo_fill(cr);
     }
+    if (!veil) return;
     // The board area is calmed with a soft veil so that pieces read well.
     roundRect(cr, 20, 70, 520, 470, 30);
     setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.35);
@@ -291,10 +287,17 @@ void addGamePictures() {
             [i](Canvas& c) { background(c, i < 4 ? i : -1, i == 5); });
     // The shop background (with the hero's stand) and the map decorations.
     job("data/gfx/shop/back.jpg", 800, 600, JPG, [](Canvas& c) {
-        background(c, 0, false);
+        background(c, 0, false, false);
         roundRect(c.cr, 10, 10, 270, 580, 30);
         setRGB(c.cr, hex(0xFFF4E0), 0.35);
         cairo_fill(c.cr);
+        softShadow(c, [](cairo_t* m) { roundRect(m, 290, 80, 496, 510, 24); }, 0, 4, 6, {0.05, 0.02, 0.15}, 0.5);
+        roundRect(c.cr, 290, 80, 496, 510, 24);
+        setRGB(c.cr, hex(0x22205A), 0.82);
+        cairo_fill_preserve(c.cr);
+        setRGB(c.cr, hex(0xE0B860));
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
         drawText(c.cr, SERIF_BOLD, 40, 540, 58, "The Armoury", hex(0xFFF2D0), hex(0x402060), 3, 0);
     });
     // --- the adventure map ---
@@ -315,7 +318,7 @@ void addGamePictures() {
             cairo_set_line_width(cr, 1.5);
             cairo_stroke(cr);
         }
-        auto island = [&](double x0, double x1, uint32_t seed, RGB land) {
+        auto island = [&](double x0, double x1, uint32_t seed, RGB land, bool seasons) {
             Rng r(seed);
             cairo_new_path(cr);
             int n = 40;
@@ -332,34 +335,39 @@ void addGamePictures() {
             cairo_stroke_preserve(cr);
             setRGB(cr, land);
             cairo_fill_preserve(cr);
+            if (seasons) {
+                // Summer by the shore, autumn above, winter on the heights.
+                cairo_clip(cr);
+                cairo_pattern_t* sp = cairo_pattern_create_linear(0, 40, 0, 560);
+                cairo_pattern_add_color_stop_rgba(sp, 0, 0.97, 0.98, 1, 0.95);
+                cairo_pattern_add_color_stop_rgba(sp, 0.3, 0.95, 0.97, 1, 0.8);
+                cairo_pattern_add_color_stop_rgba(sp, 0.42, 0.85, 0.55, 0.25, 0.6);
+                cairo_pattern_add_color_stop_rgba(sp, 0.62, 0.85, 0.55, 0.25, 0.35);
+                cairo_pattern_add_color_stop_rgba(sp, 0.75, 0.5, 0.75, 0.35, 0.0);
+                cairo_set_source(cr, sp);
+                cairo_paint(cr);
+                cairo_pattern_destroy(sp);
+            }
             cairo_restore(cr);
             cairo_new_path(cr);
         };
-        island(20, 1330, 1, hex(0x8AD080));
-        island(1580, 2390, 2, hex(0x7AC070));
-        // Seasons of the eastern land: summer below, autumn, winter on the heights.
-        cairo_save(cr);
-        cairo_rectangle(cr, 1580, 0, 820, 600);
-        cairo_clip(cr);
-        cairo_pattern_t* sp = cairo_pattern_create_linear(0, 40, 0, 560);
-        cairo_pattern_add_color_stop_rgba(sp, 0, 0.97, 0.98, 1, 0.9);
-        cairo_pattern_add_color_stop_rgba(sp, 0.35, 0.97, 0.98, 1, 0.7);
-        cairo_pattern_add_color_stop_rgba(sp, 0.5, 0.85, 0.55, 0.25, 0.55);
-        cairo_pattern_add_color_stop_rgba(sp, 0.75, 0.5, 0.75, 0.35, 0.0);
-        cairo_set_source(cr, sp);
-        cairo_arc(cr, 1985, 300, 380, 0, 2 * M_PI);
-        cairo_fill(cr);
-        cairo_pattern_destroy(sp);
-        cairo_restore(cr);
+        island(20, 1330, 1, hex(0x8AD080), false);
+        island(1600, 2390, 2, hex(0x7AC070), true);
         // Trees, blossom and the castle at the journey's end.
         for (int i = 0; i < 70; i++) {
             double x = rng.range(60, 1280), y = rng.range(80, 540);
+            cairo_rectangle(cr, x - 2, y, 4, 14);
+            setRGB(cr, hex(0x6A4232));
+            cairo_fill(cr);
             cairo_arc(cr, x, y, rng.range(8, 14), 0, 2 * M_PI);
             glossFill(cr, i % 3 ? hex(0x4A9A50) : hex(0xF4A0C4), x - 14, y - 14, 28, 28);
             cairo_new_path(cr);
         }
         for (int i = 0; i < 50; i++) {
-            double x = rng.range(1640, 2340), y = rng.range(60, 540);
+            double x = rng.range(1660, 2330), y = rng.range(70, 530);
+            cairo_rectangle(cr, x - 2, y, 4, 12);
+            setRGB(cr, hex(0x6A4232));
+            cairo_fill(cr);
             cairo_arc(cr, x, y, rng.range(7, 12), 0, 2 * M_PI);
             RGB t = y < 230 ? hex(0xE8F0F8) : y < 380 ? hex(0xD07A30) : hex(0x3A8A40);
             glossFill(cr, t, x - 12, y - 12, 24, 24);
@@ -384,8 +392,8 @@ void addGamePictures() {
         // The sea route of the ship, dotted.
         cairo_new_path(cr);
         cairo_move_to(cr, mapPoints[11][0] + 14, mapPoints[11][1] + 14);
-        cairo_curve_to(cr, 1350, 240, 1450, 300, 1510, 330);
-        cairo_curve_to(cr, 1560, 350, 1600, 350, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
+        cairo_curve_to(cr, 1330, 240, 1440, 300, 1500, 360);
+        cairo_curve_to(cr, 1560, 420, 1620, 470, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
         static const double dots[] = {2, 10};
         cairo_set_dash(cr, dots, 2, 0);
         setRGB(cr, {1, 1, 1}, 0.85);

@@ -149,8 +149,8 @@ void addWorldPictures() {
         cairo_set_source(cr, sea);
         cairo_fill(cr);
         cairo_pattern_destroy(sea);
+        Rng r(3);
         for (int i = 0; i < 30; i++) {
-            Rng r(i + 3);
             double x = r.range(0, 800), y = r.range(528, 596);
             cairo_move_to(cr, x, y);
             cairo_line_to(cr, x + r.range(8, 24), y);
@@ -171,15 +171,31 @@ void addWorldPictures() {
         cairo_t* cr = c.cr;
         RGB bark = hex(0x6A4232);
         auto limb = [&](double x0, double y0, double x1, double y1, double x2, double y2, double w0, double w1) {
-            cairo_new_path(cr);
-            double dx = x2 - x0, dy = y2 - y0, l = std::hypot(dx, dy), nx = -dy / l, ny = dx / l;
-            cairo_move_to(cr, x0 + nx * w0, y0 + ny * w0);
-            cairo_curve_to(cr, x1 + nx * (w0 + w1) / 2, y1 + ny * (w0 + w1) / 2, x1 + nx * w1, y1 + ny * w1, x2 + nx * w1, y2 + ny * w1);
-            cairo_line_to(cr, x2 - nx * w1, y2 - ny * w1);
-            cairo_curve_to(cr, x1 - nx * w1, y1 - ny * w1, x1 - nx * (w0 + w1) / 2, y1 - ny * (w0 + w1) / 2, x0 - nx * w0, y0 - ny * w0);
-            cairo_close_path(cr);
-            glossFill(cr, bark, std::min(x0, x2), std::min(y0, y2), std::fabs(dx) + 1, std::fabs(dy) + 1);
-            rimStroke(cr, bark, 1.5);
+            // A tapered, curved limb drawn as short round-capped strokes.
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            for (int pass = 0; pass < 2; pass++)
+                for (int i = 0; i < 24; i++) {
+                    double t0 = i / 24.0, t1 = (i + 1) / 24.0;
+                    auto pt = [&](double t, double& x, double& y) {
+                        double u = 1 - t;
+                        x = u * u * x0 + 2 * u * t * x1 + t * t * x2;
+                        y = u * u * y0 + 2 * u * t * y1 + t * t * y2;
+                    };
+                    double ax, ay, bx, by;
+                    pt(t0, ax, ay);
+                    pt(t1, bx, by);
+                    double wdt = 2 * (w0 + (w1 - w0) * t0);
+                    cairo_move_to(cr, ax, ay);
+                    cairo_line_to(cr, bx, by);
+                    if (pass == 0) {
+                        setRGB(cr, darken(bark, 0.5));
+                        cairo_set_line_width(cr, wdt + 3);
+                    } else {
+                        setRGB(cr, mix(bark, lighten(bark, 0.25), t0));
+                        cairo_set_line_width(cr, wdt);
+                    }
+                    cairo_stroke(cr);
+                }
         };
         softShadow(c, [](cairo_t* m) { cairo_rectangle(m, 40, 560, 200, 20); }, 0, 0, 8, {0.1, 0.2, 0.1}, 0.4);
         limb(90, 600, 120, 420, 100, 260, 40, 18);
