@@ -1,0 +1,169 @@
+// The game screen and the in-game menu.
+#include "screens/game_screen.h"
+
+#include "content/profile.h"
+#include "content/registry.h"
+#include "screens/dialog.h"
+#include "screens/main_menu.h"
+#include "screens/root.h"
+#include "screens/score_screen.h"
+#include "screens/screens_local.h"
+#include "sound/sound.h"
+
+// --- UIGame ---
+
+UIGame::UIGame()
+{
+    load("data/scripts/menu/ingame.ini", nullptr);
+    game = new QuorGame(g_profile.gameType, g_profile.mode().level);
+    cursor.x = MouseCursor.x;
+    cursor.y = MouseCursor.y;
+    cursor.sprite = MouseCursor.sprite;
+    game->cursor = &cursor;
+    menuButton = findChild("menu");
+    musicStop();
+}
+
+UIGame::~UIGame()
+{
+    delete game;
+    game = nullptr;
+    // The sword or gloves picture must not outlive the board.
+    MouseCursor.sprite = &spr_user_cursor1;
+}
+
+void UIGame::syncCursor()
+{
+    cursor.visible = MouseCursor.visible;
+    if (cursor.sprite)
+        MouseCursor.sprite = cursor.sprite;
+}
+
+int UIGame::keyDown(int key, uint32_t param)
+{
+    UIWndAlive alive(this);
+    UIMenu::keyDown(key, param);
+    if (!alive || closing)
+        return 0;
+    game->mouseButton(key);
+    syncCursor();
+    return 0;
+}
+
+int UIGame::mouseMove(uint32_t buttons, uint32_t pos)
+{
+    if (!MouseCursor.visible)
+        return 0;
+    UICursorMenu::mouseMove(buttons, pos);
+    if (closing)
+        return 0;
+    uint16_t px = uint16_t(pos & 0xFFFF), py = uint16_t(pos >> 16);
+    if (menuButton) {
+        const UIWnd& b = *menuButton;
+        bool over = px >= b.x && px <= b.x + b.xs && py >= b.y && py <= b.y + b.ys;
+        menuButton->setState(over ? WND_ACTIVE : WND_NORMAL);
+    }
+    cursor.x = int16_t(px);
+    cursor.y = int16_t(py);
+    game->mouseMove(int16_t(px), int16_t(py));
+    syncCursor();
+    return 0;
+}
+
+// Level + 1, the score and the reward into the profile (saved), then the dialog.
+void UIGame::recordWin()
+{
+    profileLevelWon(int32_t(game->levelScore));
+    UIWnd* dialog = new UIDialogLevelWin(g_profile.mode().score, int32_t(game->levelScore),
+                                         int32_t(game->timeBar.stepsLeft), int32_t(game->timeBar.maxSteps),
+                                         int32_t(game->destroyedCount));
+    if (!parent || !parent->addChild(dialog))
+        delete dialog;
+}
+
+int UIGame::update(int dt)
+{
+    game->update(uint16_t(dt));
+    syncCursor();
+    if (!levelEnded && game->hidden) {
+        if (game->result == 1) {
+            levelEnded = 1;
+            recordWin();
+            return 1;
+        }
+        if (game->result == 2) {
+            levelEnded = 1;
+            UIWnd* dialog = new UIDialogLevelLoose;
+            if (!parent || !parent->addChild(dialog))
+                delete dialog;
+            return 1;
+        }
+    }
+    return UIMenu::update(dt);
+}
+
+int UIGame::draw()
+{
+    game->draw();
+    UIWindow::draw();
+    MouseCursor.draw();
+    fader.draw();
+    return 0;
+}
+
+int UIGame::command(UIWnd* sender)
+{
+    SenderName from(sender);
+    UIWnd::command(sender);
+    if (from.is("menu") || from.is("escape"))
+        close(from.text);
+    return 0;
+}
+
+void UIGame::onClosed(const CStr& commandName)
+{
+    musicStop();
+    if (commandIs(commandName, "menu") || commandIs(commandName, "escape"))
+        openScreen(new UIRootMenu(new UIGameMenu));
+}
+
+// --- UIGameMenu ---
+
+UIGameMenu::UIGameMenu()
+{
+    load("data/scripts/menu/game.ini", nullptr);
+    selectChild(indexOfChild("resume"), 0);
+}
+
+// The wrapper is the UIRootMenu that shows this menu over the game screen.
+int UIGameMenu::command(UIWnd* sender)
+{
+    SenderName from(sender);
+    UIWnd::command(sender);
+    UIWnd* wrapper = parent;
+    if (!wrapper)
+        return 1;
+    UIWnd* next = nullptr;
+    if (from.is("resume")) {
+        musicStop();
+        replaceScreen(wrapper, nullptr);
+        return 1;
+    }
+    if (from.is("abort")) {
+        screenAddTo(wrapper, new UIDialogAbortGame);
+        return 1;
+    }
+    if (from.is("exit")) {
+        screenAddTo(wrapper, new UIDialogExitGame);
+        return 1;
+    }
+    if (from.is("score"))
+        next = new UIScore(1, g_profile.gameType, 0);
+    else if (from.is("options"))
+        next = new UIOptions(1);
+    else if (from.is("player"))
+        next = new UIPlayer(1);
+    if (next)
+        screenSwitch(this, next);
+    return 1;
+}

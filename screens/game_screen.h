@@ -1,0 +1,47 @@
+#pragma once
+// The game screen, on which a level is played inside the in-game interface
+// windows, and the in-game menu shown over the menu background while the
+// game screen waits below.
+#include <cstdint>
+#include "game/game.h"
+#include "screens/window.h"
+
+// Owns the level's QuorGame: feeds it steps, clicks and mouse moves, draws
+// it beneath its windows, records a won level and opens the level-end dialogs.
+class UIGame : public UIMenu {
+public:
+    // Builds the interface and the game of the profile's game type and level;
+    // stops the menu music.
+    UIGame();
+    // Destroys the game object first.
+    ~UIGame() override;
+    int keyDown(int key, uint32_t param) override;
+    int mouseMove(uint32_t buttons, uint32_t pos) override;
+    // The game's step, then the end of the level or the menu's own update.
+    int update(int dt) override;
+    // Game, interface windows, cursor, veil; returns 0.
+    int draw() override;
+    // menu and Escape fade the screen out.
+    int command(UIWnd* sender) override;
+    // Opens the in-game menu over the menu background.
+    void onClosed(const CStr& pendingCommand) override;
+
+    UIWnd* menuButton = nullptr;
+    QuorGame* game = nullptr;
+    uint8_t levelEnded = 0;
+    // The game object's view of the one mouse cursor: its position follows
+    // the mouse moves given to the game; the picture it chooses (sword,
+    // gloves) is shown by MouseCursor.
+    QuorCursor cursor;
+
+private:
+    void recordWin();
+    void syncCursor();
+};
+
+// The pause menu: resume, abort, exit, score, options, player.
+class UIGameMenu : public UICursorMenu {
+public:
+    UIGameMenu();
+    int command(UIWnd* sender) override;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The menus shown over the menu background in a UIRootMenu: the main menu,
+// the player selection and the options. One replaces another within the
+// same UIRootMenu, so the background runs on without a break.
+#include <cstdint>
+#include "screens/window.h"
+
+// Registers the screens the framework opens by name (the main menu); the
+// program calls it once before the root window is built.
+void screensRegister();
+
+// The hub: the two game types, options, score table, players and exit.
+class UIMainMenu : public UICursorMenu {
+public:
+    // Asks for a name at the first update step when no player exists.
+    UIMainMenu();
+    int update(int dt) override;
+    int draw() override;
+    int command(UIWnd* sender) override;
+
+    uint8_t askName = 0;
+};
+
+// The scroll position of the player list (-1: not placed yet); it survives
+// the rebuilds of the player selection.
+extern int16_t listTop;
+
+// The player list: new, delete, choose, and scroll by four rows.
+class UIPlayer : public UICursorMenu {
+public:
+    enum : int { CURSOR_NAME = -1, CURSOR_UP = 0, CURSOR_DOWN = 1, CURSOR_DELETE = 2 };
+    // cursorButton names the button that gets the keyboard cursor.
+    explicit UIPlayer(int cursorButton);
+    int command(UIWnd* sender) override;
+
+    uint16_t playerCount = 0;
+
+private:
+    void placeListTop();
+    void buildList();
+    void rebuild(int cursorButton);
+};
+
+// The screen mode and the two volumes, with an element preview.
+class UIOptions : public UICursorMenu {
+public:
+    explicit UIOptions(uint8_t fromGame);
+    // The windows, then the first six element pictures, then the cursor.
+    int draw() override;
+    // Alt+Enter flips the shown mode without switching the display.
+    int keyDown(int key, uint32_t param) override;
+    int command(UIWnd* sender) override;
+
+    int32_t previewX = 0, previewY = 0, previewW = 0, previewH = 0;
+    float soundVolume = 1.0f, musicVolume = 1.0f;
+    uint8_t chosenFullScreen = 0;
+    uint8_t fromGame = 0;
+
+private:
+    void showVolume(const char* textName, float volume);
+    void leave();
+};
+
+// The screen mode in use: the render device's when one runs.
+bool screenIsFullScreen();

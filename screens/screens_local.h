@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the screens' own files; not for other subsystems.
+#include <cstring>
+
+#include "content/settings.h"
+#include "foundation/str.h"
+#include "ui/wnd.h"
+
+// The name a sender carries (empty for none), copied before the command
+// may destroy the sender.
+struct SenderName {
+    explicit SenderName(const UIWnd* sender) { strCopyN(text, sender ? sender->name : "", sizeof text); }
+    bool is(const char* other) const { return std::strcmp(text, other) == 0; }
+    char text[WND_NAME_LEN];
+};
+
+// Exact comparison of a command text, as screens compare their senders.
+inline bool commandIs(const CStr& command, const char* name) { return std::strcmp(command.c_str(), name) == 0; }
+
+// The number of levels of the game type in play, counted when the settings loaded.
+inline int screenLevelCount() { return g_settings.levelCount; }
+
+// Adds a screen or dialog to a container; a refused one is destroyed.
+inline void screenAddTo(UIWnd* container, UIWnd* w)
+{
+    if (!w)
+        return;
+    if (!container || !container->addChild(w))
+        delete w;
+}
+
+// Replaces a screen within its container (a UIRootMenu): next is added,
+// then old is removed and destroyed. A full container keeps old.
+inline void screenSwitch(UIWnd* old, UIWnd* next)
+{
+    UIWnd* container = old ? old->parent : nullptr;
+    if (!next)
+        return;
+    if (!container || !container->addChild(next)) {
+        delete next;
+        return;
+    }
+    container->removeChild(old);
+}

@@ -1,0 +1,82 @@
+// quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window] [SCENARIO]
+// Runs the real game on the headless devices with the virtual clock and
+// reads a scenario from the file (or standard input), one command a line:
+//   steps N        N update steps of 25 ms, each followed by a frame
+//   move X Y       the mouse moves to (X, Y)
+//   click X Y      the mouse moves there, the left button goes down and up
+//   rclick X Y     the same with the right button
+//   key VK [P]     a key down and up (virtual-key code, optional parameter)
+//   char TEXT      every byte of TEXT as a typed character
+//   shot FILE.png  writes the current frame
+//   top            prints the top screen's class (and its dialog's)
+//   expect TEXT    fails unless top would print TEXT
+//   play           the reference player finishes the level on the game screen
+// Blank lines and lines starting with # are skipped. Exit 0 when the whole
+// scenario ran, 1 when a command failed, 2 on bad usage.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "scenario.h"
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window] [SCENARIO]\n");
+    return SCENARIO_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ScenarioOptions options;
+    options.dataDir = QUOR_SOURCE_DIR;
+    std::string scenarioPath;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--data" && hasValue)
+            options.dataDir = argv[++i];
+        else if (arg == "--profiles" && hasValue)
+            options.profiles = argv[++i];
+        else if (arg == "--audio-out" && hasValue)
+            options.audioOut = argv[++i];
+        else if (arg == "--window")
+            options.window = true;
+        else if (arg == "-h" || arg == "--help")
+            return usage(), 0;
+        else if (arg.rfind("--", 0) == 0 || !scenarioPath.empty())
+            return usage();
+        else
+            scenarioPath = arg;
+    }
+
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (!scenarioPath.empty() && scenarioPath != "-") {
+        file.open(scenarioPath);
+        if (!file) {
+            std::fprintf(stderr, "quor-run: cannot read %s\n", scenarioPath.c_str());
+            return SCENARIO_USAGE;
+        }
+        in = &file;
+    }
+
+    Scenario scenario(options);
+    if (!scenario.start())
+        return SCENARIO_USAGE;
+    std::string line;
+    int lineNumber = 0, code = SCENARIO_OK;
+    while (code == SCENARIO_OK && std::getline(*in, line))
+        code = scenario.run(line, ++lineNumber);
+    int end = scenario.finish();
+    return code != SCENARIO_OK ? code : end;
+}

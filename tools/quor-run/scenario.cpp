@@ -1,0 +1,293 @@
+// The scenario runner's session: start and stop of the game as the shell
+// does them, the commands, and the reference player on the game screen.
+#include "scenario.h"
+
+#include <cxxabi.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <sstream>
+#include <typeinfo>
+
+#include "app/frame.h"
+#include "app/shell.h"
+#include "content/profile.h"
+#include "foundation/ini.h"
+#include "game/bot.h"
+#include "graphics/gr.h"
+#include "platform/clock.h"
+#include "platform/manual_audio.h"
+#include "platform/sdl_events.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "screens/dialog.h"
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens/root.h"
+#include "sound/sound.h"
+
+namespace {
+
+const char* const kIni = "game.ini";
+
+std::string className(const UIWnd* w)
+{
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(*w).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(*w).name();
+    std::free(name);
+    return out;
+}
+
+bool isEscapeChild(const UIWnd* w) { return std::strcmp(w->name, "escape") == 0 && w->childCount() == 0; }
+
+// The last screen of a container and the dialog over it (either may be null).
+void topOf(const UIWnd* container, const UIWnd** screen, const UIWnd** dialog)
+{
+    *screen = *dialog = nullptr;
+    for (int i = container->childCount() - 1; i >= 0; --i) {
+        const UIWnd* w = container->children[i];
+        if (isEscapeChild(w))
+            continue;
+        if (!*dialog && !*screen && dynamic_cast<const UIDialog*>(w)) {
+            *dialog = w;
+            continue;
+        }
+        *screen = w;
+        return;
+    }
+}
+
+}  // namespace
+
+Scenario::Scenario(const ScenarioOptions& options) : m_options(options)
+{
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd))
+        m_startDir = cwd;
+}
+
+Scenario::~Scenario() = default;
+
+std::string Scenario::resolve(const std::string& path) const
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    return m_startDir + "/" + path;
+}
+
+int Scenario::fail(int lineNumber, const char* format, ...)
+{
+    std::fprintf(stderr, "quor-run: line %d: ", lineNumber);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    return SCENARIO_FAILED;
+}
+
+bool Scenario::start()
+{
+    std::string profiles = resolve(m_options.profiles);
+    std::string audioOut = resolve(m_options.audioOut);
+    m_options.audioOut = audioOut;
+    if (chdir(m_options.dataDir.c_str()) != 0) {
+        std::fprintf(stderr, "quor-run: cannot enter %s\n", m_options.dataDir.c_str());
+        return false;
+    }
+    if (!profiles.empty())
+        profileSetFile(profiles.c_str());
+
+    bool headless = !windowInitSystem(!m_options.window);
+    timerUseVirtual(true);
+    int screenW = 0, screenH = 0;
+    windowScreenSize(&screenW, &screenH);
+    shellReadSettings(kIni, screenW, screenH);
+    ShellState& s = shellState();
+    m_named = s.windowName[0] != 0;
+    if (!headless && !windowCreate(m_named ? s.windowName : "Quor", s.x, s.y, std::max(s.xs, 1), std::max(s.ys, 1))) {
+        std::fprintf(stderr, "quor-run: the main window could not be created\n");
+        windowShutdownSystem();
+        return false;
+    }
+    windowSetFullScreenMode(shellReadFullScreen(kIni) != 0);
+
+    // Sound mixes into a device stepped with the game, so its output follows the steps.
+    m_audio = std::make_unique<ManualAudioDevice>();
+    sndInit(m_audio.get(), false);
+    screensRegister();
+    gameSetRoot(new UIRoot());
+    m_started = true;
+    return true;
+}
+
+int Scenario::finish()
+{
+    if (!m_started)
+        return SCENARIO_OK;
+    gameStop();
+    sndDone();
+    int code = SCENARIO_OK;
+    if (!m_options.audioOut.empty() && !m_audio->writeWav(m_options.audioOut.c_str())) {
+        std::fprintf(stderr, "quor-run: cannot write %s\n", m_options.audioOut.c_str());
+        code = SCENARIO_FAILED;
+    }
+    m_audio.reset();
+    if (m_named)
+        shellWriteSettings(kIni);
+    if (windowExists())
+        windowDestroy();
+    iniCloseAll();
+    windowShutdownSystem();
+    m_started = false;
+    return code;
+}
+
+// One update step of 25 ms and the frame after it, as the frame driver runs
+// them; the sound device mixes the same 25 ms and the mixing pass runs every 50 ms.
+void Scenario::step()
+{
+    UIWnd* root = gameRoot();
+    if (m_ended || !root)
+        return;
+    if (m_options.window) {
+        ShellEvent event;
+        while (eventPoll(&event))
+            if (event.kind != ShellEventKind::message)
+                shellHandleEvent(event);
+    }
+    timerAdvance(GAME_STEP_MS);
+    root->update(GAME_STEP_MS);
+    m_audio->advanceMs(GAME_STEP_MS);
+    if (++m_steps % 2 == 0)
+        sndMixPass();
+    if (gameQuitRequested()) {
+        m_ended = true;
+        return;
+    }
+    grClearFrame();
+    root->draw();
+    grFlip();
+}
+
+void Scenario::message(uint32_t code, uint32_t p1, uint32_t p2) { gameWindowMessage(code, p1, p2); }
+
+std::string Scenario::top() const
+{
+    const UIWnd* root = gameRoot();
+    if (m_ended || !root)
+        return "none";
+    const UIWnd *screen = nullptr, *dialog = nullptr;
+    topOf(root, &screen, &dialog);
+    // A menu shown over the background: the menu inside it, and its dialog.
+    if (const UIRootMenu* wrapper = dynamic_cast<const UIRootMenu*>(screen)) {
+        const UIWnd *inner = nullptr, *innerDialog = nullptr;
+        topOf(wrapper, &inner, &innerDialog);
+        if (!dialog)
+            dialog = innerDialog;
+        screen = inner;
+    }
+    std::string out = screen ? className(screen) : (dialog ? "" : "none");
+    if (dialog)
+        out += (out.empty() ? "" : "+") + className(dialog);
+    return out;
+}
+
+// The reference player gives its inputs straight to the game object, as
+// quor-bot does, while the screens run their steps and frames around it.
+int Scenario::play(int lineNumber)
+{
+    UIWnd* root = gameRoot();
+    UIGame* game = nullptr;
+    if (root && root->childCount() > 0)
+        game = dynamic_cast<UIGame*>(root->children[root->childCount() - 1]);
+    if (m_ended || !game || !game->game)
+        return fail(lineNumber, "play: the game screen is not on top (%s)", top().c_str());
+    UIWndAlive alive(game);
+    QuorBot bot(*game->game, game->cursor, false);
+    uint32_t limit = game->game->timeBar.maxSteps + 24000;
+    for (uint32_t n = 0; alive && !game->levelEnded && n < limit; ++n) {
+        if (!game->closing && MouseCursor.visible && bot.act(n)) {
+            MouseCursor.x = game->cursor.x;
+            MouseCursor.y = game->cursor.y;
+        }
+        step();
+    }
+    if (!alive || !game->levelEnded)
+        return fail(lineNumber, "play: the level did not end");
+    return SCENARIO_OK;
+}
+
+int Scenario::run(const std::string& line, int lineNumber)
+{
+    std::istringstream in(line);
+    std::string command;
+    if (!(in >> command) || command[0] == '#')
+        return SCENARIO_OK;
+    auto number = [&in](long* out) { return static_cast<bool>(in >> *out); };
+    bool input = command == "move" || command == "click" || command == "rclick" || command == "key" ||
+                 command == "char" || command == "play";
+    if (input && m_ended)
+        return fail(lineNumber, "%s: the game has ended", command.c_str());
+
+    if (command == "steps") {
+        long n = 0;
+        if (!number(&n) || n < 0)
+            return fail(lineNumber, "steps needs a count");
+        for (long i = 0; i < n; ++i)
+            step();
+    } else if (command == "move" || command == "click" || command == "rclick") {
+        long x = 0, y = 0;
+        if (!number(&x) || !number(&y))
+            return fail(lineNumber, "%s needs X Y", command.c_str());
+        uint32_t pos = wndPackPos(int(x), int(y));
+        message(GAME_MSG_MOUSEMOVE, 0, pos);
+        if (command != "move") {
+            uint32_t button = command == "click" ? 1 : 2;
+            message(GAME_MSG_KEYDOWN, button, pos);
+            message(GAME_MSG_KEYUP, button, pos);
+        }
+    } else if (command == "key") {
+        long vk = 0, param = 0;
+        if (!number(&vk))
+            return fail(lineNumber, "key needs a virtual-key code");
+        number(&param);
+        message(GAME_MSG_KEYDOWN, uint32_t(vk), uint32_t(param));
+        message(GAME_MSG_KEYUP, uint32_t(vk), uint32_t(param));
+    } else if (command == "char") {
+        size_t at = line.find("char") + 4;
+        if (at < line.size() && line[at] == ' ')
+            ++at;
+        for (size_t i = at; i < line.size(); ++i)
+            message(GAME_MSG_CHAR, uint8_t(line[i]), 0);
+    } else if (command == "shot") {
+        std::string path;
+        if (!(in >> path))
+            return fail(lineNumber, "shot needs a file name");
+        UIWnd* root = gameRoot();
+        if (root && !m_ended) {
+            grClearFrame();
+            root->draw();
+            grEndScene();
+        }
+        if (!grScreenshot(resolve(path).c_str()))
+            return fail(lineNumber, "shot: cannot write %s", path.c_str());
+    } else if (command == "top") {
+        std::printf("%s\n", top().c_str());
+        std::fflush(stdout);
+    } else if (command == "expect") {
+        std::string want;
+        in >> want;
+        std::string got = top();
+        if (got != want)
+            return fail(lineNumber, "expected %s, the top is %s", want.c_str(), got.c_str());
+    } else if (command == "play") {
+        return play(lineNumber);
+    } else {
+        return fail(lineNumber, "unknown command '%s'", command.c_str());
+    }
+    return SCENARIO_OK;
+}
