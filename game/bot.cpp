@@ -111,8 +111,17 @@ bool QuorBot::act(uint32_t step)
 {
     m_step = step;
     QuorGame& g = m_game;
-    if (!g.inputOpen() || !g.isBoardQuiet() || g.level->swapPairs.count() || g.destroyList.count())
+    if (!g.inputOpen() || !g.isBoardQuiet() || g.level->swapPairs.count() || g.destroyList.count()) {
+        m_quietSeen = false;
         return false;
+    }
+    // Like a person, wait one update on a quiet board, so that the end
+    // check sees the quiet board before the next move.
+    if (!m_quietSeen) {
+        m_quietSeen = true;
+        return false;
+    }
+    m_quietSeen = false;
     if (g.swordMode || g.glovesMode)
         return usePower();
     QuorFieldCell *a = nullptr, *b = nullptr;

@@ -43,6 +43,7 @@ private:
     QuorCursor& m_cursor;
     bool m_powers;
     uint32_t m_step = 0;
+    bool m_quietSeen = false;  // the board was quiet at the previous step
     BotInputHook m_hook = nullptr;
     void* m_context = nullptr;
 };

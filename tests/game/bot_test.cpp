@@ -203,10 +203,12 @@ TEST_F(BotTest, UsesAChargedPowerWhenNoSwapExists)
     ASSERT_NE(helmet, nullptr);
     helmet->charge = helmet->chargeShown = 0;
     QuorBot plain(g, cursor, false);
-    EXPECT_FALSE(plain.act(0));
+    EXPECT_FALSE(plain.act(0)) << "waits one update on a quiet board";
+    EXPECT_FALSE(plain.act(1));
     EXPECT_EQ(g.helmetRunning, 0);
     QuorBot bot(g, cursor, true);
-    EXPECT_TRUE(bot.act(0));
+    EXPECT_FALSE(bot.act(0));
+    EXPECT_TRUE(bot.act(1));
     EXPECT_EQ(g.helmetRunning, 1);
     EXPECT_EQ(helmet->charge, 50);
 }
