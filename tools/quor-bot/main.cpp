@@ -35,6 +35,23 @@ bool parseNumber(const char* text, unsigned long max, unsigned long* out)
 
 void ignoreFatal() {}
 
+// What was left to do when the level ended: single and double cells of the
+// whole map, goal counts, adventure pieces.
+struct Leftover {
+    int cells = 0, goals = 0, pieces = 0;
+};
+
+void countLeftover(void* context, QuorGame& g)
+{
+    Leftover& left = *static_cast<Leftover*>(context);
+    for (int i = 0; i < g.level->width * g.level->rows; ++i)
+        if (g.level->cells[i].type == '1' || g.level->cells[i].type == '2')
+            ++left.cells;
+    for (const QuorGoal& goal : g.goals)
+        left.goals += goal.count;
+    left.pieces = g.isAdventure ? g_adventureToCollect : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -99,10 +116,12 @@ int main(int argc, char** argv)
     options.level = uint16_t(level);
     options.seed = &seed;
     options.powers = powers;
-    BotResult r = botPlayLevel(options);
+    Leftover left;
+    BotResult r = botPlayLevel(options, &countLeftover, &left);
     registryRelease();
     grDone();
-    std::printf("seed=%u\n", unsigned(seed));
+    std::printf("seed=%u cells_left=%d goals_left=%d pieces_left=%d\n", unsigned(seed), left.cells, left.goals,
+                left.pieces);
     const char* names[] = {"none", "won", "lost"};
     std::printf("result=%s score=%u steps=%u time_left=%u\n", names[r.result >= 0 && r.result <= 2 ? r.result : 0],
                 unsigned(r.score), unsigned(r.steps), unsigned(r.timeLeft));
