@@ -8,11 +8,13 @@ QuorBot::QuorBot(QuorGame& game, QuorCursor& cursor, bool powers) : m_game(game)
 
 void QuorBot::moveTo(int16_t x, int16_t y)
 {
+    if (m_hook)
+        m_hook(m_context, BotInput{m_step, 0, x, y});
+    if (m_hookDelivers)
+        return;
     m_cursor.x = x;
     m_cursor.y = y;
     m_game.mouseMove(x, y);
-    if (m_hook)
-        m_hook(m_context, BotInput{m_step, 0, x, y});
 }
 
 void QuorBot::moveToCell(const QuorFieldCell* cell)
@@ -22,9 +24,10 @@ void QuorBot::moveToCell(const QuorFieldCell* cell)
 
 void QuorBot::click(int button)
 {
-    m_game.mouseButton(button);
     if (m_hook)
         m_hook(m_context, BotInput{m_step, 1, int16_t(button), 0});
+    if (!m_hookDelivers)
+        m_game.mouseButton(button);
 }
 
 // Whether a click on the cell would pick it (hover and pick rules together).

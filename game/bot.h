@@ -25,10 +25,14 @@ public:
     // Gives the inputs of one step (nothing while the board is busy); true
     // when it gave any.
     bool act(uint32_t step);
-    void setHook(BotInputHook hook, void* context)
+    // Every input is also reported to `hook`. With `delivers` set the hook
+    // gives the input to the game itself, at once (a scenario runner sending
+    // it through the window messages), and the bot does not.
+    void setHook(BotInputHook hook, void* context, bool delivers = false)
     {
         m_hook = hook;
         m_context = context;
+        m_hookDelivers = delivers && hook;
     }
 
 private:
@@ -44,6 +48,7 @@ private:
     bool m_powers;
     uint32_t m_step = 0;
     bool m_quietSeen = false;  // the board was quiet at the previous step
+    bool m_hookDelivers = false;
     BotInputHook m_hook = nullptr;
     void* m_context = nullptr;
 };

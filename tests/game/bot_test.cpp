@@ -182,6 +182,43 @@ TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
     EXPECT_EQ(first, second);
 }
 
+// A scenario runner delivers the bot's inputs itself (through its own input path).
+struct Runner {
+    QuorGame* game;
+    QuorCursor* cursor;
+    int delivered;
+};
+
+TEST_F(BotTest, HookCanDeliverTheInputs)
+{
+    writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:6\ntime=120", kBoard);
+    uint32_t seed = 8;
+    QuorCursor cursor;
+    QuorGame g(PUZZLE, 1, &seed);
+    g.cursor = &cursor;
+    Runner runner{&g, &cursor, 0};
+    QuorBot bot(g, cursor, false);
+    bot.setHook(
+        [](void* context, const BotInput& in) {
+            auto* r = static_cast<Runner*>(context);
+            ++r->delivered;
+            if (in.kind == 0) {
+                r->cursor->x = in.x;
+                r->cursor->y = in.y;
+                r->game->mouseMove(in.x, in.y);
+            } else {
+                r->game->mouseButton(in.x);
+            }
+        },
+        &runner, true);
+    for (uint32_t step = 0; step < 20000 && !(g.result && g.hidden); ++step) {
+        bot.act(step);
+        g.update(25);
+    }
+    EXPECT_EQ(g.result, 1);
+    EXPECT_GT(runner.delivered, 4);
+}
+
 TEST_F(BotTest, UsesAChargedPowerWhenNoSwapExists)
 {
     g_profile.mode().armour[ARMOUR_HELMET] = 1;
