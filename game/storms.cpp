@@ -136,7 +136,11 @@ void QuorGame::stepStorms()
                 }
                 s->waiting = 1;
             }
-        } else if (s->x != s->endX || s->y != s->endY) {
+        } else if (s->x == s->endX && s->y == s->endY) {
+            // Aimed at the cell it already sits on: it has arrived.
+            if (!s->searching && s->phase == 1)
+                s->progress = 1.0f;
+        } else {
             s->progress += s->speed;
             if (s->progress > 1.0f)
                 s->progress = 1.0f;

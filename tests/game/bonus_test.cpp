@@ -2,6 +2,8 @@
 // power, the black hole, ice, the random kind change, snow storms, boots,
 // helmet and the hero items.
 #include "board_fixture.h"
+
+#include <cmath>
 #include "content/registry.h"
 
 namespace {
@@ -427,6 +429,28 @@ TEST_F(BonusTest, SnowStormWithNothingToFreezeLeavesAtOnce)
     QuorSnowStorm* s = g->storms.active()[0];
     EXPECT_EQ(s->phase, 2);
     EXPECT_EQ(s->lived, s->lifetime);
+}
+
+TEST_F(BonusTest, SnowStormAimedAtItsOwnPlaceArrivesAndFreezes)
+{
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    for (int i = 0; i < 25; ++i) {
+        lv->cells[i].alpha = 255;
+        if (lv->cells[i].element)
+            lv->cells[i].element->special = 'i';
+    }
+    QuorFieldCell* target = lv->cellAt(2, 2);
+    auto* e = static_cast<QuorFieldElementStd*>(target->element);
+    e->special = '0';
+    // The storm starts exactly where it will aim: a flight of zero length.
+    g->startStorm(target->x + 20, target->y + 20, 400);
+    for (int i = 0; i < 30 && e->anim != 'f'; ++i)
+        g->stepStorms();
+    QuorSnowStorm* s = g->storms.active()[0];
+    EXPECT_EQ(e->anim, 'f');
+    EXPECT_EQ(s->x, float(target->x + 20));
+    EXPECT_TRUE(std::isfinite(s->speed));
 }
 
 TEST_F(BonusTest, HeroItemsChargeAndCallReady)
