@@ -70,22 +70,31 @@ int listenOn(const std::string& path)
     return fd;
 }
 
-// Tells the first instance to come to the front.
-void signalFirst(const std::string& path)
+// Tells the first instance to come to the front. False when nobody listens
+// or the listener belongs to another user (who cannot hold our game back).
+bool signalFirst(const std::string& path)
 {
     sockaddr_un addr;
     socklen_t len;
     if (!makeAddress(path, &addr, &len))
-        return;
+        return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return;
+        return false;
+    bool ours = false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0) {
+        ucred cred;
+        socklen_t credLen = sizeof cred;
+        ours = getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &credLen) == 0 &&
+               cred.uid == getuid();
         const char raise = 'r';
-        ssize_t sent = send(fd, &raise, 1, MSG_NOSIGNAL);
-        (void)sent;
+        if (ours) {
+            ssize_t sent = send(fd, &raise, 1, MSG_NOSIGNAL);
+            (void)sent;
+        }
     }
     close(fd);
+    return ours;
 }
 
 }  // namespace
@@ -121,12 +130,9 @@ bool SingleInstance::acquire(const char* name)
     m_listen = listenOn(abstractName);
     if (m_listen >= 0)
         return true;
-    if (errno == EADDRINUSE) {
-        signalFirst(abstractName);
-        return false;
-    }
-    // The test itself failed; the game runs rather than refuse to start.
-    return true;
+    // Taken by our own first instance: hand over. Taken by another user, or
+    // the test failed: the game runs rather than refuse to start.
+    return !(errno == EADDRINUSE && signalFirst(abstractName));
 }
 
 bool SingleInstance::raiseRequested()

@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,6 +139,45 @@ TEST_F(RuntimeDir, SharedDirectoryFallsBackToTheAbstractSocket)
     EXPECT_TRUE(first.raiseRequested());
     std::string cmd = "test -z \"$(ls -A '" + m_dir + "')\"";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// Another user who takes the abstract name first cannot keep our game from
+// starting (needs root to act as that other user).
+TEST(SingleInstanceAbstract, AnotherUsersListenerDoesNotBlockTheGame)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    std::string saved = old ? old : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string name = uniqueName("Quor squatted");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other user (effective id) under our name (real id), held until killed.
+        if (seteuid(65534) != 0)
+            _exit(2);
+        SingleInstance squatter;
+        squatter.acquire(name.c_str());
+        char c = 'x';
+        if (write(ready[1], &c, 1) != 1)
+            _exit(3);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    SingleInstance ours;
+    EXPECT_TRUE(ours.acquire(name.c_str()));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (old)
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
 }
 
 TEST(SingleInstanceAbstract, WithoutRuntimeDirectory)
