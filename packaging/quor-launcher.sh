@@ -1,0 +1,12 @@
+#!/bin/sh
+# Installed entry point. The game runs in a folder that holds data/ and keeps
+# game.ini, profiles.ini and gerr.log beside it, so each user gets a folder of
+# their own under $XDG_DATA_HOME that links to the shared, read-only data.
+set -e
+share="@QUOR_SHARE_DIR@"
+home="${XDG_DATA_HOME:-$HOME/.local/share}/quor"
+mkdir -p "$home"
+[ -e "$home/data" ] || ln -s "$share/data" "$home/data"
+[ -e "$home/game.ini" ] || cp "$share/game.ini" "$home/game.ini"
+cd "$home"
+exec "@QUOR_BIN@" "$@"
