@@ -22,6 +22,29 @@ struct Run {
 
 std::string player() { return std::string(QUOR_BINARY_DIR) + "/tools/gen/quor-tune"; }
 
+// A scratch working folder that sees the real data/: the game writes its
+// diagnostic log gerr.log into the working folder, so it must stay absent.
+std::filesystem::path scratch() {
+    static std::filesystem::path dir = [] {
+        std::filesystem::path d = std::filesystem::temp_directory_path() / "quor_levels_cwd";
+        std::filesystem::remove_all(d);
+        std::filesystem::create_directories(d);
+        std::filesystem::create_directory_symlink(std::filesystem::path(root()) / "data", d / "data");
+        return d;
+    }();
+    return dir;
+}
+
+std::string readLog() {
+    std::string text;
+    FILE* f = std::fopen((scratch() / "gerr.log").c_str(), "r");
+    char line[512];
+    while (f && std::fgets(line, sizeof line, f)) text += line;
+    if (f) std::fclose(f);
+    std::remove((scratch() / "gerr.log").c_str());
+    return text;
+}
+
 // Starts the five seeds of one level at once and reads their results.
 std::vector<Run> playLevel(const char* type, int level) {
     std::vector<FILE*> pipes;
@@ -30,7 +53,7 @@ std::vector<Run> playLevel(const char* type, int level) {
         std::string err = (std::filesystem::temp_directory_path() /
                            ("quor_levels_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
                               .string();
-        std::string cmd = "cd " + root() + " && " + player() + " " + type + " " + std::to_string(level) +
+        std::string cmd = "cd " + scratch().string() + " && " + player() + " " + type + " " + std::to_string(level) +
                           " --seed " + std::to_string(seed) + " 2>" + err;
         pipes.push_back(popen(cmd.c_str(), "r"));
         errs.push_back(err);
@@ -65,7 +88,9 @@ void checkType(const char* type) {
         long time = atol(levels.get(std::to_string(level), "time").c_str());
         ASSERT_GT(time, 0) << type << " " << level;
         int wins = 0;
-        for (const Run& r : playLevel(type, level)) {
+        std::vector<Run> runs = playLevel(type, level);
+        EXPECT_EQ(readLog(), "") << type << " " << level << ": diagnostics in gerr.log";
+        for (const Run& r : runs) {
             EXPECT_EQ(r.diagnostics, "") << type << " " << level;
             if (r.result != "won") continue;
             wins++;

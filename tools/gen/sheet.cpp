@@ -82,7 +82,9 @@ void writePreviews() {
         cairo_translate(c.cr, x + 24, y);
         cairo_scale(c.cr, (w - 48) / 16.0, 1);
         cairo_set_source_surface(c.cr, m, 0, 0);
-        cairo_paint(c.cr);
+        cairo_pattern_set_extend(cairo_get_source(c.cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(c.cr, 0, 0, 16, 46);
+        cairo_fill(c.cr);
         cairo_restore(c.cr);
         cairo_surface_destroy(m);
         put(c, "data/gfx/ui/btn_r_" + s + ".tga", x + w - 24, y);
@@ -130,6 +132,46 @@ void writePreviews() {
     drawText(game.cr, SANS_BOLD, 20, 676, 46, "Level 7", hex(0xFFF8E8), hex(0x24143C), 2, 0);
     drawText(game.cr, SANS_BOLD, 20, 674, 563, "12 340", hex(0xFFF8E8), hex(0x24143C), 2, 0);
     cairo_surface_write_to_png(game.s, (out.gallery + "/preview_game.png").c_str());
+    // A dialog frame laid out from its pieces as the dialog draws them.
+    Canvas dlg(800, 600);
+    put(dlg, "data/gfx/menu/sky.jpg", 0, 0);
+    const int dx = 188, dy = 300, dxs = 340, open = 85, Lw = 2, Lh = 2, Tw = 41, Th = 40, Bw = 20, Bh = 40, Ch = 40;
+    auto stretch = [&](const std::string& f, double x, double y, double w, double h) {
+        std::string n = f;
+        for (char& ch : n)
+            if (ch == '/') ch = '_';
+        cairo_surface_t* s = cairo_image_surface_create_from_png((out.gallery + "/" + n + ".png").c_str());
+        double sw = cairo_image_surface_get_width(s), sh = cairo_image_surface_get_height(s);
+        cairo_save(dlg.cr);
+        cairo_translate(dlg.cr, x, y);
+        cairo_scale(dlg.cr, w / sw, h / sh);
+        cairo_set_source_surface(dlg.cr, s, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(dlg.cr), CAIRO_EXTEND_PAD);
+        cairo_rectangle(dlg.cr, 0, 0, sw, sh);
+        cairo_fill(dlg.cr);
+        cairo_restore(dlg.cr);
+        cairo_surface_destroy(s);
+    };
+    const std::string D = "data/gfx/dialog/";
+    int top = dy - open, bottom = dy + open;
+    put(dlg, D + "left.tga", dx, top);
+    put(dlg, D + "top_left.tga", dx + Lw, top);
+    stretch(D + "center_top.tga", dx + Lw + Tw, top, dxs, Ch);
+    put(dlg, D + "top_right.tga", dx + Lw + Tw + dxs, top);
+    for (int i = 0; i * Bh < 2 * open; i++) {
+        int hgt = std::min(Bh, 2 * open - i * Bh);
+        put(dlg, D + "brink_left.tga", dx + Lw + Bw / 2 + 1, top + Th + i * Bh, Bw, hgt);
+        put(dlg, D + "brink_right.tga", dx + Lw + Tw + dxs + Bw / 2 + 1, top + Th + i * Bh, Bw, hgt);
+    }
+    stretch(D + "center.tga", dx + Lw + Bw + Bw / 2 + 2, top + Ch, Bw + dxs, 2 * open);
+    put(dlg, D + "left.tga", dx, bottom + Th + Lh + 5);
+    put(dlg, D + "bottom_left.tga", dx + Lw, bottom + Th);
+    stretch(D + "center_bottom.tga", dx + Lw + Tw, bottom + Th, dxs, Ch);
+    put(dlg, D + "bottom_right.tga", dx + Lw + Tw + dxs, bottom + Th);
+    drawText(dlg.cr, SANS_BOLD, 16, 401, 260, "Do you really want to leave Quor?", hex(0xFFF8E8), hex(0x24143C), 2, 0);
+    button(dlg, 251, 306, 140, "Yes", 'a');
+    button(dlg, 411, 306, 140, "No", 'n');
+    cairo_surface_write_to_png(dlg.s, (out.gallery + "/preview_dialog.png").c_str());
 }
 
 }  // namespace gen
