@@ -29,6 +29,17 @@ bool windowInitSystem(bool headless)
             g_window.headless = true;
             return false;
         }
+        // Without a display SDL falls back to a driver that shows nothing;
+        // unless that was asked for by name, the run is headless.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (!SDL_strcmp(driver, "offscreen") || !SDL_strcmp(driver, "dummy"))) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            std::fprintf(stderr, "quor: no display; running headless\n");
+            g_window.headless = true;
+            return false;
+        }
         // A joystick is optional: without the subsystem there is simply none.
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         g_window.sdlStarted = true;

@@ -29,10 +29,11 @@ protected:
         m_run = dir.path() + "/run";
         ASSERT_EQ(mkdir(m_run.c_str(), 0700), 0);
     }
-    // Runs quor in the game folder; its exit code (-1 when it did not exit).
+    // Runs quor in the game folder with env's options and variables; its exit
+    // code (-1 when it did not exit).
     int run(const std::string& env, const std::string& args)
     {
-        std::string cmd = "env XDG_RUNTIME_DIR='" + m_run + "' " + env + " timeout 120 '" + kQuor +
+        std::string cmd = "env " + env + " XDG_RUNTIME_DIR='" + m_run + "' timeout 120 '" + kQuor +
                           "' " + args + " >out.txt 2>&1";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -98,6 +99,16 @@ TEST_F(QuorBinary, RenderDeviceFailureEndsWithItsBox)
     EXPECT_NE(readFile("out.txt").find("Error: The program need"), std::string::npos)
         << readFile("out.txt");
     EXPECT_EQ(readFile("game.ini"), ini);
+}
+
+// No display and no --headless: the run becomes headless by itself rather
+// than draw into a window nobody sees.
+TEST_F(QuorBinary, WithoutADisplayTheRunIsHeadless)
+{
+    EXPECT_EQ(run("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--frames 10"), 0)
+        << readFile("out.txt");
+    EXPECT_NE(readFile("out.txt").find("running headless"), std::string::npos) << readFile("out.txt");
+    EXPECT_EQ(setting("x"), 112);
 }
 
 TEST_F(QuorBinary, FirstStartWithoutGameIniWritesTheDefaults)
