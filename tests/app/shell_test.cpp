@@ -155,6 +155,34 @@ TEST_F(ShellSettings, CloseKeepsThePositionWithoutAWindow)
     EXPECT_EQ(shellState().y, 6);
 }
 
+// On SDL's dummy video driver: the window's last place is stored when it is
+// closed in a window, and the place read at start is kept in full screen.
+TEST(ShellWindowProcedure, CloseStoresTheWindowPlaceUnlessFullScreen)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(windowInitSystem(false));
+    struct Case {
+        bool fullScreen;
+        int wantX, wantY;
+    } cases[] = {{false, 300, 200}, {true, 5, 6}};
+    for (const Case& c : cases) {
+        shellState() = ShellState{};
+        shellState().x = 5;
+        shellState().y = 6;
+        // The window sits elsewhere than game.ini said (the player moved it).
+        ASSERT_TRUE(windowCreate("Quor", 300, 200, 800, 600));
+        windowSetFullScreenMode(c.fullScreen);
+        shellHandleEvent(ShellEvent{ShellEventKind::close});
+        EXPECT_TRUE(shellState().closed);
+        EXPECT_EQ(shellState().x, c.wantX) << "full screen " << c.fullScreen;
+        EXPECT_EQ(shellState().y, c.wantY) << "full screen " << c.fullScreen;
+        windowDestroy();
+    }
+    windowSetFullScreenMode(false);
+    windowShutdownSystem();
+    unsetenv("SDL_VIDEODRIVER");
+}
+
 TEST(ShellWindowProcedure, MinimizeOnFocusLossOnceUntilReactivated)
 {
     windowInitSystem(true);
