@@ -320,9 +320,10 @@ void gameStart()
 
 void gameStop()
 {
+    // The driver lets go first, so nothing reaches a root being destroyed.
     if (UIWnd* root = gameRoot()) {
-        delete root;
         gameSetRoot(nullptr);
+        delete root;
     }
     showSystemCursor(1);
     grDone();
