@@ -196,8 +196,30 @@ std::string Scenario::top() const
     return out;
 }
 
-// The reference player gives its inputs straight to the game object, as
-// quor-bot does, while the screens run their steps and frames around it.
+namespace {
+
+// The reference player's inputs travel as window messages: a move, or a
+// button pressed and released where the mouse last went.
+struct BotMessages {
+    uint32_t pos = 0;
+};
+
+void sendBotInput(void* context, const BotInput& input)
+{
+    auto* m = static_cast<BotMessages*>(context);
+    if (input.kind == 0) {
+        m->pos = wndPackPos(input.x, input.y);
+        gameWindowMessage(GAME_MSG_MOUSEMOVE, 0, m->pos);
+    } else {
+        gameWindowMessage(GAME_MSG_KEYDOWN, uint32_t(input.x), m->pos);
+        gameWindowMessage(GAME_MSG_KEYUP, uint32_t(input.x), m->pos);
+    }
+}
+
+}  // namespace
+
+// The reference player plays through the same input path as the scenario's
+// own commands while the screens run their steps and frames around it.
 int Scenario::play(int lineNumber)
 {
     UIWnd* root = gameRoot();
@@ -208,12 +230,14 @@ int Scenario::play(int lineNumber)
         return fail(lineNumber, "play: the game screen is not on top (%s)", top().c_str());
     UIWndAlive alive(game);
     QuorBot bot(*game->game, game->cursor, false);
+    BotMessages messages;
+    messages.pos = wndPackPos(MouseCursor.x, MouseCursor.y);
+    bot.setHook(sendBotInput, &messages, true);
     uint32_t limit = game->game->timeBar.maxSteps + 24000;
     for (uint32_t n = 0; alive && !game->levelEnded && n < limit; ++n) {
-        if (!game->closing && MouseCursor.visible && bot.act(n)) {
-            MouseCursor.x = game->cursor.x;
-            MouseCursor.y = game->cursor.y;
-        }
+        // Inputs wait while the screen fades: it would swallow them.
+        if (!game->closing && game->fader.mode == ScreenFader::IDLE)
+            bot.act(n);
         step();
     }
     if (!alive || !game->levelEnded)
