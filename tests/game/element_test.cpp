@@ -1,6 +1,7 @@
 // Elements: hits through locks, ice and boxes, the break-up, the black hole
 // without victims, idle counting and the random icon; the pools.
 #include "board_fixture.h"
+#include "content/registry.h"
 
 namespace {
 
@@ -175,6 +176,39 @@ TEST_F(ElementTest, AdventurePieceHitLeavesWithoutDestroying)
     QuorFieldElementStd* e = put(lv(), 0, 0, 1, 'a');
     EXPECT_FALSE(e->hit(cell));
     EXPECT_EQ(cell->element, nullptr);
+}
+
+// Animation lengths come from the sprites: the star for the break-up, the
+// random icon for its loop.
+TEST_F(ElementTest, AnimationsFollowTheirSpriteLengths)
+{
+    CSpriteExt star, icon;
+    star.period = 100;
+    icon.period = 80;
+    spr_fx_star.sprite = &star;
+    spr_bonus_random.sprite = &icon;
+    QuorFieldCell* cell = lv()->cellAt(0, 0);
+    QuorFieldElementStd* e = put(lv(), 0, 0, 1);
+    ASSERT_TRUE(e->hit(cell));
+    int ticks = 0;
+    while (cell->element && ticks < 20) {
+        e->tick(cell, 25);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 5) << "25, 50, 75, 99, then off the board";
+    QuorFieldCell* rc = lv()->cellAt(1, 0);
+    QuorFieldElementStdRandom* r = g_elementPools.randomPool.acquire();
+    r->reset();
+    rc->element = r;
+    std::vector<int> times;
+    for (int i = 0; i < 5; ++i) {
+        r->tick(rc, 25);
+        times.push_back(r->animTime);
+    }
+    EXPECT_EQ(times, (std::vector<int>{25, 50, 75, 0, 25})) << "restarts after passing the icon's length";
+    EXPECT_EQ(r->idleTicks, 0u) << "the random tick counts no idle time";
+    spr_fx_star.sprite = nullptr;
+    spr_bonus_random.sprite = nullptr;
 }
 
 TEST_F(ElementTest, ResetsRestoreFreshState)
