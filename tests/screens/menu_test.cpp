@@ -1,0 +1,281 @@
+// The main menu, the player selection with its list position and scrolling,
+// and the options screen with the screen mode and the volume bars.
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens_fixture.h"
+#include "ui/switch.h"
+
+using namespace screentest;
+
+namespace {
+
+const char* const kPlayerScript =
+    "[name]\ntype=ieEdit\nx=446\ny=180\nxs=256\nys=24\nstage=1\nfont=font.tga\n"
+    "[new]\ntype=sprite\nx=446\ny=396\nxs=124\nys=30\nstage=1\n"
+    "[delete]\ntype=sprite\nx=578\ny=396\nxs=124\nys=30\nstage=1\n"
+    "[ok]\ntype=sprite\nx=480\ny=450\nxs=190\nys=30\nstage=1\n"
+    "[up]\ntype=sprite\nx=704\ny=258\nxs=20\nys=20\nstage=1\n"
+    "[down]\ntype=sprite\nx=704\ny=346\nxs=20\nys=20\nstage=1\n"
+    "[first]\ntype=sprite\nx=446\ny=262\nxs=256\nys=30\n"
+    "[selected]\ntype=sprite\nx=440\ny=262\nxs=256\nys=30\n";
+
+const char* const kOptionsScript =
+    "[scrmode]\ntype=switch\nx=450\ny=178\nxs=240\nys=46\nstage=1\n0=scr_window\n1=scr_full\n"
+    "[sound]\ntype=progress\nx=450\ny=258\nxs=200\nys=28\nstage=1\n0=bar\n1=bar\n2=bar\n"
+    "[varsound]\ntype=text\nx=660\ny=272\nxs=40\nys=30\n"
+    "[music]\ntype=progress\nx=450\ny=318\nxs=200\nys=28\nstage=1\n0=bar\n1=bar\n2=bar\n"
+    "[varmusic]\ntype=text\nx=660\ny=332\nxs=40\nys=30\n"
+    "[elements]\ntype=sprite\nx=406\ny=382\nxs=270\nys=44\n"
+    "[ok]\ntype=sprite\nx=480\ny=450\nxs=190\nys=30\nstage=1\n"
+    "[scr_window]\nname=window\n[scr_full]\nname=full\n[bar]\n";
+
+class MenuTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        listTop = -1;
+        writeTestFont("font");
+        putFile("data/scripts/menu/player.ini", kPlayerScript);
+        putFile("data/scripts/menu/options.ini", kOptionsScript);
+        putFile("data/scripts/menu/main.ini", button("arcade", 450, 170) + button("options", 450, 226));
+    }
+    void TearDown() override
+    {
+        listTop = -1;
+        ScreensTest::TearDown();
+    }
+    // The screen shown inside the UIRootMenu on top.
+    UIWnd* menu() const
+    {
+        auto* wrapper = dynamic_cast<UIRootMenu*>(top());
+        if (!wrapper || wrapper->childCount() == 0)
+            return nullptr;
+        return wrapper->children[wrapper->childCount() - 1];
+    }
+    // Seven players after MAIN, p1 ... p7 in file order, one of them current.
+    void sevenPlayers(const char* current)
+    {
+        std::string file = "[MAIN]\nMAIN_PLAYER=" + std::string(current) + "\n";
+        for (int i = 1; i <= 7; ++i)
+            file += "[p" + std::to_string(i) + "]\nCOMMON_SCREENMODE=0\n";
+        putFile("profiles.ini", file);
+        iniCloseAll();
+        ASSERT_TRUE(loadProfile(current));
+    }
+    // The names of the list entries, top to bottom.
+    std::vector<std::string> listed(const UIWnd* screen) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; screen->children[i]; ++i) {
+            const char* n = screen->children[i]->name;
+            if (n[0] == 'p' && n[1] >= '1' && n[1] <= '7')
+                out.push_back(n);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuTest, FirstStartAsksForANameAtTheFirstStep)
+{
+    show(new UIRootMenu(new UIMainMenu));
+    EXPECT_EQ(root->childCount(), 1);
+    frames(1);
+    EXPECT_EQ(className(top()), "UIDialogEnterYourName");
+
+    resetScreens(nullptr);
+    makePlayer("Ann");
+    show(new UIRootMenu(new UIMainMenu));
+    frames(3);
+    EXPECT_EQ(className(top()), "UIRootMenu");
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+    // Escape asks whether to quit; the menu stays below the dialog.
+    key(VK_ESCAPE_CODE);
+    EXPECT_EQ(className(menu()), "UIDialogExitGame");
+}
+
+TEST_F(MenuTest, PlayerListPlacesTheCurrentPlayerAndScrolls)
+{
+    struct Case {
+        const char* current;
+        int16_t listTop;
+        std::vector<std::string> rows;
+        bool upEnabled, downEnabled;
+    } cases[] = {
+        {"p2", 3, {"p4", "p3", "p2", "p1"}, true, false},
+        {"p6", 1, {"p6", "p5", "p4", "p3"}, true, true},
+        {"p7", 0, {"p7", "p6", "p5", "p4"}, false, true},
+    };
+    for (const Case& c : cases) {
+        listTop = -1;
+        sevenPlayers(c.current);
+        show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
+        UIWnd* screen = menu();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(listTop, c.listTop) << c.current;
+        EXPECT_EQ(listed(screen), c.rows) << c.current;
+        for (size_t n = 0; n < c.rows.size(); ++n) {
+            const UIWnd* entry = screen->findChild(c.rows[n].c_str());
+            EXPECT_EQ(entry->y, 262 + 32 * int(n)) << c.rows[n];
+            // The current player's row is built from its own section.
+            EXPECT_EQ(entry->x, c.rows[n] == c.current ? 440 : 446) << c.rows[n];
+            EXPECT_EQ(captionOf(entry), c.rows[n]);
+        }
+        EXPECT_EQ(screen->findChild("up")->state != WND_IGNORE, c.upEnabled) << c.current;
+        EXPECT_EQ(screen->findChild("down")->state != WND_IGNORE, c.downEnabled) << c.current;
+    }
+}
+
+TEST_F(MenuTest, ScrollingKeepsTheListPositionAcrossRebuilds)
+{
+    sevenPlayers("p6");
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
+    frames(1);
+    clickOn(menu()->findChild("down"));
+    EXPECT_EQ(listTop, 2);
+    EXPECT_EQ(listed(menu()), (std::vector<std::string>{"p5", "p4", "p3", "p2"}));
+    UIWnd* down = menu()->findChild("down");
+    EXPECT_EQ(menu()->children[menu()->activeChild], down) << "the cursor stays on down";
+    frames(1);
+    clickOn(menu()->findChild("up"));
+    frames(1);
+    clickOn(menu()->findChild("up"));
+    EXPECT_EQ(listTop, 0);
+    EXPECT_EQ(menu()->findChild("up")->state, WND_IGNORE);
+    // Choosing a row makes that player current.
+    frames(1);
+    clickOn(menu()->findChild("p5"));
+    EXPECT_STREQ(profileCurrentName(), "p5");
+    EXPECT_EQ(listTop, 0);
+    frames(1);
+    clickOn(menu()->findChild("ok"));
+    EXPECT_EQ(listTop, -1);
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+}
+
+TEST_F(MenuTest, NewPlayerIsCreatedAndAnExistingNameRefused)
+{
+    putFile("data/scripts/menu/dialogs/playerexists.ini", "[dialog]\nys=20\nspeed=10\n" + button("ok", 0, 0));
+    iniCloseAll();
+    makePlayer("ann");
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
+    frames(1);
+    type("bob");
+    key(VK_RETURN_CODE);
+    EXPECT_STREQ(profileCurrentName(), "bob");
+    EXPECT_TRUE(profileExists("bob"));
+    frames(1);
+    auto* screen = menu();
+    screen->findChild("name")->setCaptionText("ANN");
+    clickOn(screen->findChild("new"));
+    EXPECT_EQ(className(menu()), "UIDialogOK") << "the name exists, whatever its case";
+    EXPECT_STREQ(profileCurrentName(), "bob");
+}
+
+TEST_F(MenuTest, DeletingThePlayerLoadsTheLastOneOrReturnsToTheMainMenu)
+{
+    makePlayer("ann");
+    makePlayer("bob");
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
+    frames(1);
+    clickOn(menu()->findChild("delete"));
+    EXPECT_FALSE(profileExists("bob"));
+    EXPECT_STREQ(profileCurrentName(), "ann");
+    EXPECT_EQ(className(menu()), "UIPlayer");
+    frames(1);
+    clickOn(menu()->findChild("delete"));
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+    frames(1);
+    EXPECT_EQ(className(top()), "UIDialogEnterYourName") << "nobody is left";
+}
+
+TEST_F(MenuTest, PlayerChosenFromTheGameReturnsToTheMainMenu)
+{
+    makePlayer("ann");
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_DOWN)));
+    frames(1);
+    key(VK_ESCAPE_CODE);
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+}
+
+TEST_F(MenuTest, OptionsEscapeAfterAModeChangeSwitchesBackToTheProfilesMode)
+{
+    makePlayer("ann");
+    g_profile.fullScreen = 0;
+    saveProfile(true);
+    grInit(800, 600, 32, false);
+    auto* options = new UIOptions(0);
+    show(new UIRootMenu(options));
+    frames(1);
+    EXPECT_EQ(options->chosenFullScreen, 0);
+    auto* mode = dynamic_cast<UISwitch*>(options->findChild("scrmode"));
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->activeChild, 0);
+    mode->stepNext();
+    EXPECT_TRUE(grFullScreen());
+    EXPECT_EQ(options->chosenFullScreen, 1);
+    key(VK_ESCAPE_CODE);
+    EXPECT_FALSE(grFullScreen());
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+    EXPECT_EQ(g_profile.fullScreen, 0);
+}
+
+TEST_F(MenuTest, OptionsOkKeepsTheModeAndTheVolumes)
+{
+    makePlayer("ann");
+    g_profile.fullScreen = 0;
+    g_profile.soundVolume = 1.0f;
+    saveProfile(true);
+    grInit(800, 600, 32, false);
+    auto* options = new UIOptions(1);
+    show(new UIRootMenu(options));
+    frames(1);
+    EXPECT_EQ(captionOf(options->findChild("varsound")), "10");
+    dynamic_cast<UISwitch*>(options->findChild("scrmode"))->stepNext();
+    UIWnd* bar = options->findChild("sound");
+    bar->setValue(0.3f);
+    options->command(bar);
+    EXPECT_EQ(captionOf(options->findChild("varsound")), "3");
+    EXPECT_FLOAT_EQ(sndGetTypeVolume(SNDTYPE_SOUND), 0.3f);
+    clickOn(options->findChild("ok"));
+    EXPECT_TRUE(grFullScreen());
+    EXPECT_EQ(g_profile.fullScreen, 1);
+    EXPECT_FLOAT_EQ(g_profile.soundVolume, 0.3f);
+    EXPECT_EQ(profileGetInt("COMMON", "SOUND", 0, 100, -1), 30);
+    EXPECT_EQ(className(menu()), "UIGameMenu") << "opened from the game";
+}
+
+TEST_F(MenuTest, OptionsEscapeRestoresTheVolumesAndMusicFollowsItsBar)
+{
+    makePlayer("ann");
+    g_profile.musicVolume = 0.5f;
+    auto* options = new UIOptions(0);
+    show(new UIRootMenu(options));
+    frames(1);
+    UIWnd* bar = options->findChild("music");
+    bar->setValue(0.0f);
+    sounds.clear();
+    options->command(bar);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "musicStop:"), sounds.end());
+    EXPECT_EQ(captionOf(options->findChild("varmusic")), "0");
+    key(VK_ESCAPE_CODE);
+    EXPECT_FLOAT_EQ(sndGetTypeVolume(SNDTYPE_MUSIC), 0.5f);
+    EXPECT_FLOAT_EQ(g_profile.musicVolume, 0.5f);
+}
+
+TEST_F(MenuTest, AltEnterFlipsTheShownModeWithoutSwitching)
+{
+    grInit(800, 600, 32, false);
+    auto* options = new UIOptions(0);
+    show(new UIRootMenu(options));
+    frames(1);
+    UIWnd* mode = options->findChild("scrmode");
+    key(VK_RETURN_CODE, 1u << 29);
+    EXPECT_EQ(mode->activeChild, 1);
+    EXPECT_FALSE(grFullScreen());
+    key(VK_RETURN_CODE, 1u << 29);
+    EXPECT_EQ(mode->activeChild, 0);
+    EXPECT_EQ(className(menu()), "UIOptions");
+}
