@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -25,7 +27,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 }
 
 fs::path freshRoot(const char* name) {
-    fs::path root = fs::temp_directory_path() / name;
+    fs::path root = fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "data/scripts/game");
     fs::copy(fs::path(QUOR_SOURCE_DIR) / "data/scripts/game/levels", root / "data/scripts/game/levels",

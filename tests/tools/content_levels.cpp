@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "content_ini.h"
 
 using namespace content_test;
@@ -26,7 +28,7 @@ std::string player() { return std::string(QUOR_BINARY_DIR) + "/tools/gen/quor-tu
 // diagnostic log gerr.log into the working folder, so it must stay absent.
 std::filesystem::path scratch() {
     static std::filesystem::path dir = [] {
-        std::filesystem::path d = std::filesystem::temp_directory_path() / "quor_levels_cwd";
+        std::filesystem::path d = std::filesystem::temp_directory_path() / ("quor_levels_cwd_" + std::to_string(getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         std::filesystem::create_directory_symlink(std::filesystem::path(root()) / "data", d / "data");
@@ -51,7 +53,7 @@ std::vector<Run> playLevel(const char* type, int level) {
     std::vector<std::string> errs;
     for (int seed = 1; seed <= 5; seed++) {
         std::string err = (std::filesystem::temp_directory_path() /
-                           ("quor_levels_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
+                           ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
                               .string();
         std::string cmd = "cd " + scratch().string() + " && " + player() + " " + type + " " + std::to_string(level) +
                           " --seed " + std::to_string(seed) + " 2>" + err;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/registry.h"
+#include "foundation/file.h"
 #include "content_ini.h"
 
 using namespace content_test;
@@ -221,4 +222,30 @@ TEST(ContentScripts, LevelsResolve) {
         for (int p = 1; !comics.get(sec, std::to_string(p)).empty(); p++)
             checkSpriteSection(sprites, "comics", comics.get(sec, std::to_string(p)));
     }
+}
+
+// Packed maps unpack, through the game's own file reader, into exactly the
+// hand-written maps they were made from.
+TEST(ContentScripts, PackedMapsUnpackToTheirSources) {
+    int packed = 0;
+    for (const char* type : {"arcade", "puzzle"}) {
+        Script lv = load(std::string("data/scripts/game/") + type + ".ini");
+        for (const Section& s : lv.sections) {
+            std::string map = s.get("map");
+            if (map.empty() || map.back() != 'z') continue;
+            packed++;
+            uint8_t* data = nullptr;
+            int32_t size = fileReadAll((root() + "/" + map).c_str(), &data);
+            ASSERT_GT(size, 0) << map;
+            char src[128];
+            std::snprintf(src, sizeof src, "%s/data/scripts/game/levels/%s/%02d.txt", root().c_str(), type,
+                          atoi(s.name.c_str()));
+            std::ifstream f(src, std::ios::binary);
+            std::stringstream ss;
+            ss << f.rdbuf();
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size_t(size)), ss.str()) << map;
+            delete[] data;
+        }
+    }
+    EXPECT_GE(packed, 10);
 }
