@@ -26,6 +26,7 @@
 #include "platform/sdl_joystick.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
+#include "screens/main_menu.h"
 #include "screens/root.h"
 #include "sound/sound.h"
 
@@ -315,6 +316,8 @@ void gameStart()
     } else {
         sndInit();
     }
+    // The loading screen opens the main menu by name.
+    screensRegister();
     gameSetRoot(new UIRoot());
 }
 
