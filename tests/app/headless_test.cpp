@@ -11,6 +11,21 @@
 #include "graphics/gr.h"
 #include "ui/wnd.h"
 
+namespace {
+
+// The first window of that name anywhere below w.
+UIWnd* findAnywhere(UIWnd* w, const char* name)
+{
+    if (UIWnd* hit = w->findChild(name))
+        return hit;
+    for (int i = 0; i < w->childCount(); ++i)
+        if (UIWnd* hit = findAnywhere(w->children[i], name))
+            return hit;
+    return nullptr;
+}
+
+}  // namespace
+
 TEST(HeadlessGame, RunsTheRealRootUntilItIsAskedToEnd)
 {
     TempDir dir;
@@ -22,10 +37,10 @@ TEST(HeadlessGame, RunsTheRealRootUntilItIsAskedToEnd)
     UIWnd* root = gameRoot();
     ASSERT_NE(root, nullptr);
     ASSERT_NE(grDevice(), nullptr);
-    for (int i = 0; i < 120; ++i)
+    // Ten seconds of game time: loaded, faded, and on to the main menu.
+    for (int i = 0; i < 400; ++i)
         ASSERT_EQ(shellHeadlessFrame(25), 0) << "frame " << i;
-    // The root keeps its screens and takes input between frames.
-    EXPECT_GE(root->childCount(), 1);
+    EXPECT_NE(findAnywhere(root, "arcade"), nullptr);
     gameMessage(512, 0, wndPackPos(400, 300));
     gameMessage(256, 1, wndPackPos(400, 300));
     gameMessage(257, 1, wndPackPos(400, 300));
