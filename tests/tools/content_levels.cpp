@@ -1,6 +1,8 @@
 // Every level of both game types is played by the tuning player on five
 // seeds: at least four must be won, no win may leave more than 80 % of the
 // time, and no level may print a single diagnostic while it loads and plays.
+// From level 13 on the player owns the upgrades that the money won by then
+// buys and uses the hero's powers, as tools/gen/tune_levels.sh assumes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -37,6 +39,30 @@ std::filesystem::path scratch() {
     return dir;
 }
 
+// The profile of a player at the given level: armour and bonus levels in the
+// order helmet, gloves, sword, boots, x2, black hole, quake, ice, flash, power.
+std::string profileFor(int level) {
+    if (level < 13) return "";
+    const char* plan = level >= 37 ? "2 2 0 1 2 1 1 2 2 1" : level >= 25 ? "2 1 0 1 2 1 1 2 1 0" : "1 1 0 1 1 0 0 1 1 0";
+    int band = level >= 37 ? 37 : level >= 25 ? 25 : 13;
+    std::filesystem::path f = scratch() / ("profile" + std::to_string(band) + ".ini");
+    const char* keys[] = {"IB0", "IB1", "IB2", "IB3", "X2", "BLACKHOLE", "QUAKE", "ICE", "FLASH", "POWER"};
+    std::string text = "[MAIN]\r\nMAIN_PLAYER=Tuner\r\n[Tuner]\r\nmain_name=Tuner\r\nCOMMON_GAMETYPE=0\r\n";
+    for (const char* mode : {"ARCADE", "PUZZLE"}) {
+        text += std::string(mode) + "_LEVEL=" + std::to_string(band) + "\r\n";
+        std::stringstream vals(plan);
+        for (const char* k : keys) {
+            int v;
+            vals >> v;
+            text += std::string(mode) + "_" + k + "=" + std::to_string(v) + "\r\n";
+        }
+    }
+    FILE* out = std::fopen(f.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return " --profile " + f.string() + " --powers";
+}
+
 std::string readLog() {
     std::string text;
     FILE* f = std::fopen((scratch() / "gerr.log").c_str(), "r");
@@ -56,7 +82,7 @@ std::vector<Run> playLevel(const char* type, int level) {
                            ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
                               .string();
         std::string cmd = "cd " + scratch().string() + " && " + player() + " " + type + " " + std::to_string(level) +
-                          " --seed " + std::to_string(seed) + " 2>" + err;
+                          " --seed " + std::to_string(seed) + profileFor(level) + " 2>" + err;
         pipes.push_back(popen(cmd.c_str(), "r"));
         errs.push_back(err);
     }

@@ -190,14 +190,17 @@ void comicsPage(Canvas& c, const Page& pg, const char* title) {
         setRGB(cr, hex(0x3A2A3A));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        double tw = textWidth(cr, SERIF, 17, pg.caption[i]);
+        // Captions shrink to fit their panel.
+        double size = 17;
+        while (size > 11 && textWidth(cr, SERIF, size, pg.caption[i]) > b[2] - 44) size -= 0.5;
+        double tw = textWidth(cr, SERIF, size, pg.caption[i]);
         roundRect(cr, b[0] + 10, b[1] + b[3] - 40, std::min(b[2] - 20, tw + 24), 30, 8);
         setRGB(cr, hex(0xFFF8E8), 0.93);
         cairo_fill_preserve(cr);
         setRGB(cr, hex(0x5A3A2A));
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
-        drawText(cr, SERIF, 17, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
+        drawText(cr, SERIF, size, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
     }
     drawText(cr, SANS_BOLD, 13, 776, 594, "click to continue", hex(0x7A5A6A), hex(0), 0, 1);
 }

@@ -33,6 +33,35 @@ mkdir -p "$work/data"
 for d in gfx fonts sound music translation.ini; do ln -s "$root/data/$d" "$work/data/$d"; done
 cp -r "$root/data/scripts" "$work/data/scripts"
 
+# From level 13 on the player has the upgrades the money won by then buys
+# (40 coins a level), and sets off the hero's powers.
+profile() {
+  f="$work/profile$1.ini"
+  keys="IB0 IB1 IB2 IB3 X2 BLACKHOLE QUAKE ICE FLASH POWER"
+  {
+    printf '[MAIN]\r\nMAIN_PLAYER=Tuner\r\n[Tuner]\r\nmain_name=Tuner\r\nCOMMON_GAMETYPE=0\r\n'
+    for mode in ARCADE PUZZLE; do
+      printf '%s_LEVEL=%s\r\n' "$mode" "$1"
+      i=1
+      for v in $2; do
+        printf '%s_%s=%s\r\n' "$mode" "$(echo $keys | cut -d' ' -f$i)" "$v"
+        i=$((i + 1))
+      done
+    done
+  } > "$f"
+  echo "$f"
+}
+# helmet gloves sword boots x2 blackhole quake ice flash power
+p13=$(profile 13 "1 1 0 1 1 0 0 1 1 0")
+p25=$(profile 25 "2 1 0 1 2 1 1 2 1 0")
+p37=$(profile 37 "2 2 0 1 2 1 1 2 2 1")
+extra() {
+  if [ "$1" -ge 37 ]; then echo "--profile $p37 --powers"
+  elif [ "$1" -ge 25 ]; then echo "--profile $p25 --powers"
+  elif [ "$1" -ge 13 ]; then echo "--profile $p13 --powers"
+  fi
+}
+
 # set_time FILE LEVEL SECONDS: rewrites the time key of one level section.
 set_time() {
   awk -v sec="[$2]" -v t="$3" '
@@ -45,7 +74,7 @@ set_time() {
 # play TYPE LEVEL: five seeds in parallel, one "won|lost TIME_LEFT" line each.
 play() {
   for s in 1 2 3 4 5; do
-    (cd "$work" && "$bot" "$1" "$2" --seed "$s" | tail -n 1) > "$work/seed$s" &
+    (cd "$work" && "$bot" "$1" "$2" --seed "$s" $(extra "$2") | tail -n 1) > "$work/seed$s" &
   done
   wait
   for s in 1 2 3 4 5; do
