@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,20 +183,13 @@ protected:
         return true;
     }
 
-    // A key of the player's section as profiles.ini holds it on disk.
-    static std::string fileValue(const std::string& section, const std::string& key)
+    // A key of the player's section as profiles.ini holds it on disk: the
+    // cache is dropped so that the file is read anew.
+    static std::string fileValue(const char* section, const char* key)
     {
-        std::istringstream in(readFile("profiles.ini"));
-        std::string line, current;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.size() > 1 && line.front() == '[')
-                current = line.substr(1, line.find(']') - 1);
-            else if (current == section && line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
-        }
-        return "<absent>";
+        iniCloseAll();
+        std::string value = iniGetString("profiles.ini", section, key);
+        return value.empty() ? "<absent>" : value;
     }
 
     int32_t helmet = 0, gloves = 0, boots = 0;
