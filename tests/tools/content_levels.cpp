@@ -43,7 +43,7 @@ std::filesystem::path scratch() {
 // order helmet, gloves, sword, boots, x2, black hole, quake, ice, flash, power.
 std::string profileFor(int level) {
     if (level < 13) return "";
-    const char* plan = level >= 37 ? "2 2 0 1 2 1 1 2 2 1" : level >= 25 ? "2 1 0 1 2 1 1 2 1 0" : "1 1 0 1 1 0 0 1 1 0";
+    const char* plan = level >= 37 ? "2 2 0 1 2 1 1 0 2 1" : level >= 25 ? "2 1 0 1 2 1 1 0 1 0" : "1 1 0 1 1 0 0 0 1 0";
     int band = level >= 37 ? 37 : level >= 25 ? 25 : 13;
     std::filesystem::path f = scratch() / ("profile" + std::to_string(band) + ".ini");
     const char* keys[] = {"IB0", "IB1", "IB2", "IB3", "X2", "BLACKHOLE", "QUAKE", "ICE", "FLASH", "POWER"};

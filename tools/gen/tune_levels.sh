@@ -34,7 +34,8 @@ for d in gfx fonts sound music translation.ini; do ln -s "$root/data/$d" "$work/
 cp -r "$root/data/scripts" "$work/data/scripts"
 
 # From level 13 on the player has the upgrades the money won by then buys
-# (40 coins a level), and sets off the hero's powers.
+# (40 coins a level), and sets off the hero's powers. Ice, which stops the
+# clock, is left out: the times must also suit a player who never buys it.
 profile() {
   f="$work/profile$1.ini"
   keys="IB0 IB1 IB2 IB3 X2 BLACKHOLE QUAKE ICE FLASH POWER"
@@ -52,9 +53,9 @@ profile() {
   echo "$f"
 }
 # helmet gloves sword boots x2 blackhole quake ice flash power
-p13=$(profile 13 "1 1 0 1 1 0 0 1 1 0")
-p25=$(profile 25 "2 1 0 1 2 1 1 2 1 0")
-p37=$(profile 37 "2 2 0 1 2 1 1 2 2 1")
+p13=$(profile 13 "1 1 0 1 1 0 0 0 1 0")
+p25=$(profile 25 "2 1 0 1 2 1 1 0 1 0")
+p37=$(profile 37 "2 2 0 1 2 1 1 0 2 1")
 extra() {
   if [ "$1" -ge 37 ]; then echo "--profile $p37 --powers"
   elif [ "$1" -ge 25 ]; then echo "--profile $p25 --powers"
@@ -93,9 +94,17 @@ for type in $types; do
       set_time "$root/$script" "$level" "$cap"
       continue
     fi
-    # Enough time for the fourth-quickest win, with a small margin.
+    # The time is a multiple of the fourth-quickest win: generous on the first
+    # levels (2.5 times) and tighter towards the last (1.3 times), never less
+    # than that win with a small margin, and never so much that the quickest
+    # win would leave more than 80 % of it.
     steps=$(printf '%s\n' "$used" | sed -n 4p)
-    t=$(( (steps * 11 / 10 + 39) / 40 + 5 ))
+    fastest=$(printf '%s\n' "$used" | sed -n 1p)
+    least=$(( (steps * 11 / 10 + 39) / 40 + 5 ))
+    t=$(( steps * (250 - 120 * (level - 1) / 44) / 100 / 40 ))
+    most=$(( fastest * 5 * 95 / 100 / 40 ))
+    [ "$t" -gt "$most" ] && t=$most
+    [ "$t" -lt "$least" ] && t=$least
     tries=0
     while :; do
       set_time "$work/$script" "$level" "$t"
