@@ -36,6 +36,10 @@ std::filesystem::path scratch() {
         std::filesystem::create_directory_symlink(std::filesystem::path(root()) / "data", d / "data");
         return d;
     }();
+    // Removed when the test program ends (the link only, not the data).
+    static struct Cleanup {
+        ~Cleanup() { std::filesystem::remove_all(dir); }
+    } cleanup;
     return dir;
 }
 
@@ -46,6 +50,8 @@ std::string profileFor(int level) {
     const char* plan = level >= 37 ? "2 2 0 1 2 1 1 0 2 1" : level >= 25 ? "2 1 0 1 2 1 1 0 1 0" : "1 1 0 1 1 0 0 0 1 0";
     int band = level >= 37 ? 37 : level >= 25 ? 25 : 13;
     std::filesystem::path f = scratch() / ("profile" + std::to_string(band) + ".ini");
+    // Written once: the five seeds of a level read it while they start.
+    if (std::filesystem::exists(f)) return " --profile " + f.string() + " --powers";
     const char* keys[] = {"IB0", "IB1", "IB2", "IB3", "X2", "BLACKHOLE", "QUAKE", "ICE", "FLASH", "POWER"};
     std::string text = "[MAIN]\r\nMAIN_PLAYER=Tuner\r\n[Tuner]\r\nmain_name=Tuner\r\nCOMMON_GAMETYPE=0\r\n";
     for (const char* mode : {"ARCADE", "PUZZLE"}) {

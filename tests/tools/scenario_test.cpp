@@ -1,0 +1,254 @@
+// The game played end to end with the real content through the scenario
+// runner quor-run: first start, the name, a won puzzle level with the shop
+// and a purchase, a lost level, the in-game menu, the exit dialog, the
+// runner's own checks and a run in a real window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "foundation/temp_dir.h"
+
+namespace {
+
+const std::string kRunner = std::string(QUOR_BINARY_DIR) + "/tools/quor-run/quor-run";
+
+// A key of a section as the file on disk holds it; "<absent>" when it does not.
+std::string iniValue(const std::string& path, const std::string& section, const std::string& key)
+{
+    std::ifstream in(path);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 1 && line.front() == '[')
+            current = line.substr(1, line.find(']') - 1);
+        else if (current == section && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "<absent>";
+}
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Scenario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(access(kRunner.c_str(), X_OK), 0) << "build quor-run first: " << kRunner;
+        // Missing pictures would stop the run at their message boxes.
+        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+            GTEST_SKIP() << "content not generated";
+        ASSERT_TRUE(dir.ok());
+        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
+    }
+    // Runs a scenario in the game folder; the runner's exit code.
+    int run(const std::string& scenario, const std::string& args = "")
+    {
+        writeFile("scenario.txt", scenario);
+        std::string cmd = "timeout 600 '" + kRunner + "' --data . " + args + " scenario.txt >out.txt 2>&1";
+        int status = std::system(cmd.c_str());
+        output = slurp("out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A player who has started before, in the given game type and level.
+    void existingPlayer(int gameType, int level)
+    {
+        writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=" +
+                                      std::to_string(gameType) + "\r\nCOMMON_SCREENMODE=0\r\nARCADE_LEVEL=" +
+                                      std::to_string(level) + "\r\nPUZZLE_LEVEL=" + std::to_string(level) +
+                                      "\r\nARCADE_MONEY=0\r\nPUZZLE_MONEY=0\r\nmain_name=Ann\r\n");
+    }
+
+    TempDir dir;
+    std::string output;
+};
+
+// From the loading screen to the main menu, then into the game: the main
+// menu's buttons, the map's start and the two comics pages of level 1.
+const char* const kToTheGame =
+    "click 570 240\n"  // arcade 170, puzzle 226: the second button
+    "steps 40\n"
+    "expect UIMap\n"
+    "key 13\n"
+    "steps 40\n"
+    "expect UIComics\n"
+    "key 32\n"
+    "steps 40\n"
+    "expect UIComics\n"
+    "key 32\n"
+    "steps 40\n"
+    "expect UIGame\n";
+
+}  // namespace
+
+TEST_F(Scenario, FirstStartToAWonLevelTheShopAndBackToTheMap)
+{
+    std::string scenario = std::string("steps 200\n"
+                                       "expect UIMainMenu+UIDialogEnterYourName\n"
+                                       "char Hero\n"
+                                       "key 13\n"
+                                       "steps 30\n"
+                                       "expect UIMainMenu\n"
+                                       "copy profiles.ini named.ini\n") +
+                           kToTheGame +
+                           "copy profiles.ini chosen.ini\n"
+                           "play\n"
+                           "expect UIGame+UIDialogLevelWin\n"
+                           "copy profiles.ini won.ini\n"
+                           "steps 20\n"
+                           "key 32\n"
+                           "steps 60\n"
+                           "expect UIUpgradeMenu\n"
+                           "click 344 270\n"  // the x2 bonus, 40 coins
+                           "steps 30\n"
+                           "expect UIUpgradeMenu+UIDialogAreYouSureToBuyThisBonus\n"
+                           "key 13\n"  // yes has the cursor
+                           "steps 30\n"
+                           "expect UIUpgradeMenu\n"
+                           "copy profiles.ini bought.ini\n"
+                           "click 675 548\n"  // continue
+                           "steps 60\n"
+                           "expect UIMap\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+
+    EXPECT_EQ(iniValue("named.ini", "MAIN", "MAIN_PLAYER"), "Hero");
+    EXPECT_EQ(iniValue("named.ini", "Hero", "PUZZLE_LEVEL"), "1");
+    EXPECT_EQ(iniValue("chosen.ini", "Hero", "COMMON_GAMETYPE"), "1");
+    EXPECT_EQ(iniValue("won.ini", "Hero", "PUZZLE_LEVEL"), "2");
+    EXPECT_EQ(iniValue("won.ini", "Hero", "PUZZLE_MONEY"), "40");
+    EXPECT_GT(std::atoi(iniValue("won.ini", "Hero", "PUZZLE_SCORE").c_str()), 0);
+    EXPECT_EQ(iniValue("won.ini", "Hero", "ARCADE_LEVEL"), "1") << "only the game type played";
+    EXPECT_EQ(iniValue("bought.ini", "Hero", "PUZZLE_X2"), "1");
+    EXPECT_EQ(iniValue("bought.ini", "Hero", "PUZZLE_MONEY"), "0");
+    EXPECT_EQ(iniValue("profiles.ini", "Hero", "PUZZLE_X2"), "1");
+}
+
+TEST_F(Scenario, ALostLevelLeadsBackToTheMapAndRecordsNothing)
+{
+    existingPlayer(0, 1);
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") +
+                           "click 570 184\n"  // arcade
+                           "steps 40\nexpect UIMap\nkey 13\nsteps 40\nexpect UIComics\nkey 32\nsteps 40\n"
+                           "key 32\nsteps 40\nexpect UIGame\n"
+                           // Nobody plays: the time runs out.
+                           "until UIGame+UIDialogLevelLoose 12000\n"
+                           "steps 30\n"  // the dialog unrolls; keys wait for its contents
+                           "key 32\n"
+                           "steps 60\n"
+                           "expect UIMap\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "ARCADE_LEVEL"), "1");
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "ARCADE_MONEY"), "0");
+}
+
+TEST_F(Scenario, InGameMenuResumesOpensOptionsAndScoreAndAborts)
+{
+    existingPlayer(1, 1);
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame +
+                           "steps 40\n"
+                           "key 27\n"
+                           "steps 40\n"
+                           "expect UIGameMenu\n"
+                           "key 27\n"
+                           "steps 10\n"
+                           "expect UIGameMenu\n"  // Escape does nothing here
+                           "key 13\n"             // resume has the cursor
+                           "steps 40\n"
+                           "expect UIGame\n"
+                           "click 690 472\n"  // the menu button
+                           "steps 40\n"
+                           "expect UIGameMenu\n"
+                           "click 400 302\n"  // options
+                           "steps 5\n"
+                           "expect UIOptions\n"
+                           "key 27\n"
+                           "steps 5\n"
+                           "expect UIGameMenu\n"
+                           "click 400 246\n"  // score
+                           "steps 5\n"
+                           "expect UIScore\n"
+                           "key 27\n"
+                           "steps 5\n"
+                           "expect UIGameMenu\n"
+                           "click 400 414\n"  // abort
+                           "steps 30\n"
+                           "expect UIGameMenu+UIDialogAbortGame\n"
+                           "key 13\n"
+                           "steps 30\n"
+                           "expect UIMainMenu\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "1") << "an aborted level is not recorded";
+}
+
+TEST_F(Scenario, ExitDialogYesEndsTheProgramAndWritesGameIni)
+{
+    existingPlayer(0, 1);
+    ASSERT_EQ(run("steps 200\nexpect UIMainMenu\nkey 27\nsteps 30\nexpect UIMainMenu+UIDialogExitGame\n"
+                  "key 27\nsteps 30\nexpect UIMainMenu\n"
+                  "key 27\nsteps 30\nkey 13\nsteps 30\nexpect none\nsteps 10\n",
+                  "--audio-out sound.wav"),
+              0)
+        << output;
+    EXPECT_EQ(iniValue("game.ini", "main", "name"), "Quor");
+    EXPECT_EQ(iniValue("game.ini", "main", "xs"), "800");
+    // The menu music was mixed into the recording.
+    std::string wav = slurp("sound.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);
+}
+
+TEST_F(Scenario, RunnerFailsOnAWrongExpectationAndOnBadCommands)
+{
+    existingPlayer(0, 1);
+    struct Case {
+        const char* scenario;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"steps 200\nexpect UIMap\n", 1, "expected UIMap, the top is UIMainMenu"},
+        {"steps 200\nplay\n", 1, "the game screen is not on top"},
+        {"jump 3\n", 1, "unknown command"},
+        {"until UIMap 50\n", 1, "expected UIMap within 50 steps"},
+        {"steps 200\nkey 27\nsteps 30\nkey 13\nsteps 30\nclick 1 1\n", 1, "the game has ended"},
+        {"# nothing but a comment\n\ntop\n", 0, "UILoading"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.scenario), c.code) << c.scenario << output;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.scenario << output;
+    }
+}
+
+TEST_F(Scenario, ShotWritesTheFrameAsPng)
+{
+    existingPlayer(0, 1);
+    ASSERT_EQ(run("steps 200\nshot menu.png\n"), 0) << output;
+    std::string png = slurp("menu.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
+
+TEST_F(Scenario, RealWindowReachesTheMainMenuAndQuitsThroughTheExitDialog)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display";
+    existingPlayer(0, 1);
+    ASSERT_EQ(run("steps 200\nexpect UIMainMenu\nkey 27\nsteps 30\nexpect UIMainMenu+UIDialogExitGame\n"
+                  "key 13\nsteps 30\nexpect none\n",
+                  "--window"),
+              0)
+        << output;
+    EXPECT_EQ(iniValue("game.ini", "main", "name"), "Quor");
+}
