@@ -4,6 +4,8 @@
 // new main menu with every other screen gone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "screens/game_screen.h"
@@ -150,4 +152,24 @@ TEST_F(ComicsPagesTest, ThePageIsDrawnUntintedUnderTheVeil)
     EXPECT_EQ(pixel(100, 75), kRed);
     EXPECT_EQ(pixel(199, 149), kRed);
     EXPECT_EQ(pixel(200, 150), 0u);
+}
+
+TEST_F(ComicsPagesTest, TheGamesOwnComicsNamePicturesOfTheSpriteScript)
+{
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directory("data");
+    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
+                          std::filesystem::copy_options::recursive);
+    iniCloseAll();
+    int pages = 0;
+    for (uint16_t level : {uint16_t(1), uint16_t(13), uint16_t(25), uint16_t(37), uint16_t(0)}) {
+        g_profile.mode().level = level;
+        uint8_t isFinal = level == 0;
+        for (uint16_t page = 1; comicsPageSection(page, isFinal)[0]; ++page, ++pages) {
+            std::string section = comicsPageSection(page, isFinal);
+            EXPECT_STRNE(iniGetString("data/scripts/sprites.ini", section.c_str(), "name"), "") << section;
+        }
+        EXPECT_STRNE(comicsPageSection(1, isFinal), "") << "level " << level << " has comics";
+    }
+    EXPECT_GE(pages, 5);
 }

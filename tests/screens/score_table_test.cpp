@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -249,4 +250,26 @@ TEST_F(ScoreTableTest, OkAndEscapeFromTheMainMenusTableLeadToANewMainMenu)
         EXPECT_NE(dynamic_cast<UIMainMenu*>(inMenu()), nullptr) << viaEscape;
         EXPECT_EQ(top()->childCount(), 2) << viaEscape;
     }
+}
+
+TEST_F(ScoreTableTest, TheGamesOwnScriptsGiveTheWindowsAndTenDefaultRows)
+{
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directory("data");
+    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
+                          std::filesystem::copy_options::recursive);
+    iniCloseAll();
+    UIScore* t = showTable(0, PUZZLE);
+    ASSERT_NE(t, nullptr);
+    for (const char* name : {"logo", "gametype", "ok"})
+        EXPECT_NE(t->findChild(name), nullptr) << name;
+    EXPECT_EQ(t->findChild("gametype")->childCount(), 2) << "arcade and puzzle";
+    EXPECT_EQ(t->findChild("gametype")->activeChild, PUZZLE);
+    std::vector<Row> rs = rows(*t);
+    ASSERT_EQ(rs.size(), 10u);
+    for (const Row& r : rs) {
+        EXPECT_FALSE(r.name.empty());
+        EXPECT_NE(r.score, "0");
+    }
+    EXPECT_GT(rs[1].y, rs[0].y) << "rows go down the screen";
 }

@@ -463,3 +463,38 @@ TEST_F(UpgradeShopTest, ContinueOrEscapeFadesOutToTheAdventureMap)
         EXPECT_EQ(root->childCount(), 1) << "the map alone";
     }
 }
+
+TEST_F(UpgradeShopTest, TheGamesOwnScriptsNameTheWindowsAndPlacesTheShopUses)
+{
+    std::filesystem::remove_all("data");
+    std::filesystem::create_directory("data");
+    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(std::string(QUOR_SOURCE_DIR) + "/data/translation.ini", "data/translation.ini");
+    iniCloseAll();
+    settingsLoadFor(ARCADE);
+    UIUpgradeMenu* s = openShop(1, 100);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->descWindow, nullptr);
+    ASSERT_NE(s->continueButton, nullptr);
+    EXPECT_EQ(s->activeChild, s->indexOf(s->continueButton)) << "the cursor starts on continue";
+    UIWnd* money = s->findChild("money");
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(s->moneyX, money->x + money->xs + 10);
+    EXPECT_EQ(s->moneyY, money->y - 5);
+    for (int item = HELMET; item <= POWER; ++item) {
+        const UpgradeMenuButton& b =
+            item <= BOOTS ? static_cast<const UpgradeMenuButton&>(s->armour[item]) : s->bonuses[item - X2];
+        EXPECT_GT(b.x, 0) << item;
+        EXPECT_GT(b.y, 0) << item;
+    }
+    move(s->armour[ARMOUR_HELMET].x + 5, s->armour[ARMOUR_HELMET].y + 5);
+    std::string desc = captionOf(s->descWindow);
+    EXPECT_FALSE(desc.empty());
+    EXPECT_NE(desc[0], '#') << "descriptions come translated";
+
+    s = reopenShop();
+    ASSERT_NE(s, nullptr);
+    key(VK_RETURN_CODE);
+    EXPECT_EQ(s->closing, 1) << "Enter on continue leaves";
+}
