@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <typeinfo>
 
@@ -263,6 +264,16 @@ int Scenario::run(const std::string& line, int lineNumber)
             return fail(lineNumber, "steps needs a count");
         for (long i = 0; i < n; ++i)
             step();
+    } else if (command == "until") {
+        std::string want;
+        long limit = 0;
+        if (!(in >> want) || !number(&limit) || limit < 0)
+            return fail(lineNumber, "until needs TEXT MAX");
+        for (long i = 0; i < limit && top() != want; ++i)
+            step();
+        if (top() != want)
+            return fail(lineNumber, "expected %s within %ld steps, the top is %s", want.c_str(), limit,
+                        top().c_str());
     } else if (command == "move" || command == "click" || command == "rclick") {
         long x = 0, y = 0;
         if (!number(&x) || !number(&y))
@@ -299,6 +310,14 @@ int Scenario::run(const std::string& line, int lineNumber)
         }
         if (!grScreenshot(resolve(path).c_str()))
             return fail(lineNumber, "shot: cannot write %s", path.c_str());
+    } else if (command == "copy") {
+        std::string from, to;
+        if (!(in >> from >> to))
+            return fail(lineNumber, "copy needs FILE DEST");
+        std::ifstream src(from, std::ios::binary);
+        std::ofstream dst(resolve(to), std::ios::binary);
+        if (!src || !dst || !(dst << src.rdbuf()))
+            return fail(lineNumber, "copy: cannot copy %s to %s", from.c_str(), to.c_str());
     } else if (command == "top") {
         std::printf("%s\n", top().c_str());
         std::fflush(stdout);
