@@ -4,7 +4,6 @@
 // new main menu with every other screen gone.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "screens/main_menu.h"
 #include "screens/score_screen.h"
 #include "screens_fixture.h"
+#include "shipped_scripts.h"
 
 using namespace screentest;
 
@@ -156,11 +156,7 @@ TEST_F(ComicsPagesTest, ThePageIsDrawnUntintedUnderTheVeil)
 
 TEST_F(ComicsPagesTest, TheGamesOwnComicsNamePicturesOfTheSpriteScript)
 {
-    std::filesystem::remove_all("data");
-    std::filesystem::create_directory("data");
-    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
-                          std::filesystem::copy_options::recursive);
-    iniCloseAll();
+    copyGameScripts();
     int pages = 0;
     for (uint16_t level : {uint16_t(1), uint16_t(13), uint16_t(25), uint16_t(37), uint16_t(0)}) {
         g_profile.mode().level = level;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "screens/main_menu.h"
 #include "screens/score_screen.h"
 #include "screens_fixture.h"
+#include "shipped_scripts.h"
 
 using namespace screentest;
 
@@ -254,11 +254,7 @@ TEST_F(ScoreTableTest, OkAndEscapeFromTheMainMenusTableLeadToANewMainMenu)
 
 TEST_F(ScoreTableTest, TheGamesOwnScriptsGiveTheWindowsAndTenDefaultRows)
 {
-    std::filesystem::remove_all("data");
-    std::filesystem::create_directory("data");
-    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
-                          std::filesystem::copy_options::recursive);
-    iniCloseAll();
+    copyGameScripts();
     UIScore* t = showTable(0, PUZZLE);
     ASSERT_NE(t, nullptr);
     for (const char* name : {"logo", "gametype", "ok"})

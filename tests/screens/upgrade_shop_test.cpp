@@ -13,6 +13,7 @@
 #include "screens/map_screen.h"
 #include "screens/upgrade_screen.h"
 #include "screens_fixture.h"
+#include "shipped_scripts.h"
 
 using namespace screentest;
 
@@ -466,12 +467,7 @@ TEST_F(UpgradeShopTest, ContinueOrEscapeFadesOutToTheAdventureMap)
 
 TEST_F(UpgradeShopTest, TheGamesOwnScriptsNameTheWindowsAndPlacesTheShopUses)
 {
-    std::filesystem::remove_all("data");
-    std::filesystem::create_directory("data");
-    std::filesystem::copy(std::string(QUOR_SOURCE_DIR) + "/data/scripts", "data/scripts",
-                          std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(std::string(QUOR_SOURCE_DIR) + "/data/translation.ini", "data/translation.ini");
-    iniCloseAll();
+    copyGameScripts();
     settingsLoadFor(ARCADE);
     UIUpgradeMenu* s = openShop(1, 100);
     ASSERT_NE(s, nullptr);
