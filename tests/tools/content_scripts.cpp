@@ -4,6 +4,8 @@
 
 #include "content/registry.h"
 #include "foundation/file.h"
+
+#include <set>
 #include "content_ini.h"
 
 using namespace content_test;
@@ -248,4 +250,38 @@ TEST(ContentScripts, PackedMapsUnpackToTheirSources) {
         }
     }
     EXPECT_GE(packed, 10);
+}
+
+// Fonts cover the printable codes of Windows-1252 that DejaVu draws, and the
+// button font holds its four state rows.
+TEST(ContentScripts, FontsCoverTheCodePageAndButtonStates) {
+    for (const char* font : {"data/fonts/button.tga", "data/fonts/text.tga", "data/fonts/list.tga", "data/fonts/game.tga",
+                             "data/fonts/digits.tga", "data/fonts/upgrade.tga", "data/fonts/small.tga", "data/fonts/title.tga"}) {
+        std::ifstream fh(root() + "/" + fontMetrics(font), std::ios::binary);
+        int unused = 0, lineHeight = 0, count = 0;
+        fh >> unused >> lineHeight >> count;
+        ASSERT_GT(lineHeight, 0) << font;
+        EXPECT_GE(count, 200) << font;
+        std::set<int> codes;
+        for (int i = 0; i < count; i++) {
+            int code, x, y, offset, width, extra;
+            fh >> code >> x >> y >> offset >> width >> extra;
+            codes.insert(code);
+            EXPECT_GE(offset, -7);
+            EXPECT_LE(offset, 7);
+            EXPECT_GE(extra, -7);
+            EXPECT_LE(extra, 7);
+            EXPECT_GT(width, 0);
+        }
+        for (int c : {int('A'), int('z'), int('0'), int('9'), int('!'), int('?'), 0x80 /* euro */, 0xE9 /* e acute */, 0xFC, 0xDF})
+            EXPECT_TRUE(codes.count(c)) << font << ": no glyph " << c;
+        std::ifstream img(root() + "/" + font, std::ios::binary);
+        unsigned char h[18];
+        img.read(reinterpret_cast<char*>(h), 18);
+        int height = h[14] | (h[15] << 8);
+        EXPECT_EQ(height % lineHeight, 0) << font;
+        if (std::string(font) == "data/fonts/button.tga") {
+            EXPECT_EQ(height / lineHeight, 4);
+        }
+    }
 }
