@@ -45,7 +45,8 @@ private:
     std::vector<std::pair<SpriteRef*, SpriteRef>> m_saved;
 };
 
-// Prices and places as the shipped upgrade.ini has them; plain descriptions.
+// Prices as the shipped upgrade.ini has them, places on a 100-pixel grid,
+// plain descriptions.
 const char* kUpgradeSettings =
     "[cash]\nmoney=40\n"
     "[x2]\nprice1=40\nprice2=120\nprice3=260\ndesc1=x2 one\ndesc2=x2 two\ndesc3=x2 three\nx=320\ny=250\n"
