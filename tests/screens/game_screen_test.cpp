@@ -1,0 +1,128 @@
+// The game screen and the in-game menu on the real scripts and a real level:
+// Escape and the menu button, the fade back in after resume, the menu
+// button's highlight, recording a won level and the level-end dialogs, and
+// aborting a level.
+#include <unistd.h>
+
+#include "screens/game_screen.h"
+#include "screens/main_menu.h"
+#include "screens_fixture.h"
+
+using namespace screentest;
+
+namespace {
+
+class GameScreenTest : public ScreensTest {
+protected:
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
+        settingsLoadFor(PUZZLE);
+        g_settings.menu.fadespeed = 255;
+        makePlayer("Ann", 1, 5, PUZZLE);
+        game = show(new UIGame);
+        frames(2);
+    }
+    // The screen inside the UIRootMenu on top (null when the top is no UIRootMenu).
+    UIWnd* menu() const
+    {
+        auto* wrapper = dynamic_cast<UIRootMenu*>(top());
+        return wrapper && wrapper->childCount() ? wrapper->children[wrapper->childCount() - 1] : nullptr;
+    }
+
+    UIGame* game = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameScreenTest, EscapeFadesOutAndOpensTheInGameMenuWhichEscapeDoesNotLeave)
+{
+    key(VK_ESCAPE_CODE);
+    EXPECT_EQ(game->closing, 1);
+    EXPECT_STREQ(game->pendingCommand.c_str(), "escape");
+    frames(3);
+    EXPECT_EQ(root->childCount(), 2);
+    EXPECT_EQ(root->children[0], game) << "the game screen waits below";
+    EXPECT_EQ(className(menu()), "UIGameMenu");
+    int32_t frozen = game->time;
+    frames(3);
+    EXPECT_EQ(game->time, frozen) << "no update steps while paused";
+    key(VK_ESCAPE_CODE);
+    frames(2);
+    EXPECT_EQ(className(menu()), "UIGameMenu");
+
+    // resume: the menu goes, the game screen fades in from black.
+    UIWnd* gameMenu = menu();
+    EXPECT_EQ(gameMenu->children[gameMenu->activeChild], gameMenu->findChild("resume"));
+    key(VK_RETURN_CODE);
+    EXPECT_EQ(top(), game);
+    EXPECT_EQ(game->fader.mode, ScreenFader::FADE_IN);
+    EXPECT_EQ(game->fader.alpha, 255);
+    frames(2);
+    EXPECT_EQ(game->fader.alpha, 0);
+}
+
+TEST_F(GameScreenTest, MenuButtonIsHighlightedByTheMouseAlone)
+{
+    UIWnd* button = game->menuButton;
+    ASSERT_NE(button, nullptr);
+    move(button->x + 5, button->y + 5);
+    EXPECT_EQ(button->state, WND_ACTIVE);
+    move(button->x + button->xs, button->y + button->ys);
+    EXPECT_EQ(button->state, WND_ACTIVE) << "both bounds belong to the button";
+    move(button->x - 1, button->y + 5);
+    EXPECT_EQ(button->state, WND_NORMAL);
+    clickOn(button);
+    EXPECT_EQ(game->closing, 1);
+    EXPECT_STREQ(game->pendingCommand.c_str(), "menu");
+}
+
+TEST_F(GameScreenTest, AWonLevelIsRecordedOnceAndTheDialogOpensOverTheRunningGame)
+{
+    game->game->levelScore = 0;
+    game->game->result = 1;
+    game->game->hidden = 1;
+    frames(1);
+    EXPECT_EQ(game->levelEnded, 1);
+    EXPECT_EQ(g_profile.modes[PUZZLE].level, 2);
+    EXPECT_EQ(g_profile.modes[PUZZLE].money, 5 + g_settings.upgrade.cashMoney) << "the reward even for no score";
+    EXPECT_EQ(g_profile.modes[ARCADE].level, 1);
+    EXPECT_EQ(profileGetInt("PUZZLE", "LEVEL", 0, 1000, -1), 2) << "saved at once";
+    EXPECT_EQ(className(top()), "UIDialogLevelWin");
+    int32_t before = game->time;
+    frames(5);
+    EXPECT_EQ(game->time, before + 5 * 25) << "the game screen runs on below the dialog";
+    EXPECT_EQ(g_profile.modes[PUZZLE].level, 2) << "recorded once";
+    EXPECT_EQ(root->childCount(), 2);
+}
+
+TEST_F(GameScreenTest, ALostLevelOpensTheLevelLostDialogAndRecordsNothing)
+{
+    game->game->result = 2;
+    game->game->hidden = 1;
+    frames(1);
+    EXPECT_EQ(className(top()), "UIDialogLevelLoose");
+    EXPECT_EQ(g_profile.modes[PUZZLE].level, 1);
+    EXPECT_EQ(g_profile.modes[PUZZLE].money, 5);
+}
+
+TEST_F(GameScreenTest, AbortYesLeavesOnlyTheMainMenuOverTheBackground)
+{
+    key(VK_ESCAPE_CODE);
+    frames(3);
+    UIWnd* gameMenu = menu();
+    ASSERT_NE(gameMenu, nullptr);
+    clickOn(gameMenu->findChild("abort"));
+    EXPECT_EQ(className(menu()), "UIDialogAbortGame");
+    frames(20);
+    key(VK_RETURN_CODE);  // yes has the cursor
+    frames(20);
+    ASSERT_EQ(root->childCount(), 1) << "the game screen is gone";
+    auto* wrapper = dynamic_cast<UIRootMenu*>(top());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->childCount(), 1);
+    EXPECT_EQ(className(menu()), "UIMainMenu");
+    EXPECT_EQ(g_profile.modes[PUZZLE].level, 1);
+}
