@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build=${1:-build}
 shift || true
-cmake -S . -B "$build" -G Ninja "$@"
+cmake -S . -B "$build" -G Ninja -DQUOR_TESTS=ON "$@"
 cmake --build "$build"
 # OpenGL tests want a display; give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
