@@ -114,11 +114,14 @@ void drawPiece(Canvas& c, const Pose& p, int piece, int level, bool active) {
             break;
         case 1:
             path = [&](cairo_t* x) {
+                // A gauntlet on each hand: cuff, palm and thumb.
                 for (int side = -1; side <= 1; side += 2) {
                     double hx = side < 0 ? p.lhX : p.rhX, hy = side < 0 ? p.lhY : p.rhY;
                     cairo_new_sub_path(x);
-                    cairo_arc(x, hx, hy, 9.5 * s, 0, 2 * M_PI);
-                    roundRect(x, hx - 8 * s, hy - 20 * s, 16 * s, 14 * s, 4 * s);
+                    roundRect(x, hx - 8.5 * s, hy - 9 * s, 17 * s, 19 * s, 7 * s);
+                    cairo_new_sub_path(x);
+                    cairo_arc(x, hx - side * 9 * s, hy - 1 * s, 4.5 * s, 0, 2 * M_PI);
+                    roundRect(x, hx - 10 * s, hy - 19 * s, 20 * s, 10 * s, 3 * s);
                 }
             };
             break;
@@ -143,10 +146,15 @@ void drawPiece(Canvas& c, const Pose& p, int piece, int level, bool active) {
             break;
         case 3:
             path = [&](cairo_t* x) {
+                // A boot on each leg: the shaft with a turned-down top and a foot toeing outwards.
                 for (int side = -1; side <= 1; side += 2) {
+                    double lx = p.cx + side * 14 * s;
                     cairo_new_sub_path(x);
-                    roundRect(x, p.cx + side * 14 * s - 12 * s, p.feetY - 42 * s, 24 * s, 30 * s, 6 * s);
-                    roundRect(x, p.cx + side * 14 * s - 14 * s, p.feetY - 18 * s, 28 * s, 17 * s, 7 * s);
+                    roundRect(x, lx - 10 * s, p.feetY - 42 * s, 20 * s, 34 * s, 5 * s);
+                    cairo_new_sub_path(x);
+                    roundRect(x, lx - 12 * s, p.feetY - 46 * s, 24 * s, 8 * s, 3 * s);
+                    cairo_new_sub_path(x);
+                    roundRect(x, lx - 10 * s + (side > 0 ? 0 : -9 * s), p.feetY - 18 * s, 29 * s, 17 * s, 8 * s);
                 }
             };
             break;
@@ -254,7 +262,7 @@ void addHeroPictures() {
                     cairo_set_line_width(cr, k == 1 ? 3.5 : 2.5);
                     cairo_stroke(cr);
                     if (k == 1) glowFill(c, [](cairo_t* m) { roundRect(m, 4, 4, 62, 62, 12); }, 4, {1, 0.9, 0.5}, 0.3);
-                    drawArmour(c, p, l, 35 + (k == 3), 35 + (k == 3), 46, 1);
+                    drawArmour(c, p, l, 35 + (k == 3), 33 + (k == 3), 54, 1);
                     if (k == 2) {
                         roundRect(cr, 4, 4, 62, 62, 12);
                         setRGB(cr, {0.3, 0.3, 0.35}, 0.55);

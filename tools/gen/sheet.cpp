@@ -172,6 +172,19 @@ void writePreviews() {
     button(dlg, 251, 306, 140, "Yes", 'a');
     button(dlg, 411, 306, 140, "No", 'n');
     cairo_surface_write_to_png(dlg.s, (out.gallery + "/preview_dialog.png").c_str());
+    // The upgrade shop with a hero wearing some armour.
+    Canvas shop(800, 600);
+    put(shop, "data/gfx/shop/back.jpg", 0, 0);
+    put(shop, "data/gfx/shop/hero_body.tga", 0, 0);
+    put(shop, "data/gfx/shop/hero_helmet_2.tga", 48, 25);
+    put(shop, "data/gfx/shop/hero_gloves_1.tga", 24, 240);
+    put(shop, "data/gfx/shop/hero_sword_3.tga", 164, 296);
+    put(shop, "data/gfx/shop/hero_boots_1.tga", 65, 420);
+    const char* arm[4] = {"helmet_3n", "gloves_2a", "sword_2d", "boots_2n"};
+    for (int i = 0; i < 4; i++) put(shop, std::string("data/gfx/shop/") + arm[i] + ".tga", 320 + i * 100, 110);
+    const char* bon[7] = {"x2_2n", "blackhole_1a", "quake_1n", "ice_2n", "flash_1d", "power_1n", "bomb_1n"};
+    for (int i = 0; i < 6; i++) put(shop, std::string("data/gfx/shop/") + bon[i] + ".tga", 324 + (i % 3) * 100, 250 + (i / 3) * 100);
+    cairo_surface_write_to_png(shop.s, (out.gallery + "/preview_shop.png").c_str());
 }
 
 }  // namespace gen
