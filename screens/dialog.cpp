@@ -274,8 +274,45 @@ void setText(UIWnd* dialog, const char* childName, const char* text)
 
 }  // namespace
 
+UIDialogLevelEnd::UIDialogLevelEnd(const char* scriptName) : UIDialogOK(scriptName) { startVeil(veil); }
+
+int UIDialogLevelEnd::update(int dt)
+{
+    UIWndAlive alive(this);
+    UIDialog::update(dt);
+    if (!alive)
+        return 0;
+    onOpenStep();
+    dialogStepVeil(veil, phase >= CLOSING);
+    return 0;
+}
+
+void UIDialogLevelEnd::onOpenStep() {}
+
+int UIDialogLevelEnd::draw()
+{
+    veil.draw();
+    return UIDialog::draw();
+}
+
+int UIDialogLevelEnd::keyDown(int key, uint32_t param)
+{
+    if (phase != OPEN)
+        return 1;
+    UIWindow::keyDown(key, param);
+    close("");
+    return 1;
+}
+
+int UIDialogLevelEnd::command(UIWnd* sender)
+{
+    if (phase == OPEN)
+        close(SenderName(sender).text);
+    return 1;
+}
+
 UIDialogLevelWin::UIDialogLevelWin(int32_t total, int32_t level, int32_t left, int32_t given, int32_t destroyed)
-    : UIDialogOK("data/scripts/menu/dialogs/level_win.ini"),
+    : UIDialogLevelEnd("data/scripts/menu/dialogs/level_win.ini"),
       totalScore(total),
       levelScore(level),
       timeLeft(left),
@@ -283,11 +320,13 @@ UIDialogLevelWin::UIDialogLevelWin(int32_t total, int32_t level, int32_t left, i
       elements(destroyed),
       timeText("")
 {
-    startVeil(veil);
 }
 
-void UIDialogLevelWin::fillTexts()
+// The texts are filled in the first step the contents exist.
+void UIDialogLevelWin::onOpenStep()
 {
+    if (phase != OPEN || !textsPending)
+        return;
     char number[32];
     std::snprintf(number, sizeof number, "%d", int(totalScore));
     setText(this, "vartotalscore", number);
@@ -300,40 +339,6 @@ void UIDialogLevelWin::fillTexts()
     textsPending = 0;
 }
 
-int UIDialogLevelWin::update(int dt)
-{
-    UIWndAlive alive(this);
-    UIDialog::update(dt);
-    if (!alive)
-        return 0;
-    if (phase == OPEN && textsPending)
-        fillTexts();
-    dialogStepVeil(veil, phase >= CLOSING);
-    return 0;
-}
-
-int UIDialogLevelWin::draw()
-{
-    veil.draw();
-    return UIDialog::draw();
-}
-
-int UIDialogLevelWin::keyDown(int key, uint32_t param)
-{
-    if (phase != OPEN)
-        return 1;
-    UIWindow::keyDown(key, param);
-    close("");
-    return 1;
-}
-
-int UIDialogLevelWin::command(UIWnd* sender)
-{
-    if (phase == OPEN)
-        close(SenderName(sender).text);
-    return 1;
-}
-
 // Another level to play leads to the shop, the last one to the final comics.
 void UIDialogLevelWin::onClosed(const CStr&)
 {
@@ -343,39 +348,7 @@ void UIDialogLevelWin::onClosed(const CStr&)
         resetScreens(new UIComics(1, 1));
 }
 
-UIDialogLevelLoose::UIDialogLevelLoose() : UIDialogOK("data/scripts/menu/dialogs/level_loose.ini") { startVeil(veil); }
-
-int UIDialogLevelLoose::update(int dt)
-{
-    UIWndAlive alive(this);
-    UIDialog::update(dt);
-    if (!alive)
-        return 0;
-    dialogStepVeil(veil, phase >= CLOSING);
-    return 0;
-}
-
-int UIDialogLevelLoose::draw()
-{
-    veil.draw();
-    return UIDialog::draw();
-}
-
-int UIDialogLevelLoose::keyDown(int key, uint32_t param)
-{
-    if (phase != OPEN)
-        return 1;
-    UIWindow::keyDown(key, param);
-    close("");
-    return 1;
-}
-
-int UIDialogLevelLoose::command(UIWnd* sender)
-{
-    if (phase == OPEN)
-        close(SenderName(sender).text);
-    return 1;
-}
+UIDialogLevelLoose::UIDialogLevelLoose() : UIDialogLevelEnd("data/scripts/menu/dialogs/level_loose.ini") {}
 
 void UIDialogLevelLoose::onClosed(const CStr&) { resetScreens(new UIMap); }
 

@@ -73,38 +73,46 @@ public:
 // Formats a time in seconds as mm:ss (minutes at least two digits).
 CStr dialogTimeText(uint16_t seconds);
 
-// The level won: the scores, elements and time used over a darkening veil;
-// any key closes it, then the shop or the final comics follow.
-class UIDialogLevelWin : public UIDialogOK {
+// The common part of the two level-end dialogs: a darkening veil under the
+// frame, any key closes, and the game screen below keeps running.
+class UIDialogLevelEnd : public UIDialogOK {
+public:
+    int keyDown(int key, uint32_t param) override;
+    // Closes with the sender's name while open.
+    int command(UIWnd* sender) override;
+    // The frame, onOpenStep, the veil; returns 0.
+    int update(int dt) override;
+    // The veil over the whole screen, then the dialog.
+    int draw() override;
+
+    ScreenFader veil;
+
+protected:
+    explicit UIDialogLevelEnd(const char* scriptName);
+    // Called in every update step after the frame's own.
+    virtual void onOpenStep();
+};
+
+// The level won: the scores, elements and time used; the shop or the final
+// comics follow.
+class UIDialogLevelWin : public UIDialogLevelEnd {
 public:
     UIDialogLevelWin(int32_t totalScore, int32_t levelScore, int32_t timeLeft, int32_t timeGiven, int32_t elements);
-    int keyDown(int key, uint32_t param) override;
-    int command(UIWnd* sender) override;
-    // Lets the game screen below run: returns 0.
-    int update(int dt) override;
-    int draw() override;
     void onClosed(const CStr& pendingCommand) override;
 
     uint8_t textsPending = 1;
     int32_t totalScore, levelScore, timeLeft, timeGiven, elements;
     CStr timeText;
-    ScreenFader veil;
 
-private:
-    void fillTexts();
+protected:
+    void onOpenStep() override;
 };
 
-// The level lost: any key closes it, then the adventure map follows.
-class UIDialogLevelLoose : public UIDialogOK {
+// The level lost: the adventure map follows.
+class UIDialogLevelLoose : public UIDialogLevelEnd {
 public:
     UIDialogLevelLoose();
-    int keyDown(int key, uint32_t param) override;
-    int command(UIWnd* sender) override;
-    int update(int dt) override;
-    int draw() override;
     void onClosed(const CStr& pendingCommand) override;
-
-    ScreenFader veil;
 };
 
 // Steps the veil of the level-end dialogs: darkens to about 40% while the

@@ -178,33 +178,36 @@ void UIMap::moveClouds()
     }
 }
 
-bool UIMap::advanceMarker()
+namespace {
+
+// One step along a straight line: t grows by speed and (x, y) follows; true
+// once t has reached 1 (the position computed in the last step stays).
+bool advanceAlong(float& t, float speed, const float from[2], const float to[2], float& x, float& y)
 {
-    if (markerT == 1.0f)
+    if (t == 1.0f)
         return true;
-    markerT += markerSpeed;
-    markerX = int16_t(markerT * markerTo[0] + (1.0f - markerT) * markerFrom[0]);
-    markerY = int16_t(markerT * markerTo[1] + (1.0f - markerT) * markerFrom[1]);
-    if (markerT > 1.0f) {
-        markerT = 1.0f;
+    t += speed;
+    x = t * to[0] + (1.0f - t) * from[0];
+    y = t * to[1] + (1.0f - t) * from[1];
+    if (t > 1.0f) {
+        t = 1.0f;
         return true;
     }
     return false;
 }
 
-bool UIMap::advanceShip()
+}  // namespace
+
+bool UIMap::advanceMarker()
 {
-    if (shipT == 1.0f)
-        return true;
-    shipT += shipSpeed;
-    shipX = shipT * shipTarget[0] + (1.0f - shipT) * shipStart[0];
-    shipY = shipT * shipTarget[1] + (1.0f - shipT) * shipStart[1];
-    if (shipT > 1.0f) {
-        shipT = 1.0f;
-        return true;
-    }
-    return false;
+    float x = markerX, y = markerY;
+    bool arrived = advanceAlong(markerT, markerSpeed, markerFrom, markerTo, x, y);
+    markerX = int16_t(x);
+    markerY = int16_t(y);
+    return arrived;
 }
+
+bool UIMap::advanceShip() { return advanceAlong(shipT, shipSpeed, shipStart, shipTarget, shipX, shipY); }
 
 int UIMap::update(int dt)
 {
