@@ -21,6 +21,9 @@ const char* const kComicsScript = "data/scripts/game/comics.ini";
 
 UIScore::UIScore(uint8_t openedFromGame, int32_t gameType, uint8_t cursorOnGameType)
 {
+    // The panel is decoration behind the table, when the script has one.
+    if (iniGetString(kScoreScript, "panel", "type")[0])
+        load(kScoreScript, "panel");
     load(kScoreScript, "logo");
     load(kScoreScript, "gametype");
     load(kScoreScript, "ok");
