@@ -17,11 +17,16 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
+        // The interface scripts name the generated pictures.
+        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+            GTEST_SKIP() << "content not generated";
         std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
         settingsLoadFor(PUZZLE);
         g_settings.menu.fadespeed = 255;
         makePlayer("Ann", 1, 5, PUZZLE);
+        if (HasFatalFailure())
+            return;
         game = show(new UIGame);
         frames(2);
     }
