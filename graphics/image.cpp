@@ -178,8 +178,9 @@ int cTGAImage::loadMemory(uint8_t* data, int32_t size)
         const int first = data[3] | (data[4] << 8);
         const int count = data[5] | (data[6] << 8);
         const int entryBits = data[7];
-        // A 256-entry map of blue, green, red; other shapes are refused.
-        if (first != 0 || count < 1 || count > 256 || entryBits != 24 || bpp != 8) {
+        // A 256-entry map of blue, green, red; other shapes are refused, since
+        // any 8-bit pixel value indexes the map.
+        if (first != 0 || count != 256 || entryBits != 24 || bpp != 8) {
             release();
             return -1;
         }

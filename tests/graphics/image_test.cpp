@@ -206,6 +206,12 @@ TEST(TgaReader, RefusesWhatItCannotRead)
     map[1] = 1;
     map[7] = 16;
     cases.push_back({"16-bit colour map", map});
+    // Pixel 255 of a two-entry map would read far past the map.
+    std::vector<uint8_t> shortMap = makePaletteTga(2, 2, {0xFF0000, 0x00FF00}, {});
+    shortMap[5] = 2, shortMap[6] = 0;
+    shortMap.resize(18 + 2 * 3);
+    shortMap.insert(shortMap.end(), {0, 1, 255, 255});
+    cases.push_back({"two-entry colour map", shortMap});
     for (const Case& c : cases) {
         auto img = decode("x.tga", c.bytes);
         EXPECT_EQ(img->width, 0) << c.what;
@@ -224,40 +230,80 @@ TEST(JpegReader, HeaderErrorGivesEmptyImage)
     EXPECT_EQ(text->width, 0);
 }
 
-// Flipped and cut bytes of valid files decode to something or nothing, and
-// every conversion of the result stays inside the buffers.
+// Flipped and cut bytes of valid files, and header fields set to edge
+// values, decode to something or nothing: a decoded image has a shape the
+// copies can use, a refused one copies nothing, and every conversion of the
+// result stays inside the buffers.
 TEST(ImageMutation, ReadersSurviveDamagedFiles)
 {
-    std::vector<uint8_t> grey(24 * 24);
+    std::vector<uint8_t> grey(24 * 24), rgb(20 * 12 * 3);
     for (size_t i = 0; i < grey.size(); ++i)
         grey[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 13);
+    std::vector<uint8_t> indices(64);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t(i * 5);
     std::vector<std::pair<const char*, std::vector<uint8_t>>> seeds = {
         {"s.tga", makeTga(24, 20, 32, solid(24, 20, 0x80FF8040))},
         {"s.tga", makeTga(17, 9, 24, solid(17, 9, 0xFF123456), true)},
-        {"s.tga", makePaletteTga(8, 8, {0, 0xFFFFFF}, std::vector<uint8_t>(64, 1))},
+        {"s.tga", makeTga(13, 7, 16, solid(13, 7, 0xFF7C1F03))},
+        {"s.tga", makePaletteTga(8, 8, {0, 0xFFFFFF}, indices)},
         {"s.jpg", makeJpeg(24, 24, 1, grey, 80)},
+        {"s.jpg", makeJpeg(20, 12, 3, rgb, 60)},
     };
+    // Header fields of a TGA (offset, width in bytes) and values at their edges.
+    const std::pair<int, int> fields[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 2}, {7, 1},
+                                          {12, 2}, {14, 2}, {16, 1}, {17, 1}};
+    const int edges[] = {0, 1, 2, 3, 7, 8, 15, 16, 24, 32, 255, 256, 257, 0x7FFF, 0x8000, 0xFFFF};
     std::mt19937 rng(1234);
     std::vector<uint32_t> page(64 * 64);
+    int decoded = 0, refused = 0;
     for (auto& [path, seed] : seeds) {
-        for (int round = 0; round < 300; ++round) {
+        const bool tga = std::strstr(path, ".tga") != nullptr;
+        for (int round = 0; round < 600; ++round) {
             std::vector<uint8_t> bytes = seed;
-            const int kind = round % 3;
+            const int kind = round % 4;
             if (kind == 0) {
                 for (int k = 0; k < 4; ++k)
                     bytes[rng() % bytes.size()] = uint8_t(rng());
             } else if (kind == 1) {
                 bytes.resize(rng() % bytes.size());
-            } else {
+            } else if (kind == 2 || !tga) {
                 bytes[rng() % std::min<size_t>(bytes.size(), 20)] = uint8_t(rng());
+            } else {
+                for (int k = 0; k < 2; ++k) {
+                    const auto [at, width] = fields[rng() % std::size(fields)];
+                    const int v = edges[rng() % std::size(edges)];
+                    bytes[size_t(at)] = uint8_t(v);
+                    if (width == 2)
+                        bytes[size_t(at) + 1] = uint8_t(v >> 8);
+                }
+                // A header that promises less than it had, then cut to what it promises.
+                if (rng() % 2)
+                    bytes.resize(18 + rng() % bytes.size());
             }
             auto img = decode(path, bytes);
             ImageTarget t = {reinterpret_cast<uint8_t*>(page.data()), 3, 5, 64, 64, 4, 256, &GR_FMT_A8R8G8B8};
-            img->copyColourTo(0, 0, img->width, img->height, t);
+            const int colour = img->copyColourTo(0, 0, img->width, img->height, t);
             img->copyAlphaTo(-2, -2, img->width + 4, img->height + 4, t);
             img->copyOwnAlpha(0, 0, img->width, img->height, t);
             img->hasTransparency();
-            EXPECT_GE(img->width, 0);
+            if (img->width > 0) {
+                ++decoded;
+                ASSERT_GT(img->height, 0);
+                ASSERT_TRUE(img->bitsPerPixel == 8 || img->bitsPerPixel == 16 || img->bitsPerPixel == 24 ||
+                            img->bitsPerPixel == 32)
+                    << img->bitsPerPixel;
+                EXPECT_EQ(colour, 0);
+            } else {
+                ++refused;
+                EXPECT_EQ(img->width, 0);
+                EXPECT_NE(colour, 0);
+            }
         }
     }
+    // Both outcomes are reached often, so the damaged paths really run.
+    EXPECT_GT(decoded, 600);
+    EXPECT_GT(refused, 600);
 }
