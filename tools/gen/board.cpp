@@ -567,12 +567,16 @@ void addBoardPictures() {
         glossFill(cr, hex(0xFFD860), 3, 2, 18, 26);
         rimStroke(cr, hex(0x805010), 1.5);
     });
+    // The hover mark is drawn additively: a soft ring of light, empty inside.
     job("data/gfx/board/field_cursor.tga", CELL, CELL, TGA32, [](Canvas& c) {
-        roundRect(c.cr, 2, 2, 40, 40, 8);
-        setRGB(c.cr, {1, 1, 0.8}, 0.9);
-        cairo_set_line_width(c.cr, 2.5);
-        cairo_stroke(c.cr);
-        glowFill(c, [](cairo_t* m) { roundRect(m, 3, 3, 38, 38, 8); }, 3, {1, 1, 0.7}, 0.18);
+        const double widths[3] = {6, 3.5, 1.5};
+        const double alphas[3] = {0.18, 0.35, 0.8};
+        for (int i = 0; i < 3; i++) {
+            roundRect(c.cr, 3, 3, 38, 38, 8);
+            setRGB(c.cr, {1, 0.95, 0.7}, alphas[i]);
+            cairo_set_line_width(c.cr, widths[i]);
+            cairo_stroke(c.cr);
+        }
     });
     jobStrip("data/gfx/board/field_selected.tga", CELL, CELL, 6, TGA32, [](Canvas& c, int f) {
         double p = 0.5 + 0.5 * std::sin(f * M_PI / 3);

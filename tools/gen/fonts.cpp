@@ -66,7 +66,8 @@ void renderFont(const FontSpec& f) {
         gl.x = x;
         gl.offset = std::clamp(gl.left - o, -7, 7);
         int adv = int((g->advance.x + 32) >> 6);
-        gl.extra = std::clamp(adv - (gl.offset + gl.w) + o, -7, 7);
+        // Outlined glyphs keep the face's spacing plus one pixel of air.
+        gl.extra = std::clamp(adv - (gl.offset + gl.w) + (o > 1 ? 1 : 0), -7, 7);
         x += gl.w + 1;
         glyphs.push_back(std::move(gl));
     }

@@ -404,7 +404,7 @@ void addGamePictures() {
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
         Canvas cs(485, 440);
-        drawText(cr, SERIF_BOLD, 34, 660, 560, "The Kingdom of Quor", hex(0xFFF4D8), hex(0x3A2A50), 3, 0);
+        drawText(cr, SERIF_BOLD, 30, 1460, 50, "The Kingdom of Quor", hex(0xFFF4D8), hex(0x3A2A50), 3, 0);
     });
     job("data/gfx/map/ship.tga", 120, 110, TGA32, [](Canvas& c) {
         cairo_t* cr = c.cr;

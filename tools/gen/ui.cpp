@@ -39,7 +39,7 @@ void frame(Canvas& c) {
     const double H = 120;
     RGB fill = hex(0x2E2A66);
     roundRect(cr, 21, 20, 57, 80, 14);
-    setRGB(cr, fill, 0.94);
+    setRGB(cr, fill);
     cairo_fill(cr);
     // The wall band, 20 pixels wide, centred on the rectangle 21..78 x 20..100.
     roundRect(cr, 21, 20, 57, 80, 14);
@@ -178,26 +178,33 @@ void addUiPictures() {
         cairo_set_line_width(c.cr, 1.5);
         cairo_stroke(c.cr);
     });
-    // The dragonfly glows beside the main menu buttons (additive strips).
+    // The dragonfly glows beside the main menu buttons (additive strips): a
+    // slim body and four beating wings, drawn in soft light.
     for (int b = 0; b < 2; b++)
         jobStrip(std::string("data/gfx/ui/dragonfly_") + (b ? "blue" : "yellow") + ".tga", 48, 40, 4, TGA32,
                  [b](Canvas& c, int f) {
                      cairo_t* cr = c.cr;
-                     RGB col = b ? hex(0x70C0FF) : hex(0xFFD050);
+                     RGB col = b ? hex(0x3A8AE0) : hex(0xD89A20);
                      double flap = std::fabs(std::sin(f * M_PI / 4 + 0.4));
-                     glowFill(c, [](cairo_t* m) { cairo_arc(m, 24, 20, 12, 0, 2 * M_PI); }, 6, col, 0.35);
+                     glowFill(c, [](cairo_t* m) { roundRect(m, 8, 17, 34, 6, 3); }, 4, col, 0.35);
                      for (int w = 0; w < 4; w++) {
                          cairo_save(cr);
-                         cairo_translate(cr, 20 + (w / 2) * 6, 20);
-                         cairo_rotate(cr, (w % 2 ? 1 : -1) * (0.4 + 0.6 * flap));
-                         cairo_scale(cr, 1, 0.35);
-                         cairo_arc(cr, 0, -22, 14, 0, 2 * M_PI);
+                         cairo_translate(cr, 30 - (w / 2) * 7, 20);
+                         cairo_rotate(cr, (w % 2 ? 1 : -1) * (0.5 + 0.7 * flap) + M_PI / 2);
+                         cairo_scale(cr, 0.28, 1);
+                         cairo_arc(cr, 0, -12, 12, 0, 2 * M_PI);
                          cairo_restore(cr);
-                         setRGB(cr, lighten(col, 0.5), 0.55);
-                         cairo_fill(cr);
+                         setRGB(cr, col, 0.45);
+                         cairo_fill_preserve(cr);
+                         setRGB(cr, lighten(col, 0.3), 0.6);
+                         cairo_set_line_width(cr, 0.8);
+                         cairo_stroke(cr);
                      }
-                     roundRect(cr, 8, 18, 34, 5, 2.5);
-                     setRGB(cr, col, 0.95);
+                     roundRect(cr, 6, 18.5, 32, 3, 1.5);
+                     setRGB(cr, col, 0.9);
+                     cairo_fill(cr);
+                     cairo_arc(cr, 38, 20, 3, 0, 2 * M_PI);
+                     setRGB(cr, lighten(col, 0.2), 0.9);
                      cairo_fill(cr);
                  });
     // Dialog frame pieces cut from one frame picture.
