@@ -171,10 +171,11 @@ TEST_F(DialogTest, AnyKeyClosesTheLevelWonDialogAndTheShopOrTheFinalComicsFollow
         UIWnd* ok = d->findChild("ok");
         ASSERT_NE(ok, nullptr);
         // The press alone closes it, with an empty command.
-        root->keyDown(VK_LBUTTON_CODE, at(ok->x + 5, ok->y + 5));
+        uint32_t onOk = at(ok->x + 5, ok->y + 5);
+        root->keyDown(VK_LBUTTON_CODE, onOk);
         EXPECT_EQ(d->phase, UIDialog::CLOSING);
         EXPECT_STREQ(d->pendingCommand.c_str(), "");
-        root->keyUp(VK_LBUTTON_CODE, at(ok->x + 5, ok->y + 5));
+        root->keyUp(VK_LBUTTON_CODE, onOk);
         frames(12);
         EXPECT_EQ(className(top()), c.next) << c.levelAfterWin;
         EXPECT_EQ(root->childCount(), 1);
