@@ -231,6 +231,17 @@ TEST_F(Scenario, RunnerFailsOnAWrongExpectationAndOnBadCommands)
     }
 }
 
+TEST_F(Scenario, ProfilesOptionChoosesTheProfileFile)
+{
+    ASSERT_EQ(run("steps 200\nexpect UIMainMenu+UIDialogEnterYourName\nchar Zed\nkey 13\nsteps 30\n"
+                  "expect UIMainMenu\n",
+                  "--profiles players.ini"),
+              0)
+        << output;
+    EXPECT_EQ(iniValue("players.ini", "MAIN", "MAIN_PLAYER"), "Zed");
+    EXPECT_NE(access("profiles.ini", F_OK), 0);
+}
+
 TEST_F(Scenario, ShotWritesTheFrameAsPng)
 {
     existingPlayer(0, 1);
