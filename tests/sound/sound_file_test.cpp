@@ -194,8 +194,9 @@ TEST(SoundFile, OggThatIsNotOggFails)
 
 // Reads a damaged file the ways the sound system does; the checks are that
 // nothing crashes, no count is out of range and no read runs past the data
-// (the sanitizer builds watch the memory).
-void readAllWays(CFileSND& r)
+// (the sanitizer builds watch the memory). firstPass gets the bytes of the
+// first pass through the data.
+void readAllWays(CFileSND& r, uint32_t* firstPass = nullptr)
 {
     Bytes buf(4096);
     uint32_t total = 0;
@@ -208,14 +209,17 @@ void readAllWays(CFileSND& r)
         total += n;
     }
     ASSERT_LE(total, r.size);
+    if (firstPass)
+        *firstPass = total;
     for (int i = 0; i < 3; ++i)
         ASSERT_LE(r.read(buf.data(), uint32_t(buf.size()), true), buf.size());
     r.rewind();
     EXPECT_EQ(r.position, 0u);
 }
 
-// Truncations and bit flips of a good file, from a fixed generator.
-std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep)
+// Truncations and bit flips of a good file, from a fixed generator; the
+// flips land at or after byte `from`.
+std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep, size_t from = 0)
 {
     std::vector<Bytes> out;
     for (size_t n = 0; n < good.size(); n += truncStep)
@@ -226,7 +230,7 @@ std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep)
         int count = 1 + i % 4;
         for (int k = 0; k < count; ++k) {
             rng = rng * 214013u + 2531011u;
-            size_t at = (rng >> 8) % b.size();
+            size_t at = from + (rng >> 8) % (b.size() - from);
             b[at] ^= uint8_t(1u << ((rng >> 4) & 7));
         }
         out.push_back(std::move(b));
@@ -253,19 +257,54 @@ TEST(SoundFileMutation, DamagedWavNeverReadsPastItsData)
     EXPECT_GT(opened, 0);
 }
 
+// Where the audio of an Ogg file starts: the first page past the headers
+// (the header pages carry granule position 0).
+size_t oggAudioStart(const Bytes& b)
+{
+    for (size_t p = 0; p + 27 <= b.size(); ++p) {
+        if (std::memcmp(&b[p], "OggS", 4) != 0)
+            continue;
+        uint64_t granule = 0;
+        for (int i = 0; i < 8; ++i)
+            granule |= uint64_t(b[p + 6 + size_t(i)]) << (8 * i);
+        if (granule != 0)
+            return p;
+    }
+    return b.size();
+}
+
 TEST(SoundFileMutation, DamagedOggNeverCrashes)
 {
     sndtest::TempDir tmp;
-    Bytes good = sndtest::makeOgg(1, 22050, 6000);
+    // Five seconds of stereo: several audio pages behind the headers.
+    Bytes good = sndtest::makeOgg(2, 22050, 5 * 22050);
     ASSERT_FALSE(good.empty());
-    for (const Bytes& b : mutations(good, 300, 97)) {
+    const size_t audio = oggAudioStart(good);
+    ASSERT_LT(audio + 8192, good.size());
+    // Damage anywhere (mostly the headers: the file is refused), then damage
+    // to the audio only (the file opens and its damaged pages are decoded).
+    std::vector<Bytes> all = mutations(good, 600, 97);
+    for (Bytes& b : mutations(good, 1200, good.size(), audio))
+        all.push_back(std::move(b));
+    int opened = 0, refused = 0, decoded = 0;
+    for (const Bytes& b : all) {
         std::string path = tmp.write("m.ogg", b);
         CFileOGG ogg;
-        if (ogg.open(path.c_str()) != 0)
+        if (ogg.open(path.c_str()) != 0) {
+            ++refused;
             continue;
+        }
+        ++opened;
         ASSERT_TRUE(audioFormatValid(ogg.format));
-        readAllWays(ogg);
+        uint32_t bytes = 0;
+        readAllWays(ogg, &bytes);
+        decoded += bytes > 0;
+        if (HasFailure())
+            return;
     }
+    EXPECT_GT(opened, 1000);
+    EXPECT_GT(decoded, 1000);
+    EXPECT_GT(refused, 100);
 }
 
 // The whole path, file to buffer to mixer, on damaged files of both kinds.
