@@ -464,9 +464,11 @@ void addBoardPictures() {
     jobStrip("data/gfx/fx/smoke.tga", 96, 96, 8, TGA32, [fire](Canvas& c, int f) { fire(c, f, 96, true); });
     job("data/gfx/fx/darkness_glow.tga", 240, 240, TGA32, [](Canvas& c) {
         cairo_pattern_t* p = cairo_pattern_create_radial(120, 120, 0, 120, 120, 120);
-        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.95, 0.8, 0.85);
-        cairo_pattern_add_color_stop_rgba(p, 0.55, 1, 0.9, 0.7, 0.45);
-        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.9, 0.7, 0);
+        // A lantern's warm light, added over the dark: bright enough to see by,
+        // never so bright that it washes the stones out.
+        cairo_pattern_add_color_stop_rgba(p, 0, 1, 0.92, 0.75, 0.85);
+        cairo_pattern_add_color_stop_rgba(p, 0.45, 1, 0.85, 0.6, 0.45);
+        cairo_pattern_add_color_stop_rgba(p, 1, 1, 0.85, 0.6, 0);
         cairo_set_source(c.cr, p);
         cairo_paint(c.cr);
         cairo_pattern_destroy(p);

@@ -126,13 +126,27 @@ void saveAlpha(const std::string& path, const Canvas& c) {
 }
 }  // namespace
 
+// Pictures drawn with additive blending add their colour whatever their
+// alpha, so their colour carries the light's strength (premultiplied).
+bool isAdditive(const std::string& path) {
+    static const char* const names[] = {"board/field_cursor", "fx/whirlpool", "fx/star", "fx/cell_expl_fire",
+                                        "fx/darkness_glow",   "fx/flash_hr",  "fx/flash_vt", "fx/expl_fire",
+                                        "ui/dragonfly_"};
+    for (const char* n : names)
+        if (path.find(n) != std::string::npos) return true;
+    return false;
+}
+
 void saveTGA32(const std::string& path, const Canvas& c) {
     std::vector<uint8_t> b;
     tgaHeader(b, 2, false, c.w, c.h, 32, 8);
     uint8_t px[4];
+    bool add = isAdditive(path);
     for (int y = c.h - 1; y >= 0; y--)
         for (int x = 0; x < c.w; x++) {
             c.pixel(x, y, px);
+            if (add)
+                for (int k = 0; k < 3; k++) px[k] = uint8_t((px[k] * px[3] + 127) / 255);
             b.insert(b.end(), {px[2], px[1], px[0], px[3]});
         }
     writeFile(path, b);
