@@ -14,8 +14,10 @@ class UIMainMenu : public UICursorMenu {
 public:
     // Asks for a name at the first update step when no player exists.
     UIMainMenu();
+    // Opens the name dialog when asked to; returns 1.
     int update(int dt) override;
     int draw() override;
+    // The game types reset the stack to the map; the others replace the menu.
     int command(UIWnd* sender) override;
 
     uint8_t askName = 0;
@@ -31,6 +33,7 @@ public:
     enum : int { CURSOR_NAME = -1, CURSOR_UP = 0, CURSOR_DOWN = 1, CURSOR_DELETE = 2 };
     // cursorButton names the button that gets the keyboard cursor.
     explicit UIPlayer(int cursorButton);
+    // Every action rebuilds the screen (or returns to the main menu).
     int command(UIWnd* sender) override;
 
     uint16_t playerCount = 0;
@@ -49,6 +52,7 @@ public:
     int draw() override;
     // Alt+Enter flips the shown mode without switching the display.
     int keyDown(int key, uint32_t param) override;
+    // The mode and the bars act at once; ok keeps them, Escape undoes them.
     int command(UIWnd* sender) override;
 
     int32_t previewX = 0, previewY = 0, previewW = 0, previewH = 0;

@@ -29,7 +29,9 @@ class UIMap : public UIMenu {
 public:
     // Leads straight to the final comics when every level is done.
     UIMap();
+    // Edge scrolling, clouds, then (once faded in) the marker and the ship.
     int update(int dt) override;
+    // Map, ship, points, marker, clouds, then buttons, cursor and veil.
     int draw() override;
     // The left button starts and ends a drag.
     int keyDown(int key, uint32_t param) override;

@@ -19,6 +19,7 @@ public:
     // fromGame: 1 when opened from the in-game menu; cursorOnGameType puts
     // the keyboard cursor on the game type switch instead of ok.
     UIScore(uint8_t fromGame, int32_t gameType, uint8_t cursorOnGameType);
+    // ok, Escape: back to the menu that opened it; gametype: the other table.
     int command(UIWnd* sender) override;
 
     uint8_t fromGame = 0;
@@ -31,7 +32,9 @@ public:
     // A page that does not exist closes at once, unseen.
     UIComics(uint16_t page, uint8_t isFinal);
     ~UIComics() override;
+    // Any key or button turns the page.
     int keyDown(int key, uint32_t param) override;
+    // The page at (0, 0) untinted, then the cursor and the veil.
     int draw() override;
     // The next page, else the game screen, or the main menu after the final comics.
     void onClosed(const CStr& pendingCommand) override;

@@ -59,6 +59,7 @@ enum : int { UPGRADE_BONUSES = 6 };
 
 class UIUpgradeMenu : public UIMenu {
 public:
+    // Buttons from the profile's progress; the cursor on continue.
     UIUpgradeMenu();
     // Hover, descriptions and the continue button's highlight.
     int mouseMove(uint32_t buttons, uint32_t pos) override;
