@@ -109,7 +109,25 @@ const char kTranslation[] =
 struct Script {
     std::string name;
     std::string text;
+    std::string names;  // the 8-bit text its sections and keys are read from
 };
+
+// A translation file in UTF-16 little-endian, its first line left for the byte-order mark.
+std::string wideTranslation()
+{
+    std::string out = "\xFF\xFE";
+    auto put = [&out](const std::string& narrow) {
+        for (char c : narrow) {
+            out += c;
+            out += '\0';
+        }
+    };
+    put(std::string("\r\n#wide=") + kTranslation);
+    // A character beyond 8 bits opens the first key, and an odd byte ends the file.
+    out.insert(out.size() - 2 * std::strlen(kTranslation), "\x1F\x04\r\0\n\0", 6);
+    out += 'x';
+    return out;
+}
 
 // Sections and keys named in a script, found by a plain reading of its lines.
 void namesOf(const std::string& text, std::vector<std::string>& sections, std::vector<std::string>& keys)
@@ -136,8 +154,11 @@ void namesOf(const std::string& text, std::vector<std::string>& sections, std::v
 
 std::vector<Script> scripts()
 {
-    std::vector<Script> out = {{"sprites", kSpriteScript}, {"menu", kMenuScript}, {"levels", kLevelScript},
-                               {"translation", kTranslation}};
+    std::vector<Script> out = {{"sprites", kSpriteScript, kSpriteScript},
+                               {"menu", kMenuScript, kMenuScript},
+                               {"levels", kLevelScript, kLevelScript},
+                               {"translation", kTranslation, kTranslation},
+                               {"wide translation", wideTranslation(), std::string("#wide=\r\n") + kTranslation}};
     // The game's own scripts join in when they exist.
     std::filesystem::path dir = std::filesystem::path(QUOR_SOURCE_DIR) / "data" / "scripts";
     std::error_code ec;
@@ -158,7 +179,7 @@ std::vector<Script> scripts()
     for (const auto& p : found) {
         std::string text = readFile(p.string());
         if (text != "<missing>" && !text.empty())
-            out.push_back({p.filename().string(), text});
+            out.push_back({p.filename().string(), text, text});
     }
     return out;
 }
@@ -230,7 +251,7 @@ std::string readEverything(const char* file, const std::vector<std::string>& sec
         }
     for (const std::string& k : keys)
         answers += std::to_string(wstrLen(iniTranslate(file, k.c_str())));
-    for (const char* k : {"#play", "#late", "", "#"})
+    for (const char* k : {"#play", "#late", "#wide", "", "#"})
         answers += std::to_string(wstrLen(iniTranslate(file, k)));
     return answers;
 }
@@ -283,10 +304,14 @@ TEST_F(IniMutationTest, DamagedScriptsThroughEveryOperation)
 {
     std::mt19937 rng(20070307);
     std::vector<Script> all = scripts();
+    // The intact wide seed really is read as 16-bit text.
+    writeFile("w.ini", all[4].text);
+    ASSERT_EQ(wstrLen(iniTranslate("w.ini", "#play")), 4);
+    ASSERT_EQ(iniTranslate("w.ini", "#wide")[0], 0x041F);
     int total = 0;
     for (const Script& script : all) {
         std::vector<std::string> sections, keys;
-        namesOf(script.text, sections, keys);
+        namesOf(script.names, sections, keys);
         sections.insert(sections.end(), {"", "[", "a]b", "a\nb", "x\r\n[", std::string(40, 's'), "MAIN_MENU"});
         keys.insert(keys.end(), {"", "=", "zz", "X"});
         // Many sections and keys in a real script: sample them to keep the run short.
@@ -294,7 +319,10 @@ TEST_F(IniMutationTest, DamagedScriptsThroughEveryOperation)
         std::shuffle(keys.begin(), keys.end(), rng);
         sections.resize(std::min<size_t>(sections.size(), 12));
         keys.resize(std::min<size_t>(keys.size(), 12));
-        int count = script.name == "sprites" || script.name == "menu" || script.name == "levels" ? 1200 : 200;
+        int count = script.name == "sprites" || script.name == "menu" || script.name == "levels" ||
+                            script.name == "wide translation"
+                        ? 1200
+                        : 200;
         for (const std::string& m : mutants(script.text, rng, count)) {
             exercise(m, sections, keys, rng);
             if (HasFailure()) {
@@ -304,7 +332,7 @@ TEST_F(IniMutationTest, DamagedScriptsThroughEveryOperation)
             ++total;
         }
     }
-    EXPECT_GE(total, 3600);
+    EXPECT_GE(total, 4800);
 }
 
 TEST_F(IniMutationTest, DamagedPackedScripts)
@@ -336,6 +364,18 @@ TEST_F(IniMutationTest, DamagedPackedScripts)
             std::string answers = readEverything("m.iniz", sections, keys);
             EXPECT_EQ(answers, size ? plain : readEverything("empty.ini", sections, keys));
             checkSections("m.iniz");
+            // A packed file that gave no content is never written over; one
+            // that did (or an empty one) takes the change, packed again.
+            iniSetString("m.iniz", "fuzz-new", "k", "x");
+            const bool kept = size == 0 && !m.empty();
+            EXPECT_EQ(iniLastWriteOk(), !kept);
+            iniCloseAll();
+            if (kept) {
+                EXPECT_EQ(readFile("m.iniz"), m);
+            } else {
+                EXPECT_STREQ(iniGetString("m.iniz", "fuzz-new", "k"), "x");
+                EXPECT_EQ(readEverything("m.iniz", sections, keys), answers);
+            }
             if (HasFailure())
                 return;
         }
