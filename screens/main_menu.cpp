@@ -13,19 +13,42 @@
 #include "screens/map_screen.h"
 #include "screens/root.h"
 #include "screens/score_screen.h"
+#include "screens/upgrade_screen.h"
 #include "screens/screens_local.h"
 #include "sound/sound.h"
 #include "ui/text.h"
 
 namespace {
 
+// The makers of the registry: each a new screen as its menu or game flow opens it.
 UIWnd* makeMainMenu() { return new UIMainMenu; }
+UIWnd* makePlayer() { return new UIPlayer(UIPlayer::CURSOR_UP); }
+UIWnd* makeOptions() { return new UIOptions(0); }
+UIWnd* makeScore() { return new UIScore(0, g_profile.gameType, 0); }
+UIWnd* makeMap() { return new UIMap; }
+UIWnd* makeComics() { return new UIComics(1, 0); }
+UIWnd* makeFinalComics() { return new UIComics(1, 1); }
+UIWnd* makeGame() { return new UIGame; }
+UIWnd* makeGameMenu() { return new UIGameMenu; }
+UIWnd* makeShop() { return new UIUpgradeMenu; }
 
 const char* const kPlayerScript = "data/scripts/menu/player.ini";
 
 }  // namespace
 
-void screensRegister() { screenRegister(SCREEN_MAIN_MENU, makeMainMenu); }
+void screensRegister()
+{
+    screenRegister(SCREEN_MAIN_MENU, makeMainMenu);
+    screenRegister("player", makePlayer);
+    screenRegister("options", makeOptions);
+    screenRegister("score", makeScore);
+    screenRegister("map", makeMap);
+    screenRegister("comics", makeComics);
+    screenRegister("finalcomics", makeFinalComics);
+    screenRegister("game", makeGame);
+    screenRegister("gamemenu", makeGameMenu);
+    screenRegister("upgrade", makeShop);
+}
 
 bool screenIsFullScreen() { return grDevice() ? grFullScreen() : shellIsFullScreen(); }
 

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include "screens/window.h"
 
-// Registers the screens the framework opens by name (the main menu); the
-// program calls it once before the root window is built.
+// Registers every screen under its name (mainmenu, player, options, score,
+// map, comics, finalcomics, game, gamemenu, upgrade); the menus are bare and
+// go into a UIRootMenu. The program calls it once before the root is built.
 void screensRegister();
 
 // The hub: the two game types, options, score table, players and exit.

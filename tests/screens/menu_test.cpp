@@ -279,3 +279,20 @@ TEST_F(MenuTest, AltEnterFlipsTheShownModeWithoutSwitching)
     EXPECT_EQ(mode->activeChild, 0);
     EXPECT_EQ(className(menu()), "UIOptions");
 }
+
+TEST_F(MenuTest, EveryScreenIsRegisteredByName)
+{
+    screensRegister();
+    struct Case {
+        const char* name;
+        const char* screen;
+    } cases[] = {{"mainmenu", "UIMainMenu"}, {"player", "UIPlayer"},   {"options", "UIOptions"},
+                 {"score", "UIScore"},       {"map", "UIMap"},         {"comics", "UIComics"},
+                 {"finalcomics", "UIComics"}, {"gamemenu", "UIGameMenu"}, {"upgrade", "UIUpgradeMenu"}};
+    for (const Case& c : cases) {
+        UIWnd* w = screenCreate(c.name);
+        EXPECT_EQ(className(w), c.screen) << c.name;
+        delete w;
+    }
+    EXPECT_EQ(screenCreate("nowhere"), nullptr);
+}

@@ -221,6 +221,8 @@ TEST_F(Scenario, RunnerFailsOnAWrongExpectationAndOnBadCommands)
         {"steps 200\nexpect UIMap\n", 1, "expected UIMap, the top is UIMainMenu"},
         {"steps 200\nplay\n", 1, "the game screen is not on top"},
         {"jump 3\n", 1, "unknown command"},
+        {"steps 200\nopen nowhere\n", 1, "no screen is named 'nowhere'"},
+        {"steps 200\nopen options\nsteps 2\nexpect UIOptions\nopen map\nsteps 2\ntop\n", 0, "UIMap"},
         {"until UIMap 50\n", 1, "expected UIMap within 50 steps"},
         {"steps 200\nkey 27\nsteps 30\nkey 13\nsteps 30\nclick 1 1\n", 1, "the game has ended"},
         {"# nothing but a comment\n\ntop\n", 0, "UILoading"},

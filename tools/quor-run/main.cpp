@@ -12,6 +12,7 @@
 //   expect TEXT    fails unless top would print TEXT
 //   until TEXT MAX steps until top would print TEXT; fails after MAX steps
 //   play           the reference player finishes the level on the game screen
+//   open NAME      resets the stack to a registered screen (map, options, ...)
 //   copy FILE DEST copies a file of the game folder as it is now (profiles.ini)
 // Blank lines and lines starting with # are skipped. Exit 0 when the whole
 // scenario ran, 1 when a command failed, 2 on bad usage.

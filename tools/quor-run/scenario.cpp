@@ -253,7 +253,7 @@ int Scenario::run(const std::string& line, int lineNumber)
     if (!(in >> command) || command[0] == '#')
         return SCENARIO_OK;
     auto number = [&in](long* out) { return static_cast<bool>(in >> *out); };
-    bool input = command == "move" || command == "click" || command == "rclick" || command == "key" ||
+    bool input = command == "open" || command == "move" || command == "click" || command == "rclick" || command == "key" ||
                  command == "char" || command == "play";
     if (input && m_ended)
         return fail(lineNumber, "%s: the game has ended", command.c_str());
@@ -310,6 +310,17 @@ int Scenario::run(const std::string& line, int lineNumber)
         }
         if (!grScreenshot(resolve(path).c_str()))
             return fail(lineNumber, "shot: cannot write %s", path.c_str());
+    } else if (command == "open") {
+        std::string name;
+        if (!(in >> name))
+            return fail(lineNumber, "open needs a screen name");
+        UIWnd* screen = screenCreate(name.c_str());
+        if (!screen)
+            return fail(lineNumber, "open: no screen is named '%s'", name.c_str());
+        // Menus show over the background, as their callers open them.
+        if (!dynamic_cast<UIMenu*>(screen))
+            screen = new UIRootMenu(screen);
+        resetScreens(screen);
     } else if (command == "copy") {
         std::string from, to;
         if (!(in >> from >> to))
