@@ -2,6 +2,7 @@
 // reading limits, the events that write profiles and a corrupt file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -63,7 +64,8 @@ protected:
         profileReset();
     }
     static IniMap onDisk() { return parseIni(readFile("profiles.ini")); }
-    TempDir dir;
+    // Every change is written at once; a memory-backed folder keeps the syncs cheap.
+    TempDir dir{std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp"};
 };
 
 TEST_F(ProfileTest, NewPlayerFileHoldsExactlyTheProfileKeys)
@@ -353,7 +355,7 @@ TEST_F(ProfileTest, CorruptFileNeverCrashesNorLosesIntactPlayers)
     const IniMap goodMap = parseIni(good);
 
     std::mt19937 gen(7);
-    for (int round = 0; round < 100; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         std::string bad = good;
         int kind = round % 4;
         size_t pos = gen() % bad.size();
@@ -369,6 +371,16 @@ TEST_F(ProfileTest, CorruptFileNeverCrashesNorLosesIntactPlayers)
         writeFile("profiles.ini", bad);
         const IniMap before = parseIni(bad);
 
+        // The player list of the selection screen, read from the damaged file.
+        const int count = profileCount();
+        ASSERT_GE(count, 0);
+        for (int i = 0; i < count; ++i) {
+            std::string listed = profileNameAt(i);
+            ASSERT_FALSE(listed.empty()) << "round " << round << " entry " << i;
+            EXPECT_TRUE(profileExists(listed.c_str())) << "round " << round << " " << listed;
+        }
+        EXPECT_STREQ(profileNameAt(count), "");
+        EXPECT_STREQ(profileNameAt(-1), "");
         profileReset();
         loadProfile("");
         loadProfile("Ben");
