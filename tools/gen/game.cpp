@@ -482,7 +482,7 @@ void addGamePictures() {
     for (int b = 0; b < 3; b++)
         for (int i = 0; i < (b ? 2 : 3); i++)
             job("data/gfx/map/cloud_" + std::string(band[b]) + std::to_string(i + 1) + ".tga", 260 - i * 40, 110 - b * 10,
-                TGA24A, [b, i](Canvas& c) { softCloud(c, 8, 8, c.w - 16, c.h - 16, 200 + b * 10 + i, 0.8); });
+                TGA24A, [b, i](Canvas& c) { softCloud(c, 8, 8, c.w - 16, c.h - 16, 200 + b * 10 + i, 0.55); });
     // --- comics pages ---
     static const Page pages[8] = {
         {{"Winter fell on the kingdom and would not leave.", "The blossom froze on every bough.", "Young Aren took up his father's sword."}, {1, 5, 0}},
