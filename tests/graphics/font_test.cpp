@@ -236,7 +236,7 @@ TEST_F(FontTest, MetricsMutation)
     const std::string seed = "0 20 3\n65 0 0 -2 10 1\n66 10 0 0 12 0\n32 0 0 0 0 0\n";
     std::mt19937 rng(99);
     const char alphabet[] = "0123456789-. ,x\n";
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 1500; ++round) {
         std::string m = seed;
         const int kind = round % 3;
         if (kind == 0)

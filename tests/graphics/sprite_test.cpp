@@ -339,7 +339,7 @@ TEST_F(SpriteTest, DamagedAlphaFilesLoadSafely)
     const std::vector<uint8_t> jpeg = makeJpeg(40, 30, 1, grey, 70);
     grWriteFile("pic.tga", makeTga(40, 30, 32, solid(40, 30, 0x80FFFFFF)));
     std::mt19937 rng(7);
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 1200; ++round) {
         std::vector<uint8_t> bytes = round % 2 ? good : jpeg;
         if (round % 3 == 0)
             bytes.resize(rng() % bytes.size());
@@ -355,5 +355,29 @@ TEST_F(SpriteTest, DamagedAlphaFilesLoadSafely)
         grBlit(0, 0, s);
         end();
         sprRelease(s);
+    }
+    // Damaged colour images beside an intact alpha image: a picture of one
+    // tile and one wide enough to be split.
+    const std::vector<uint8_t> wide = makeTga(300, 12, 32, solid(300, 12, 0xC0406080));
+    grWriteFile("_wide.tga", makeTga(300, 12, 24, solid(300, 12, 0xFF808080)));
+    for (int round = 0; round < 1200; ++round) {
+        const int kind = round % 3;
+        std::vector<uint8_t> bytes = kind == 0 ? good : kind == 1 ? jpeg : wide;
+        if (round % 4 == 0)
+            bytes.resize(rng() % bytes.size());
+        else
+            for (int k = 0; k < 3; ++k)
+                bytes[rng() % std::min<size_t>(bytes.size(), 40)] = uint8_t(rng());
+        const char* colour = kind == 0 ? "dc.tga" : kind == 1 ? "dc.jpg" : "wide.tga";
+        grWriteFile(colour, bytes);
+        CSprite* s = sprGet(colour, kind == 2 ? "_wide.tga" : "pic.tga");
+        ASSERT_NE(s, nullptr);
+        ASSERT_GE(s->width, 0);
+        frame();
+        grBlit(0, 0, s);
+        grDrawSprite(5, 5, SpriteRef{s, 't'}, 50, -20, 0, 0, 0, 0, 30.0f);
+        end();
+        sprRelease(s);
+        platformMessageBoxClear();
     }
 }

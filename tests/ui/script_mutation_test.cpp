@@ -120,7 +120,7 @@ TEST_F(MutationTest, CorruptMenuScriptsNeverCrash)
 {
     putFile("keys.ini", kKeys);
     Lcg r{12345};
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         putFile("menu.ini", mutate(kMenu, r));
         iniCloseAll();
         SCOPED_TRACE(i);
@@ -132,7 +132,7 @@ TEST_F(MutationTest, CorruptKeyFrameFilesNeverCrash)
 {
     putFile("menu.ini", kMenu);
     Lcg r{777};
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         putFile("keys.ini", mutate(kKeys, r));
         iniCloseAll();
         SCOPED_TRACE(i);
