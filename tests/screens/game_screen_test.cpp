@@ -131,3 +131,40 @@ TEST_F(GameScreenTest, AbortYesLeavesOnlyTheMainMenuOverTheBackground)
     EXPECT_EQ(className(menu()), "UIMainMenu");
     EXPECT_EQ(g_profile.modes[PUZZLE].level, 1);
 }
+
+TEST_F(GameScreenTest, ClicksWhileTheScreenFadesOutDoNotReachTheBoard)
+{
+    QuorGame& g = *game->game;
+    for (int i = 0; i < 2000 && !(g.inputOpen() && g.isBoardQuiet()); ++i)
+        frames(1);
+    ASSERT_TRUE(g.inputOpen());
+    QuorLevel& lv = *g.level;
+    const QuorFieldCell* cell = lv.cellAt(3, uint16_t(lv.top + 3));
+    ASSERT_NE(cell, nullptr);
+    int cx = cell->x + g_settings.field.cell_xs / 2, cy = cell->y + g_settings.field.cell_ys / 2;
+    // While playing, a click picks the cell; the right button drops it again.
+    click(cx, cy);
+    EXPECT_EQ(g.selectedCell, cell);
+    root->keyDown(VK_RBUTTON_CODE, at(cx, cy));
+    root->keyUp(VK_RBUTTON_CODE, at(cx, cy));
+    EXPECT_EQ(g.selectedCell, nullptr);
+
+    key(VK_ESCAPE_CODE);
+    ASSERT_EQ(game->closing, 1);
+    click(cx, cy);
+    EXPECT_EQ(g.selectedCell, nullptr);
+}
+
+TEST_F(GameScreenTest, AMoveBetweenPressAndReleaseCancelsTheMenuButton)
+{
+    UIWnd* button = game->menuButton;
+    ASSERT_NE(button, nullptr);
+    int bx = button->x + 5, by = button->y + 5;
+    move(bx, by);
+    root->keyDown(VK_LBUTTON_CODE, at(bx, by));
+    EXPECT_EQ(button->state, WND_PRESS);
+    move(bx + 1, by);
+    EXPECT_EQ(button->state, WND_ACTIVE);
+    root->keyUp(VK_LBUTTON_CODE, at(bx + 1, by));
+    EXPECT_EQ(game->closing, 0) << "no command followed";
+}
