@@ -311,10 +311,15 @@ TEST(SoundFileMutation, DamagedOggNeverCrashes)
 TEST_F(SoundTest, DamagedFilesMakeSilentOrPlayableSounds)
 {
     Bytes wav = sndtest::simpleWav(1, 11025, 8, sndtest::pattern(300));
-    Bytes ogg = sndtest::makeOgg(2, 11025, 3000);
+    // Long enough for audio pages that damage leaves decodable.
+    Bytes ogg = sndtest::makeOgg(2, 11025, 4 * 11025);
     int made = 0;
     for (const auto& [ext, good] : {std::pair{"wav", wav}, std::pair{"ogg", ogg}}) {
-        for (const Bytes& b : mutations(good, 60, good.size() / 13 + 1)) {
+        std::vector<Bytes> all = mutations(good, 60, good.size() / 13 + 1);
+        // Damage behind the headers too: files that open and play damaged data.
+        for (Bytes& b : mutations(good, 60, good.size(), ext == std::string("ogg") ? oggAudioStart(good) : 44))
+            all.push_back(std::move(b));
+        for (const Bytes& b : all) {
             std::string path = tmp.write(std::string("m") + std::to_string(made++) + "." + ext, b);
             for (uint32_t type : {SNDTYPE_SOUND, SNDTYPE_MUSIC}) {
                 CSoundDX* s = sndCreate(path.c_str(), type);
