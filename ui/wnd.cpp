@@ -324,10 +324,14 @@ void UIWnd::hoverAt(uint32_t pos)
 
 void UIWnd::setCaption(const char* format, ...)
 {
+    if (!format) {
+        setCaptionText("");
+        return;
+    }
     char text[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format ? format : "", args);
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
     setCaptionText(text);
 }

@@ -51,10 +51,10 @@ TEST_F(FontTest, MetricsExampleAndWidths)
     EXPECT_TRUE(f->isFont());
     EXPECT_EQ(fontLineHeight(f), 20);
     EXPECT_EQ(f->area[2], 10);  // space advance: line height / 2
-    EXPECT_EQ(f->glyphInfo['A'][0], 10);
+    EXPECT_EQ(f->glyphInfo[unsigned('A')][0], 10);
     EXPECT_EQ(f->glyphOffset('A'), -2);
     EXPECT_EQ(f->glyphExtra('A'), 1);
-    EXPECT_EQ(f->glyphPos['A'][0], 0);
+    EXPECT_EQ(f->glyphPos[unsigned('A')][0], 0);
     EXPECT_EQ(fontTextWidth(f, "A"), 9);
     EXPECT_EQ(fontTextWidth(f, "A A"), 28);
     EXPECT_EQ(fontTextWidth(f, "A A", 2), 19);
@@ -214,8 +214,8 @@ TEST_F(FontTest, GlyphOutsideImageIsCleared)
 {
     writeFont("f.tga", 1, "0 20 3 65 250 0 0 10 0 66 0 0 9 4 -9 300 0 0 0 5 0");
     CGraphFont* f = fontGet("f.tga");
-    EXPECT_EQ(f->glyphInfo['A'][0], 0);
-    EXPECT_EQ(f->glyphInfo['B'][0], 4);
+    EXPECT_EQ(f->glyphInfo[unsigned('A')][0], 0);
+    EXPECT_EQ(f->glyphInfo[unsigned('B')][0], 4);
     EXPECT_EQ(f->glyphOffset('B'), 1);   // 9 keeps its low three bits
     EXPECT_EQ(f->glyphExtra('B'), -1);
 }
@@ -226,7 +226,7 @@ TEST_F(FontTest, NumberRuleOfMetricsFiles)
     writeFont("f.tga", 1, "v1.5;h=20 n:1 {65|0|0|-1|7|2}");
     CGraphFont* f = fontGet("f.tga");
     EXPECT_EQ(fontLineHeight(f), 20);
-    EXPECT_EQ(f->glyphInfo['A'][0], 7);
+    EXPECT_EQ(f->glyphInfo[unsigned('A')][0], 7);
     EXPECT_EQ(fontTextWidth(f, "A"), 8);
 }
 
