@@ -365,24 +365,19 @@ int UIDialogYesNo::update(int dt)
     return UIDialog::update(dt);
 }
 
-namespace {
-
-bool isYesNoEscape(const SenderName& n) { return n.is("yes") || n.is("no") || n.is("escape"); }
-
-}  // namespace
-
-UIDialogExitGame::UIDialogExitGame() : UIDialogYesNo("data/scripts/menu/dialogs/exit.ini") {}
-
-int UIDialogExitGame::command(UIWnd* sender)
+// Acted on only while open: yes, no and Escape close the dialog with their name.
+int UIDialogYesNo::command(UIWnd* sender)
 {
     if (phase != OPEN)
         return 1;
     SenderName from(sender);
     UIWnd::command(sender);
-    if (isYesNoEscape(from))
+    if (from.is("yes") || from.is("no") || from.is("escape"))
         close(from.text);
     return 1;
 }
+
+UIDialogExitGame::UIDialogExitGame() : UIDialogYesNo("data/scripts/menu/dialogs/exit.ini") {}
 
 void UIDialogExitGame::onClosed(const CStr& commandName)
 {
@@ -395,17 +390,6 @@ void UIDialogExitGame::onClosed(const CStr& commandName)
 }
 
 UIDialogAbortGame::UIDialogAbortGame() : UIDialogYesNo("data/scripts/menu/dialogs/abort.ini") {}
-
-int UIDialogAbortGame::command(UIWnd* sender)
-{
-    if (phase != OPEN)
-        return 1;
-    SenderName from(sender);
-    UIWnd::command(sender);
-    if (isYesNoEscape(from))
-        close(from.text);
-    return 1;
-}
 
 // Yes: a main menu in the in-game menu's wrapper, the game screen below
 // destroyed, and the wrapper's other screens removed.

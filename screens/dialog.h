@@ -123,6 +123,8 @@ void dialogStepVeil(ScreenFader& veil, bool closing);
 class UIDialogYesNo : public UIDialog {
 public:
     int update(int dt) override;
+    // yes, no and Escape close the dialog with their name (exit and abort).
+    int command(UIWnd* sender) override;
 
 protected:
     explicit UIDialogYesNo(const char* scriptName);
@@ -132,7 +134,6 @@ protected:
 class UIDialogExitGame : public UIDialogYesNo {
 public:
     UIDialogExitGame();
-    int command(UIWnd* sender) override;
     void onClosed(const CStr& pendingCommand) override;
 };
 
@@ -140,7 +141,6 @@ public:
 class UIDialogAbortGame : public UIDialogYesNo {
 public:
     UIDialogAbortGame();
-    int command(UIWnd* sender) override;
     void onClosed(const CStr& pendingCommand) override;
 };
 
