@@ -5,7 +5,7 @@
 #include "content/registry.h"
 #include "content/settings.h"
 #include "content/time_bar.h"
-#include "foundation/temp_dir.h"
+#include "common/temp_dir.h"
 #include "graphics/gr.h"
 #include "platform/soft_device.h"
 #include "tests/content/test_pictures.h"

@@ -10,7 +10,7 @@
 
 #include "content/profile.h"
 #include "content/settings.h"
-#include "foundation/temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "content/registry.h"
 #include "foundation/ini.h"
 #include "graphics/gr.h"
@@ -41,16 +42,9 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/quor-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        char cwd[PATH_MAX];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        m_old = cwd;
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
+        ASSERT_TRUE(m_dir.ok());
         std::filesystem::create_directories("data/scripts");
         std::filesystem::create_directories("data/gfx");
-        iniCloseAll();
         windowSetHeadless(true);
         timerUseVirtual(true);
         platformMessageBoxClear();
@@ -62,10 +56,6 @@ protected:
         grDone();
         iniCloseAll();
         timerUseVirtual(false);
-        if (chdir(m_old.c_str()) != 0)
-            std::perror("chdir");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     // One section per name, each with its own 16 x 16 picture.
     void writeSprites(const std::vector<std::string>& sections, const std::string& extra = "")
@@ -83,7 +73,7 @@ protected:
     }
     static std::string nameOf(const SpriteRef& r) { return r.sprite ? sprExt(r.sprite)->name() : "<empty>"; }
 
-    std::string m_dir, m_old;
+    TempDir m_dir;
 };
 
 }  // namespace

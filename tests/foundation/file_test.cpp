@@ -9,7 +9,7 @@
 
 #include "foundation/file.h"
 #include "foundation/ini.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace {
 

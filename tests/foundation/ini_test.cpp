@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "foundation/ini.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "foundation/log.h"
-#include "temp_dir.h"
+#include "common/temp_dir.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "board_draw_scene.h"
 #include "foundation/file.h"
-#include "foundation/temp_dir.h"
+#include "common/temp_dir.h"
 
 using namespace board_scene;
 

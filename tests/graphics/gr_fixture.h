@@ -15,7 +15,7 @@
 #include <jpeglib.h>
 
 #include "foundation/ini.h"
-#include "foundation/temp_dir.h"
+#include "common/temp_dir.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
 #include "platform/clock.h"

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace sndtest {
 
 using Bytes = std::vector<uint8_t>;
@@ -155,25 +157,10 @@ inline Bytes makeOgg(int channels, int rate, long frames, float freq = 440.0f)
     return out;
 }
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempDir {
+// The shared temporary folder, with files named by their full paths.
+class TempDir : public ::TempDir {
 public:
-    TempDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quor_sound_XXXXXX").string();
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        if (mkdtemp(buf.data()))
-            m_path = buf.data();
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    std::string file(const std::string& name) const { return path() + "/" + name; }
     // Writes bytes (or text) to a file in the folder; returns its path.
     std::string write(const std::string& name, const Bytes& data) const
     {
@@ -190,9 +177,6 @@ public:
     {
         return write(name, Bytes(text.begin(), text.end()));
     }
-
-private:
-    std::string m_path;
 };
 
 }  // namespace sndtest

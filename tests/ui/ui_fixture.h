@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/ini.h"
-#include "foundation/temp_dir.h"
+#include "common/temp_dir.h"
 #include "graphics/font.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
