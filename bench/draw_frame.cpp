@@ -89,7 +89,9 @@ Scene makeScene()
     std::string fh = "0 16 96";
     for (int c = 33; c < 129; ++c) {
         const int i = c - 33;
-        fh += " " + std::to_string(c) + " " + std::to_string((i % 32) * 8) + " " + std::to_string((i / 32) * 16) + " 0 7 1";
+        char group[48];
+        std::snprintf(group, sizeof group, " %d %d %d 0 7 1", c, (i % 32) * 8, (i / 32) * 16);
+        fh += group;
     }
     FILE* f = std::fopen("font.fh", "wb");
     if (f) {
