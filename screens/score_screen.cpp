@@ -146,7 +146,9 @@ int UIComics::draw()
 void UIComics::onClosed(const CStr&)
 {
     UIWnd* container = parent;
-    if (comicsPageSection(uint16_t(page + 1), isFinal)[0]) {
+    // A page that never loaded has no pages after it.
+    bool loaded = comicsPageSection(page, isFinal)[0] != 0;
+    if (loaded && comicsPageSection(uint16_t(page + 1), isFinal)[0]) {
         screenSwitch(this, new UIComics(uint16_t(page + 1), isFinal));
     } else if (isFinal) {
         resetScreens(new UIRootMenu(new UIMainMenu));

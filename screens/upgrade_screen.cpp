@@ -235,6 +235,8 @@ int UIUpgradeMenu::keyDown(int key, uint32_t param)
     if (!chosen)
         return 1;
     if (money < chosen->price) {
+        // The dialog takes the button's release and the shop never sees it.
+        chosen->release(key, param);
         screenAddTo(parent, new UIDialogNoMoneyToBuyThisBonus);
         return 1;
     }

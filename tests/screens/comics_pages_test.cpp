@@ -17,9 +17,11 @@ using namespace screentest;
 
 namespace {
 
-// Level 1 has the pages 1, 2 and 4; level 2 has none; level 5 has an empty section.
+// Level 1 has the pages 1, 2 and 4; level 2 has none; level 3 lacks page 1
+// but has pages 2 and 3; level 5 has an empty section.
 const char* kComics =
     "[1]\n1=pg_red\n2=pg_green\n4=pg_blue\n"
+    "[3]\n2=pg_green\n3=pg_green\n"
     "[5]\n"
     "[final]\n1=pg_blue\n2=pg_red\n";
 const char* kSprites =
@@ -82,7 +84,7 @@ TEST_F(ComicsPagesTest, ALevelWithoutItsFirstPageGoesToTheGameUnseen)
     struct Case {
         uint16_t level;
         const char* why;
-    } cases[] = {{2, "no section"}, {5, "no pages"}};
+    } cases[] = {{2, "no section"}, {5, "no pages"}, {3, "pages, but not page 1"}};
     for (const Case& c : cases) {
         g_profile.mode().level = c.level;
         show(new UIComics(1, 0));
@@ -130,6 +132,27 @@ TEST_F(ComicsPagesTest, FinalComicsEndInANewMainMenuWithEveryOtherScreenGone)
     g_profile.mode().level = 46;
     openScreen(new UIComics(1, 1));
     EXPECT_EQ(readAll(VK_RBUTTON_CODE), (std::vector<uint32_t>{kBlue, kRed})) << "any mouse button turns a page";
+    ASSERT_EQ(root->childCount(), 1);
+    auto* rm = dynamic_cast<UIRootMenu*>(top());
+    ASSERT_NE(rm, nullptr);
+    EXPECT_NE(dynamic_cast<UIMainMenu*>(rm->children[rm->childCount() - 1]), nullptr);
+}
+
+TEST_F(ComicsPagesTest, FinalComicsWithoutTheirFirstPageGoStraightToTheMainMenu)
+{
+    putFile("data/scripts/game/comics.ini", "[final]\n2=pg_green\n3=pg_green\n");
+    iniCloseAll();
+    show(new UIRootMenu(new UIMainMenu));
+    openScreen(new UIWindow);
+    openScreen(new UIComics(1, 1));
+    int steps = 0;
+    while (comics() && steps < 10) {
+        drawFrame(*root);
+        EXPECT_EQ(countInRow(75, kGreen), 0) << "step " << steps;
+        frames(1);
+        ++steps;
+    }
+    EXPECT_LE(steps, 2);
     ASSERT_EQ(root->childCount(), 1);
     auto* rm = dynamic_cast<UIRootMenu*>(top());
     ASSERT_NE(rm, nullptr);

@@ -421,6 +421,40 @@ TEST_F(UpgradeShopTest, TooLittleMoneyShowsTheNoMoneyDialogAndChangesNothing)
     EXPECT_EQ(fileValue("Ann", "ARCADE_IB1"), "1");
 }
 
+TEST_F(UpgradeShopTest, ClicksTheMoneyCannotPayLeaveTheItemWhereItWas)
+{
+    helmet = 1;
+    UIUpgradeMenu* s = openShop(13, 30);
+    ASSERT_NE(s, nullptr);
+    // The no-money dialog takes the button's release; the ok click moves the
+    // mouse off the item before the shop sees it again.
+    for (int round = 1; round <= 3; ++round) {
+        for (Item item : {X2, HELMET}) {
+            clickItem(item);
+            ASSERT_NE(dynamic_cast<UIDialogNoMoneyToBuyThisBonus*>(top()), nullptr) << round;
+            ASSERT_NE(openedDialog(), nullptr) << round;
+            click(350, 310);
+            ASSERT_TRUE(backToShop()) << round;
+        }
+        const UpgradeGameBonusButton& x2 = s->bonuses[BONUS_X2];
+        EXPECT_EQ(x2.x, 320) << round;
+        EXPECT_EQ(x2.y, 250) << round;
+        EXPECT_EQ(x2.previewed, 0) << round;
+        EXPECT_NE(s->armour[ARMOUR_HELMET].look, UpgradeMenuButton::LOOK_PRESSED) << round;
+    }
+
+    // Its picture and the place that answers the mouse are where they started.
+    move(700, 20);
+    drawFrame(*root);
+    EXPECT_EQ(pixel(320, 250), bonusColour(0, 0) & 0xFFFFFF);
+    EXPECT_EQ(pixel(360, 290), 0u);
+    move(320, 250);
+    EXPECT_EQ(s->bonuses[BONUS_X2].hovered, 1) << "the picture's corner still belongs to it";
+    move(361, 291);
+    EXPECT_EQ(s->bonuses[BONUS_X2].hovered, 0);
+    EXPECT_EQ(s->money, 30);
+}
+
 // --- the picture and the way out ---
 
 TEST_F(UpgradeShopTest, DrawsTheOffersAndTheHeroInWhatWasBought)
