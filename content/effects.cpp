@@ -60,7 +60,8 @@ void FxScoreTexts::draw() const
 
 FxCellBreaks::FxCellBreaks()
 {
-    rng.state = static_cast<uint32_t>(timerNow());
+    // The clock runs past 32 bits of milliseconds; the seed keeps the low ones.
+    rng.state = static_cast<uint32_t>(static_cast<int64_t>(timerNow()));
 }
 
 // The four quarters start where they lie in the cell picture; the random

@@ -185,7 +185,7 @@ void weatherStart(int32_t season)
     default:
         return;
     }
-    w.rng.state = static_cast<uint32_t>(timerNow());
+    w.rng.state = static_cast<uint32_t>(static_cast<int64_t>(timerNow()));
 }
 
 void weatherStep(int32_t season, int32_t ms)

@@ -38,7 +38,7 @@ ContentLoader g_contentLoader = loadGameContent;
 
 // Seeds for the background's generators: the clock, spread per object so
 // that clouds and twigs placed in the same millisecond still differ.
-uint32_t backgroundSeed(uint32_t salt) { return uint32_t(int32_t(timerNow())) + salt * 7919u; }
+uint32_t backgroundSeed(uint32_t salt) { return uint32_t(int64_t(timerNow())) + salt * 7919u; }
 uint32_t g_seedSalt = 0;
 
 // The last placement, shared by the three clouds.
