@@ -396,6 +396,7 @@ public:
         : m_thread([this, &dev] {
               while (!m_stop) {
                   dev.advanceMs(10);
+                  m_fedMs += 10;
                   std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
           })
@@ -406,9 +407,12 @@ public:
         m_stop = true;
         m_thread.join();
     }
+    // Milliseconds of sound mixed so far.
+    uint32_t fedMs() const { return m_fedMs; }
 
 private:
     std::atomic<bool> m_stop{false};
+    std::atomic<uint32_t> m_fedMs{0};
     std::thread m_thread;
 };
 
@@ -433,9 +437,9 @@ TEST(SoundThread, RefillsWhileTheGameThreadWorks)
     sndSetVolume(s, 1.0f);
     sndPlay(s, 0);
     {
+        // 1.5 s of sound, however long the machine takes to mix it.
         Feeder feeder(dev);
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
+        while (feeder.fedMs() < 1500) {
             CSound* e = sndGet(effect.c_str());
             sndPlay(e, 0);
             sndPlayAuto(effect.c_str());
