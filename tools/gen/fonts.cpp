@@ -49,7 +49,23 @@ void renderFont(const FontSpec& f) {
     int x = 0;
     for (int code = 33; code < 256; code++) {
         uint32_t uni = code >= 128 && code < 160 ? cp1252[code - 128] : uint32_t(code);
-        if (!uni || code == 0xA0 || code == 0xAD) continue;
+        if (!uni || code == 0xAD) continue;
+        if (code == 0xA0) {
+            // The engine spaces words by half the line height, far wider than
+            // the face's own space; texts join their words with this blank
+            // glyph of the face's space advance instead.
+            if (FT_Load_Char(face, ' ', FT_LOAD_DEFAULT)) continue;
+            Glyph gl;
+            gl.code = code;
+            gl.bw = gl.bh = gl.left = gl.top = 0;
+            gl.w = std::max(1, int((face->glyph->advance.x + 32) >> 6) + (o > 1 ? 1 : 0));
+            gl.x = x;
+            gl.offset = 0;
+            gl.extra = 0;
+            x += gl.w + 1;
+            glyphs.push_back(std::move(gl));
+            continue;
+        }
         FT_UInt gi = FT_Get_Char_Index(face, uni);
         if (!gi || FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
         FT_GlyphSlot g = face->glyph;

@@ -222,6 +222,12 @@ void addUiPictures() {
             crop(f, p, k.x, k.y);
             saveTGA32(std::string("data/gfx/dialog/") + k.name + ".tga", p);
         }
+        // The dialog scripts lay this over the body: the engine leaves a
+        // one-pixel gap between the left brink and the centre.
+        Canvas body(16, 16);
+        setRGB(body.cr, hex(0x2E2A66));
+        cairo_paint(body.cr);
+        saveTGA32("data/gfx/dialog/body.tga", body);
         Canvas empty(2, 2);
         saveTGA32("data/gfx/dialog/left.tga", empty);
         saveTGA32("data/gfx/dialog/right.tga", empty);
