@@ -126,7 +126,7 @@ void UIMap::placeCloud(MapCloud& c)
 {
     if (c.firstUse) {
         c.firstUse = 0;
-        c.seed = uint32_t(int32_t(timerNow())) + uint32_t(&c - clouds) * 7919u;
+        c.seed = uint32_t(int64_t(timerNow())) + uint32_t(&c - clouds) * 7919u;
         if (cloudDirection == 255)
             cloudDirection = uint8_t(cloudRandom(c) * 2 / 32768);
     }

@@ -188,6 +188,18 @@ TEST_F(MapTest, CloudsDriftingLeftComeBackFromTheRight)
     EXPECT_LE(c.speed, 9);
 }
 
+// The clock passes 2^31 ms after some 25 days of running; the clouds must
+// still be seeded from it rather than all from one clipped value.
+TEST_F(MapTest, CloudsPlacedPastTwoToTheThirtyOneMillisecondsFollowTheClock)
+{
+    points({100});
+    timerAdvance(3.0e9);
+    uint32_t first = openMap(1)->clouds[0].seed;
+    timerAdvance(1.0e6);
+    uint32_t later = openMap(1)->clouds[0].seed;
+    EXPECT_NE(first, later);
+}
+
 TEST_F(MapTest, ButtonsLeadToTheComicsOrTheMainMenu)
 {
     points({100, 200});
