@@ -155,7 +155,7 @@ bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, i
         bool hasValue = false;
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
+            arg.resize(eq);
             hasValue = true;
         }
         if (arg == "--headless" && !hasValue) {

@@ -23,7 +23,7 @@ void setWideCaption(UIWnd* w, const wchar16* text)
     if (!w || !text || !text[0])
         return;
     int i = 0;
-    for (; text[i] && i < kUpgradeDescSize - 1; ++i)
+    for (; i < kUpgradeDescSize - 1 && text[i]; ++i)
         w->caption[i] = text[i];
     w->caption[i] = 0;
 }
