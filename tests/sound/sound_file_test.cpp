@@ -243,18 +243,22 @@ TEST(SoundFileMutation, DamagedWavNeverReadsPastItsData)
     sndtest::TempDir tmp;
     Bytes good = riff({chunk("fmt ", fmtBody(2, 22050, 16)), chunk("LIST", Bytes(5, 'i')),
                        chunk("data", sndtest::pattern(600))});
-    int opened = 0;
-    for (const Bytes& b : mutations(good, 400, 1)) {
+    int opened = 0, refused = 0;
+    for (const Bytes& b : mutations(good, 2400, 1)) {
         std::string path = tmp.write("m.wav", b);
         CFileWAV wav;
-        if (wav.open(path.c_str()) != 0)
+        if (wav.open(path.c_str()) != 0) {
+            ++refused;
             continue;
+        }
         ++opened;
         ASSERT_TRUE(audioFormatValid(wav.format));
         ASSERT_LE(wav.size, b.size());
         readAllWays(wav);
     }
-    EXPECT_GT(opened, 0);
+    // Both outcomes are common: the damaged paths of the reader really run.
+    EXPECT_GT(opened, 1000);
+    EXPECT_GT(refused, 500);
 }
 
 // Where the audio of an Ogg file starts: the first page past the headers
