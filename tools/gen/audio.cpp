@@ -415,7 +415,7 @@ void addSounds() {
         return reverb(b, SR, 0.3);
     });
     effect("bonus_lightning", false, [] {
-        Buf b = sweepNoise(0.5, 7000, 600, 31, 0.01, 0.7);
+        Buf b = sweepNoise(0.5, 5000, 500, 31, 0.01, 0.9);
         Buf z = tone(0.35, 1600, 150, 7, 2);
         SVF f;
         for (float& x : z) { f.run(x, 3000, 0.7, SR); x = float(f.lp); }
@@ -464,9 +464,11 @@ void addSounds() {
     const char* picks[3] = {"bonus_helmet_pickup", "bonus_hand_pickup", "bonus_sword_pickup"};
     for (int i = 0; i < 3; i++) effect(picks[i], false, [i] { return arpeggio({79 + i * 2, 86 + i * 2}, 0.08, 0.5, 0.8, true); });
     effect("obstacle_snow", true, [] {
+        // A soft whoosh: the hiss stays under 3 kHz, snow is not steam.
         Buf b = sweepNoise(1.6, 400, 1500, 61, 0.4, 0.8);
-        Buf c = sweepNoise(1.6, 3000, 1200, 62, 0.6, 1.5);
-        for (size_t i = 0; i < b.size(); i++) b[i] += c[i] * 0.5f;
+        Buf c = sweepNoise(1.6, 2200, 900, 62, 0.6, 1.5);
+        SVF f;
+        for (size_t i = 0; i < b.size(); i++) { f.run(b[i] + c[i] * 0.5f, 3000, 0.7, SR); b[i] = float(f.lp); }
         b.resize(b.size() + size_t(0.3 * SR), 0);
         return reverb(b, SR, 0.4);
     });
@@ -517,15 +519,28 @@ std::vector<Note> makePhrase(Rng& rng, const int* chords, bool calm, int lift, b
     static const std::vector<std::vector<int>> gentle = {{4, 4}, {2, 2, 4}, {6, 2}, {3, 1, 4}, {2, 2, 2, 2}};
     const auto& lib = calm ? gentle : lively;
     std::vector<int> r1 = lib[size_t(rng.below(int(lib.size())))], r2 = lib[size_t(rng.below(int(lib.size())))];
+    if (echo) {
+        // The answer opens with the question's two bars of rhythm.
+        r1.clear();
+        r2.clear();
+        for (const Note& n : *echo) {
+            if (n.pos < 8) r1.push_back(n.len);
+            else if (n.pos < 16) r2.push_back(n.len);
+        }
+    }
     std::vector<int> cad = calm ? std::vector<int>{2, 6} : std::vector<int>{2, 2, 4};
     std::vector<Note> ph;
     int pos = 0;
     for (const auto* r : {&r1, &r2, &r1, &cad})
         for (int d : *r) { ph.push_back({0, pos, d}); pos += d; }
-    int prev = 4 + lift, dir = 1;
+    int prev = lift ? 6 : 2, dir = 1;
     for (size_t i = 0; i < ph.size(); i++) {
         Note& n = ph[i];
-        if (echo && i < echo->size() && (*echo)[i].pos == n.pos && n.pos < 16) { n.step = (*echo)[i].step; prev = n.step; continue; }
+        if (echo && n.pos < 16) {
+            n.step = (*echo)[i].step;
+            if (n.step != -100) prev = n.step;
+            continue;
+        }
         int chord = chords[n.pos / 8];
         bool last = i + 1 == ph.size();
         if (last) {
@@ -541,15 +556,15 @@ std::vector<Note> makePhrase(Rng& rng, const int* chords, bool calm, int lift, b
                 if (rel != 0 && rel != 2 && rel != 4) continue;
                 int d = (c - prev) * dir;
                 int cost = d <= 0 ? 10 - d : d;
-                if (c == prev) cost = 3;
+                if (c == prev) cost = 4;
                 if (cost < bestD) { bestD = cost; best = c; }
             }
             n.step = best;
         } else {
             n.step = prev + dir;
         }
-        n.step = std::clamp(n.step, lift, 9 + lift);
-        if (n.step >= 8 + lift) dir = -1;
+        n.step = std::clamp(n.step, lift, 7 + lift);
+        if (n.step >= 6 + lift) dir = -1;
         if (n.step <= 1 + lift) dir = 1;
         if (rng.below(5) == 0) dir = -dir;
         prev = n.step;
@@ -588,11 +603,15 @@ void renderTrack(const Track& tr) {
     auto ab = makePhrase(rng, chordsB + 4, tr.menu, 2, true, &qb);
     const int arpGame[4][8] = {{0, 1, 2, 1, 3, 1, 2, 1}, {0, 2, 1, 2, 3, 2, 1, 2}, {0, 1, 2, 3, 2, 1, 2, 1}, {0, 2, 3, 2, 1, 2, 3, 2}};
     const int* arp = arpGame[tr.seed % 4];
+    // The tune sits in the flute's and the music box's sweet range, the
+    // plucked accompaniment an octave under it.
+    const int melodyRoot = tr.root + (tr.root >= 67 ? 0 : 12);
     for (int b = 0; b < tr.bars; b++) {
         double t0 = b * bar;
         auto ch = chordSteps(b);
         int section = b / 8;
-        bool breakdown = section == 3 || (section == 2 && tr.bars - b <= 4 && tr.bars % 8 != 0);
+        // The last four bars of a long track drop the kick and the melody.
+        bool breakdown = section == 3 && b >= tr.bars - 4;
         // Strings on the chord, voiced around the melody's lower register.
         std::vector<double> notes;
         for (int s : ch) notes.push_back(tr.root + degree(s) - (tr.menu ? 0 : 12));
@@ -622,7 +641,7 @@ void renderTrack(const Track& tr) {
             }
         } else {
             for (int e = 0; e < 8; e++) {
-                int midi = tr.root + degree(tones[size_t(arp[e])]);
+                int midi = melodyRoot - 12 + degree(tones[size_t(arp[e])]);
                 float g = (e % 2 ? 0.17f : 0.22f) * (breakdown ? 1.2f : 1.0f);
                 mixIn(t0 + e * eighth, pluck(noteHz(midi), 0.7, MSR, 0.8, 1), g, e % 2 ? 0.35f : -0.35f, 0.25f);
             }
@@ -640,7 +659,7 @@ void renderTrack(const Track& tr) {
         // Melody: a flute (game) or music box (menu) on the phrase of this bar.
         const std::vector<Note>* ph = nullptr;
         int inSec = b % 8;
-        if (section == 0 || section == 2) ph = inSec < 4 ? &qa : &aa;
+        if (section == 0 || section >= 2) ph = inSec < 4 ? &qa : &aa;
         else if (section == 1) ph = inSec < 4 ? &qb : &ab;
         if (breakdown) ph = nullptr;
         if (ph) {
@@ -648,16 +667,16 @@ void renderTrack(const Track& tr) {
             for (const Note& n : *ph) {
                 if (n.pos < from || n.pos >= from + 8 || n.step == -100) continue;
                 double start = t0 + (n.pos - from) * eighth, dur = n.len * eighth;
-                int midi = tr.root + 12 + degree(n.step);
+                int midi = melodyRoot + degree(n.step);
                 if (tr.menu) {
-                    mixIn(start, musicBox(noteHz(midi + 12), std::max(1.5, dur + 1.0), MSR), 0.5f, 0.1f, 0.5f);
+                    mixIn(start, musicBox(noteHz(midi), std::max(1.5, dur + 1.0), MSR), 0.5f, 0.1f, 0.5f);
                 } else {
-                    mixIn(start, flute(noteHz(midi), dur * 0.92, MSR, uint32_t(midi + b)), 0.55f, 0.05f, 0.45f);
+                    mixIn(start, flute(noteHz(midi), dur * 0.92, MSR, uint32_t(midi + b)), 0.65f, 0.05f, 0.45f);
                 }
             }
         } else if (tr.menu == false && breakdown) {
             // The breakdown: a sparse counter-line of long flute notes.
-            if (b % 2 == 0) mixIn(t0, flute(noteHz(tr.root + 12 + degree(ch[1])), bar * 1.8, MSR, uint32_t(b)), 0.35f, -0.1f, 0.5f);
+            if (b % 2 == 0) mixIn(t0, flute(noteHz(melodyRoot + degree(ch[1])), bar * 1.8, MSR, uint32_t(b)), 0.35f, -0.1f, 0.5f);
         }
     }
     Buf wl = reverb(send, MSR, 1.0), wr = reverb(send, MSR, 1.0, 0.0023);
