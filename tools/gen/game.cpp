@@ -10,7 +10,7 @@ namespace gen {
 // the adventure pictures' layout.
 extern const int mapPoints[45][2];
 const int mapPoints[45][2] = {
-    {90, 470}, {190, 420}, {290, 460}, {390, 400}, {470, 320}, {560, 270}, {660, 300}, {760, 350}, {860, 400}, {960, 360}, {1060, 300}, {1170, 270}, {1690, 470}, {1778, 488}, {1867, 470}, {1955, 488}, {2044, 470}, {2132, 488}, {2221, 470}, {2310, 488}, {2310, 365}, {2221, 383}, {2132, 365}, {2044, 383}, {1955, 365}, {1867, 383}, {1778, 365}, {1690, 383}, {1690, 260}, {1778, 278}, {1867, 260}, {1955, 278}, {2044, 260}, {2132, 278}, {2221, 260}, {2310, 278}, {2310, 150}, {2232, 168}, {2155, 150}, {2077, 168}, {2000, 150}, {1922, 168}, {1845, 150}, {1767, 168}, {1690, 150}};
+    {90, 470}, {190, 420}, {290, 460}, {390, 400}, {470, 320}, {560, 270}, {660, 300}, {760, 350}, {860, 400}, {960, 360}, {1060, 300}, {1170, 270}, {1510, 400}, {1778, 488}, {1867, 470}, {1955, 488}, {2044, 470}, {2132, 488}, {2221, 470}, {2310, 488}, {2310, 365}, {2221, 383}, {2132, 365}, {2044, 383}, {1955, 365}, {1867, 383}, {1778, 365}, {1690, 383}, {1690, 260}, {1778, 278}, {1867, 260}, {1955, 278}, {2044, 260}, {2132, 278}, {2221, 260}, {2310, 278}, {2310, 150}, {2232, 168}, {2155, 150}, {2077, 168}, {2000, 150}, {1922, 168}, {1845, 150}, {1767, 168}, {1690, 150}};
 
 namespace {
 void panel(Canvas& c) {
@@ -395,16 +395,50 @@ void addGamePictures() {
         // The sea route of the ship, dotted.
         cairo_new_path(cr);
         cairo_move_to(cr, mapPoints[11][0] + 14, mapPoints[11][1] + 14);
-        cairo_curve_to(cr, 1330, 240, 1440, 300, 1500, 360);
-        cairo_curve_to(cr, 1560, 420, 1620, 470, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
+        cairo_curve_to(cr, 1300, 230, 1400, 280, 1450, 330);
+        cairo_curve_to(cr, 1480, 360, 1500, 390, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
         static const double dots[] = {2, 10};
         cairo_set_dash(cr, dots, 2, 0);
         setRGB(cr, {1, 1, 1}, 0.85);
         cairo_set_line_width(cr, 4);
         cairo_stroke(cr);
         cairo_set_dash(cr, nullptr, 0, 0);
-        Canvas cs(485, 440);
-        drawText(cr, SERIF_BOLD, 30, 1460, 50, "The Kingdom of Quor", hex(0xFFF4D8), hex(0x3A2A50), 3, 0);
+    });
+    // The map's title ribbon stays on the screen while the map scrolls (the
+    // words come from the script, so the ribbon carries none).
+    job("data/gfx/map/title.tga", 540, 76, TGA32, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        const double L = 50, R = 490;
+        auto tail = [](cairo_t* m, double x0, double dir) {
+            double x1 = x0 + dir * 58;
+            cairo_move_to(m, x0, 20);
+            cairo_line_to(m, x1, 20);
+            cairo_line_to(m, x1 - dir * 14, 42);
+            cairo_line_to(m, x1, 64);
+            cairo_line_to(m, x0, 64);
+            cairo_close_path(m);
+        };
+        auto band = [=](cairo_t* m) {
+            cairo_move_to(m, L, 8);
+            cairo_curve_to(m, L + 120, 14, R - 120, 14, R, 8);
+            cairo_line_to(m, R, 56);
+            cairo_curve_to(m, R - 120, 62, L + 120, 62, L, 56);
+            cairo_close_path(m);
+        };
+        softShadow(c, [&](cairo_t* m) { tail(m, L + 20, -1); tail(m, R - 20, 1); band(m); }, 2, 4, 4,
+                   {0.05, 0.03, 0.15}, 0.5);
+        for (int side = 0; side < 2; side++) {
+            tail(cr, side ? R - 20 : L + 20, side ? 1 : -1);
+            glossFill(cr, hex(0x2A2A70), side ? R - 20 : L - 38, 20, 58, 44);
+            setRGB(cr, hex(0xD8A848));
+            cairo_set_line_width(cr, 2.5);
+            cairo_stroke(cr);
+        }
+        band(cr);
+        glossFill(cr, hex(0x3A3A8A), L, 8, R - L, 52);
+        setRGB(cr, hex(0xF0C860));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
     });
     job("data/gfx/map/ship.tga", 120, 110, TGA32, [](Canvas& c) {
         cairo_t* cr = c.cr;
