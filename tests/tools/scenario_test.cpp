@@ -192,6 +192,17 @@ TEST_F(Scenario, InGameMenuResumesOpensOptionsAndScoreAndAborts)
     EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "1") << "an aborted level is not recorded";
 }
 
+// Arcade level 6 collects an adventure picture. A game opened over a game
+// must keep its own pieces: were the old one torn down after the new one was
+// built, its end would take the new level's pieces and win it at once.
+TEST_F(Scenario, AGameOpenedOverAGameKeepsItsOwnLevel)
+{
+    existingPlayer(0, 6);
+    ASSERT_EQ(run("steps 200\nexpect UIMainMenu\nopen game\nsteps 100\nopen game\nsteps 600\nexpect UIGame\n"), 0)
+        << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "ARCADE_LEVEL"), "6");
+}
+
 TEST_F(Scenario, ExitDialogYesEndsTheProgramAndWritesGameIni)
 {
     existingPlayer(0, 1);

@@ -314,6 +314,9 @@ int Scenario::run(const std::string& line, int lineNumber)
         std::string name;
         if (!(in >> name))
             return fail(lineNumber, "open needs a screen name");
+        // The old screens go first: a game screen built while another still
+        // stands would lose its elements and pieces to the old one's end.
+        resetScreens(nullptr);
         UIWnd* screen = screenCreate(name.c_str());
         if (!screen)
             return fail(lineNumber, "open: no screen is named '%s'", name.c_str());
