@@ -207,10 +207,12 @@ std::deque<ShellEvent> g_pending;
 // Moves the next SDL event that means something into the pending queue.
 bool fillFrom(SDL_Event& event)
 {
-    ShellEvent translated[4];
+    // Room for a whole text event, one character per byte.
+    ShellEvent translated[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int w = 0, h = 0;
     windowClientSize(&w, &h);
-    int n = eventTranslate(event, modifiersOf(Uint16(SDL_GetModState())), w, h, translated, 4);
+    int n = eventTranslate(event, modifiersOf(Uint16(SDL_GetModState())), w, h, translated,
+                           SDL_TEXTINPUTEVENT_TEXT_SIZE);
     for (int i = 0; i < n; ++i)
         g_pending.push_back(translated[i]);
     return n > 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl_events.h"
 #include "platform/window.h"
@@ -338,6 +339,20 @@ TEST_F(DummyVideo, PushedEventsArriveTranslated)
     EXPECT_EQ(e.p1, 1u);
     EXPECT_EQ(e.p2, pack(100, 50));
     EXPECT_FALSE(eventPoll(&e));
+}
+
+// One text event may carry a whole word (an input method's commit).
+TEST_F(DummyVideo, EveryCharacterOfOneTextEventArrives)
+{
+    SDL_Event text = textEvent("Quor ok");
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    std::string got;
+    ShellEvent e;
+    while (eventPoll(&e)) {
+        EXPECT_EQ(e.code, 258u);
+        got += char(e.p1);
+    }
+    EXPECT_EQ(got, "Quor ok");
 }
 
 TEST_F(DummyVideo, WindowFitsTheGameScreen)
