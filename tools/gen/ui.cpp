@@ -152,26 +152,35 @@ void addUiPictures() {
             rimStroke(c.cr, hex(0xF0C040), 1.5);
         });
     // Menu panel behind the buttons, the title plate and list rows.
-    job("data/gfx/ui/panel.tga", 300, 420, TGA24A, [](Canvas& c) {
-        softShadow(c, [](cairo_t* m) { roundRect(m, 10, 10, 280, 400, 24); }, 0, 5, 6, {0.05, 0.02, 0.15}, 0.55);
-        roundRect(c.cr, 10, 10, 280, 400, 24);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 10, 0, 410);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.2, 0.2, 0.45, 0.82);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.12, 0.1, 0.3, 0.88);
+    // Opaque enough that the castle's windows do not show through the text.
+    auto menuPanel = [](Canvas& c) {
+        double w = c.w - 20, h = c.h - 20;
+        softShadow(c, [=](cairo_t* m) { roundRect(m, 10, 10, w, h, 24); }, 0, 5, 6, {0.05, 0.02, 0.15}, 0.55);
+        roundRect(c.cr, 10, 10, w, h, 24);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 10, 0, 10 + h);
+        cairo_pattern_add_color_stop_rgba(p, 0, 0.2, 0.2, 0.45, 0.93);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0.12, 0.1, 0.3, 0.95);
         cairo_set_source(c.cr, p);
         cairo_fill_preserve(c.cr);
         cairo_pattern_destroy(p);
         setRGB(c.cr, hex(0xE0B860));
         cairo_set_line_width(c.cr, 3);
         cairo_stroke(c.cr);
-    });
-    job("data/gfx/ui/row.tga", 280, 30, TGA32, [](Canvas& c) {
-        roundRect(c.cr, 2, 2, 276, 26, 8);
+        roundRect(c.cr, 16, 16, w - 12, h - 12, 19);
+        setRGB(c.cr, hex(0xF8E0A0), 0.35);
+        cairo_set_line_width(c.cr, 1);
+        cairo_stroke(c.cr);
+    };
+    job("data/gfx/ui/panel.tga", 300, 420, TGA24A, menuPanel);
+    // The score table's ten rows, its switch and its button.
+    job("data/gfx/ui/panel_tall.tga", 300, 520, TGA24A, menuPanel);
+    job("data/gfx/ui/row.tga", 196, 30, TGA32, [](Canvas& c) {
+        roundRect(c.cr, 2, 2, 192, 26, 8);
         setRGB(c.cr, hex(0xFFF0E0), 0.16);
         cairo_fill(c.cr);
     });
-    job("data/gfx/ui/row_sel.tga", 280, 30, TGA32, [](Canvas& c) {
-        roundRect(c.cr, 2, 2, 276, 26, 8);
+    job("data/gfx/ui/row_sel.tga", 196, 30, TGA32, [](Canvas& c) {
+        roundRect(c.cr, 2, 2, 192, 26, 8);
         setRGB(c.cr, hex(0xF8C860), 0.45);
         cairo_fill_preserve(c.cr);
         setRGB(c.cr, hex(0xFFE8A0));
