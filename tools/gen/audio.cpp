@@ -437,7 +437,15 @@ void addSounds() {
         b.resize(b.size() + size_t(0.2 * SR), 0);
         return reverb(b, SR, 0.35);
     });
-    effect("bonus_random", false, [] { return arpeggio({84, 91, 86, 93, 88}, 0.05, 0.3, 0.8, false); });
+    // A roll of dice: quick plucks on random pentatonic notes, then a chime.
+    effect("bonus_random", false, [] {
+        Buf b;
+        Rng r(91);
+        const int penta[5] = {0, 2, 4, 7, 9};
+        for (int i = 0; i < 7; i++) addAt(b, i * 0.045, pluck(noteHz(79 + penta[r.below(5)] + 12 * r.below(2)), 0.2, SR, 1.2, 0.5), 0.5f, SR);
+        addAt(b, 0.33, bell(noteHz(91), 0.4, SR, 0.6), 0.4f, SR);
+        return b;
+    });
     effect("bonus_helmet", false, [] {
         Buf b = sweepNoise(0.8, 300, 2500, 51, 0.3);
         addAt(b, 0.2, arpeggio({67, 71, 74, 79}, 0.1, 0.4, 0.6, false), 0.5f, SR);
