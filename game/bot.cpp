@@ -168,6 +168,22 @@ struct Session {
         r.timeLeft = game.timeBar.stepsLeft;
         return r;
     }
+    // Until the level has ended and hidden, or maxSteps: input(step), then
+    // one update on the clock; then the inspection and the result.
+    template <typename Input>
+    BotResult run(Input input, void (*inspect)(void*, QuorGame&), void* inspectContext)
+    {
+        uint32_t step = 0;
+        while (!(game.result != 0 && game.hidden) && step < maxSteps) {
+            input(step);
+            game.update(25);
+            timerAdvance(25);
+            ++step;
+        }
+        if (inspect)
+            inspect(inspectContext, game);
+        return result(step);
+    }
 };
 
 }  // namespace
@@ -177,25 +193,15 @@ BotResult botPlayLevel(const BotOptions& options, void (*inspect)(void*, QuorGam
     Session s(options);
     QuorBot bot(s.game, s.cursor, options.powers);
     bot.setHook(options.hook, options.context);
-    uint32_t step = 0;
-    while (!(s.game.result != 0 && s.game.hidden) && step < s.maxSteps) {
-        bot.act(step);
-        s.game.update(25);
-        timerAdvance(25);
-        ++step;
-    }
-    if (inspect)
-        inspect(inspectContext, s.game);
-    return s.result(step);
+    return s.run([&bot](uint32_t step) { bot.act(step); }, inspect, inspectContext);
 }
 
 BotResult botReplay(const BotOptions& options, const CArr<BotInput>& inputs, void (*inspect)(void*, QuorGame&),
                     void* inspectContext)
 {
     Session s(options);
-    uint32_t step = 0;
     uint16_t next = 0;
-    while (!(s.game.result != 0 && s.game.hidden) && step < s.maxSteps) {
+    auto replayStep = [&](uint32_t step) {
         for (; next < inputs.count() && inputs[next].step == step; ++next) {
             const BotInput& in = inputs[next];
             if (in.kind == 0) {
@@ -206,11 +212,6 @@ BotResult botReplay(const BotOptions& options, const CArr<BotInput>& inputs, voi
                 s.game.mouseButton(in.x);
             }
         }
-        s.game.update(25);
-        timerAdvance(25);
-        ++step;
-    }
-    if (inspect)
-        inspect(inspectContext, s.game);
-    return s.result(step);
+    };
+    return s.run(replayStep, inspect, inspectContext);
 }

@@ -192,6 +192,20 @@ void QuorGame::placeRect()
     rectTop = rectBottom = r;
 }
 
+// The reveal and hide rectangle grows by a cell on every side, staying
+// within the columns and the rows from firstRow to one before bottom.
+void QuorGame::growRect(uint16_t firstRow, uint8_t bottom)
+{
+    if (rectLeft > 0)
+        --rectLeft;
+    if (rectTop > firstRow)
+        --rectTop;
+    if (rectRight + 1 < level->width)
+        ++rectRight;
+    if (rectBottom + 1 < bottom)
+        ++rectBottom;
+}
+
 void QuorGame::stepReveal()
 {
     if (!level->hasCells()) {
@@ -218,14 +232,7 @@ void QuorGame::stepReveal()
         started = 1;
         return;
     }
-    if (rectLeft > 0)
-        --rectLeft;
-    if (rectTop > 0)
-        --rectTop;
-    if (rectRight + 1 < level->width)
-        ++rectRight;
-    if (rectBottom + 1 < bottom)
-        ++rectBottom;
+    growRect(0, bottom);
 }
 
 void QuorGame::stepHide()
@@ -255,14 +262,7 @@ void QuorGame::stepHide()
         hidden = 1;
         return;
     }
-    if (rectLeft > 0)
-        --rectLeft;
-    if (rectTop > level->top)
-        --rectTop;
-    if (rectRight + 1 < level->width)
-        ++rectRight;
-    if (rectBottom + 1 < bottom)
-        ++rectBottom;
+    growRect(level->top, bottom);
 }
 
 void QuorGame::checkEnd()

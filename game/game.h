@@ -16,6 +16,7 @@
 #include "game/adventure.h"
 #include "game/element.h"
 #include "game/level.h"
+#include "sound/sound.h"
 
 // The mouse cursor the screens share; the board reads its position and
 // changes its picture for the sword and the gloves.
@@ -262,6 +263,8 @@ private:
     void readLevelSettings();
     uint8_t kindOf(const char* name) const;
     void placeRect();
+    void growRect(uint16_t firstRow, uint8_t bottom);
+    void toggleCursorPower(uint8_t& mode, SndEffect armedSound, const SpriteRef* armedCursor);
     void stepReveal();
     void stepHide();
     void stepPanels(uint16_t stepMs);

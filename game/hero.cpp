@@ -255,20 +255,16 @@ void QuorGame::stepBootsShake(uint16_t stepMs)
         bootsRunning = 0;
 }
 
-void QuorGame::armSword()
+// Flips a cursor power on or off: armed it sounds and shows its own cursor.
+void QuorGame::toggleCursorPower(uint8_t& mode, SndEffect armedSound, const SpriteRef* armedCursor)
 {
-    swordMode = swordMode ? 0 : 1;
-    if (swordMode)
-        gameSoundRestart(SFX_BONUS_SWORD_PICKUP);
+    mode = mode ? 0 : 1;
+    if (mode)
+        gameSoundRestart(armedSound);
     if (cursor)
-        cursor->sprite = swordMode ? &spr_if_sword_cursor : &spr_user_cursor1;
+        cursor->sprite = mode ? armedCursor : &spr_user_cursor1;
 }
 
-void QuorGame::armGloves()
-{
-    glovesMode = glovesMode ? 0 : 1;
-    if (glovesMode)
-        gameSoundRestart(SFX_BONUS_HAND_PICKUP);
-    if (cursor)
-        cursor->sprite = glovesMode ? &spr_if_swap_cursor : &spr_user_cursor1;
-}
+void QuorGame::armSword() { toggleCursorPower(swordMode, SFX_BONUS_SWORD_PICKUP, &spr_if_sword_cursor); }
+
+void QuorGame::armGloves() { toggleCursorPower(glovesMode, SFX_BONUS_HAND_PICKUP, &spr_if_swap_cursor); }
