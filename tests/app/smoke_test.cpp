@@ -78,7 +78,9 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
     // Missing pictures would stop the run at their (modal) message boxes.
     if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
         GTEST_SKIP() << "content not generated";
-    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\n");
+    // Other tests open windows on the same display and take the focus; an
+    // inactive game would wait for its next message forever.
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\nAlwaysActive=1\r\n");
     // The GL driver's own allocations are not ours to free.
     EXPECT_EQ(run("ASAN_OPTIONS=detect_leaks=0", "--frames 30"), 0) << readFile("out.txt");
     EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
