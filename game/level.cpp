@@ -228,7 +228,9 @@ void QuorLevel::stepScroll()
     QuorFieldCell* ref = cellAt(0, uint16_t(scrollTarget + 1));
     if (!ref)
         return;
-    int step = fieldScrollSpeed();
+    // At least a pixel a step: nothing falls and the level cannot end
+    // while a scroll runs.
+    int step = fieldScrollSpeed() > 0 ? fieldScrollSpeed() : 1;
     if (ref->y - step < originY)
         step = ref->y - originY;
     if (ref->y == originY) {

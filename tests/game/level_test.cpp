@@ -146,6 +146,22 @@ TEST_F(LevelTest, ScrollStartsAndEnds)
     EXPECT_EQ(lv->visibleBottom(), 7);
 }
 
+// A scroll holds the falling step and the end of the level until it ends,
+// so a damaged scroll_speed of 0 must still bring the rows up.
+TEST_F(LevelTest, ScrollEndsEvenAtASpeedOfZero)
+{
+    g_settings.field.scroll_speed = 0;
+    QuorLevel* lv = load(mapText({"11", "bb", "bb", "11", "11", "11", "11", "11"}));
+    lv->checkScroll();
+    ASSERT_EQ(lv->scrollState, 1);
+    int guard = 0;
+    while (lv->scrollState == 1 && guard++ < 200)
+        lv->stepScroll();
+    EXPECT_EQ(lv->scrollState, 0);
+    EXPECT_EQ(lv->top, 2);
+    EXPECT_EQ(lv->cellAt(0, 3)->y, lv->originY);
+}
+
 TEST_F(LevelTest, ScrollWaitsForEnoughClearedRows)
 {
     QuorLevel* lv = load(mapText({"11", "bb", "11", "11", "11", "11", "11", "11"}));
