@@ -298,7 +298,9 @@ void QuorLevel::stepShake(QuorFieldCell* cell)
         return;
     }
     if (cell->shakeProgress != 1.0f) {
-        float t = cell->shakeProgress + bombShakeSpeed();
+        // A speed that is not positive would never arrive: the move then ends at once.
+        float speed = bombShakeSpeed() > 0.0f ? bombShakeSpeed() : 1.0f;
+        float t = cell->shakeProgress + speed;
         if (t > 1.0f)
             t = 1.0f;
         cell->shakeProgress = t;

@@ -1,5 +1,7 @@
 // Grid moves: falls, diagonal slides with the alternating toggle, spawn
 // feeding, the line search, trial swaps, swap pairs and the shake.
+#include <cmath>
+
 #include "board_fixture.h"
 
 namespace {
@@ -209,6 +211,28 @@ TEST_F(GridTest, ShakeOutAndBackEndsWhereItBegan)
     EXPECT_EQ(c->shakeMode, 0);
     EXPECT_EQ(c->x, x0);
     EXPECT_EQ(c->y, y0);
+}
+
+// A shaking cell keeps the board from being quiet: a bomb speed that is
+// not positive (a damaged fx.ini) must still let the shake end.
+TEST_F(GridTest, ShakeEndsWhereItBeganWhateverTheBombSpeed)
+{
+    for (float speed : {0.0f, -0.5f, std::nanf("")}) {
+        g_settings.bomb.speed = speed;
+        QuorLevel* lv = load({"11", "11"});
+        QuorFieldCell* c = lv->cellAt(1, 1);
+        int16_t x0 = c->x, y0 = c->y;
+        c->fromX = int16_t(x0 + 6);
+        c->fromY = int16_t(y0 + 6);
+        c->toX = x0;
+        c->toY = y0;
+        c->shakeMode = 2;
+        for (int i = 0; i < 40 && c->shakeMode; ++i)
+            lv->stepShake(c);
+        EXPECT_EQ(c->shakeMode, 0) << speed;
+        EXPECT_EQ(c->x, x0) << speed;
+        EXPECT_EQ(c->y, y0) << speed;
+    }
 }
 
 TEST_F(GridTest, RangesPastTheGridCountAsHoles)
