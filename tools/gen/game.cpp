@@ -65,6 +65,25 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
             setRGB(cr, {1, 1, 0.9}, rng.range(0.4, 0.9));
             cairo_fill(cr);
         }
+    // A sun by day, the moon at night, and clouds drifting over the hills.
+    if (night) {
+        cairo_arc(cr, 70, 48, 22, 0, 2 * M_PI);
+        cairo_arc_negative(cr, 80, 42, 19, 0, -2 * M_PI);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        setRGB(cr, hex(0xF8F0C8), 0.9);
+        cairo_fill(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    } else if (s != 3) {
+        glowFill(c, [](cairo_t* m) { cairo_arc(m, 64, 44, 34, 0, 2 * M_PI); }, 10, hex(0xFFF0C0), 0.6);
+        cairo_arc(cr, 64, 44, 24, 0, 2 * M_PI);
+        glossFill(cr, s == 2 ? hex(0xFFB050) : hex(0xFFE070), 40, 20, 48, 48);
+        cairo_new_path(cr);
+    }
+    static const double cloudAt[4][3] = {{150, 14, 150}, {330, 40, 120}, {470, 8, 170}, {220, 170, 130}};
+    for (int i = 0; i < 4; i++)
+        softCloud(c, cloudAt[i][0], cloudAt[i][1], cloudAt[i][2], cloudAt[i][2] * 0.42, uint32_t(season * 7 + i + 40),
+                  night ? 0.18 : 0.7);
+    static const uint32_t bloom[5] = {0xF59AC0, 0x5AB050, 0xE0862E, 0xEEF4FC, 0xF59AC0};
     for (int layer = 0; layer < 2; layer++) {
         RGB h = hex(layer ? hill2[s] : hill1[s]);
         if (night) h = darken(h, 0.6);
@@ -77,12 +96,24 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
         cairo_close_path(cr);
         setRGB(cr, h);
         cairo_fill(cr);
+        // Trees on each hill, small far away; the near ones flank the armour buttons.
+        RGB b = hex(bloom[s]);
+        if (night) b = darken(b, 0.55);
+        static const double nearX[4] = {26, 110, 450, 528}, farX[6] = {60, 160, 250, 340, 430, 520};
+        for (int i = 0; i < (layer ? 4 : 6); i++) {
+            double x = layer ? nearX[i] : farX[i];
+            double y = layer ? 600 : base - amp * std::sin(x * 0.006 + season) - 15 * std::sin(x * 0.021 + season) + 6;
+            blossomTree(c, x, y, layer ? 0.95 : 0.5, uint32_t(season * 31 + layer * 11 + i + 7), b);
+        }
     }
     if (!veil) return;
     // The board area is calmed with a soft veil so that pieces read well.
     roundRect(cr, 20, 70, 520, 470, 30);
-    setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.35);
-    cairo_fill(cr);
+    setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.38);
+    cairo_fill_preserve(cr);
+    setRGB(cr, hex(0xFFF4E0), night ? 0.15 : 0.4);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
 }
 
 // A comics page: three panels with a caption each.
