@@ -198,6 +198,9 @@ void windowMapPoint(int clientW, int clientH, int wx, int wy, int* sx, int* sy)
         viewW = h * 800 / 600;
     else
         viewH = w * 600 / 800;
+    // A window a pixel or so across still shows a picture of at least one pixel.
+    viewW = std::max<int64_t>(viewW, 1);
+    viewH = std::max<int64_t>(viewH, 1);
     int64_t offX = (w - viewW) / 2, offY = (h - viewH) / 2;
     int64_t x = (int64_t(wx) - offX) * 800 / viewW;
     int64_t y = (int64_t(wy) - offY) * 600 / viewH;

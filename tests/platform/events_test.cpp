@@ -274,6 +274,23 @@ TEST(EventMouse, LetterboxedWindowMapsToTheVirtualScreen)
     EXPECT_EQ(t.events[0].p2, pack(400, 300));
 }
 
+// game.ini may ask for a window one pixel wide or high: the picture in it
+// shrinks to nothing, yet a mouse over it still lands on the screen.
+TEST(EventMouse, ATinyWindowStillMapsTheMouse)
+{
+    struct Case {
+        int w, h, wx, wy;
+    } cases[] = {{1, 600, 0, 300}, {1, 1, 0, 0}, {600, 1, 300, 0}, {1, 2, 0, 1}};
+    for (const Case& c : cases) {
+        int sx = -1, sy = -1;
+        windowMapPoint(c.w, c.h, c.wx, c.wy, &sx, &sy);
+        EXPECT_GE(sx, 0) << c.w << "x" << c.h;
+        EXPECT_LE(sx, 799) << c.w << "x" << c.h;
+        EXPECT_GE(sy, 0) << c.w << "x" << c.h;
+        EXPECT_LE(sy, 599) << c.w << "x" << c.h;
+    }
+}
+
 TEST(EventWindow, ActivationMinimisingAndClose)
 {
     struct Case {
