@@ -1,3 +1,7 @@
+# Our warning set. GCC 12's -Wrestrict misfires at -O3 on string
+# concatenation, so it stays a warning there instead of failing the build.
+set(QUOR_WARNINGS -Wall -Wextra -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+
 # quor_module(name DEPS ...) builds every .cpp of the calling folder into the
 # static library quor_<name>, warnings as errors, headers reached as <name>/x.h.
 function(quor_module name)
@@ -10,11 +14,11 @@ function(quor_module name)
   endif()
   add_library(quor_${name} STATIC ${srcs})
   target_include_directories(quor_${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(quor_${name} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(quor_${name} PRIVATE ${QUOR_WARNINGS})
   target_link_libraries(quor_${name} PUBLIC ${M_DEPS})
 endfunction()
 
 # quor_warnings(target) turns on our warning set for an executable.
 function(quor_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE ${QUOR_WARNINGS})
 endfunction()
