@@ -151,8 +151,9 @@ void QuorGame::readLevelSettings()
         if (start == 0 || play == 0)
             break;
         QuorStormPlan plan;
-        plan.start = uint16_t(start * 40);
-        plan.play = uint16_t(play * 40);
+        // Unsigned arithmetic: the steps wrap in 16 bits, the product never overflows.
+        plan.start = uint16_t(uint32_t(start) * 40u);
+        plan.play = uint16_t(uint32_t(play) * 40u);
         if (stormSchedule.add(plan) == kNoIndex)
             break;
     }

@@ -49,6 +49,19 @@ TEST_F(GameTest, ReadsLevelKeys)
     EXPECT_EQ(none->goals.count(), 0);
 }
 
+// Storm times of any size become step counts that wrap in 16 bits, without
+// overflowing on the way (99999999 x 40 does not fit 32 signed bits).
+TEST_F(GameTest, StormTimesWrapInSixteenBits)
+{
+    auto g = make(ARCADE,
+                  "e1=red\nsnowStormStart1=99999999\nsnowStormPlay1=-1\nsnowStormStart2=2000\n"
+                  "snowStormPlay2=99999999",
+                  kOpen);
+    ASSERT_EQ(g->stormSchedule.count(), 2);
+    EXPECT_EQ(g->stormSchedule[0], (QuorStormPlan{10200, 65496}));
+    EXPECT_EQ(g->stormSchedule[1], (QuorStormPlan{14464, 10200}));
+}
+
 TEST_F(GameTest, ConstructionStartsHiddenAndHeld)
 {
     auto g = make(ARCADE, "e1=red\ne2=green\ne3=blue\ne4=yellow\ntime=60", kOpen);
