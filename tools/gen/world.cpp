@@ -208,14 +208,39 @@ void addWorldPictures() {
         Rng rng(2024);
         const double spots[][2] = {{300, 90}, {330, 230}, {300, 390}, {330, 500}, {20, 120}, {250, 530},
                                    {200, 160}, {160, 300}, {60, 230}, {220, 460}, {130, 230}};
-        for (auto& s : spots)
-            for (int i = 0; i < 14; i++) {
-                double x = s[0] + rng.range(-45, 45), y = s[1] + rng.range(-35, 35);
-                cairo_new_path(cr);
-                cairo_arc(cr, x, y, rng.range(9, 18), 0, 2 * M_PI);
-                glossFill(cr, lighten(hex(0xF59AC0), rng.range(0, 0.45)), x - 18, y - 18, 36, 36);
-                cairo_new_path(cr);
+        // Each cluster: a soft shaded mass of bloom, then small five-petal
+        // flowers over it, so that it reads as blossom rather than balls.
+        RGB pink = hex(0xF59AC0);
+        for (auto& s : spots) {
+            double bx[6], by[6], br[6];
+            for (int i = 0; i < 6; i++) {
+                bx[i] = s[0] + rng.range(-34, 34);
+                by[i] = s[1] + rng.range(-24, 24);
+                br[i] = rng.range(20, 30);
             }
+            auto mass = [=](cairo_t* m) {
+                for (int i = 0; i < 6; i++) {
+                    cairo_new_sub_path(m);
+                    cairo_arc(m, bx[i], by[i], br[i], 0, 2 * M_PI);
+                }
+            };
+            softShadow(c, mass, 0, 7, 6, hex(0xB05080), 0.35);
+            glowFill(c, mass, 3, lighten(pink, 0.25), 0.95);
+            for (int i = 0; i < 22; i++) {
+                double x = s[0] + rng.range(-50, 50), y = s[1] + rng.range(-36, 34);
+                double r = rng.range(5, 9), rot = rng.range(0, 1.3);
+                cairo_new_path(cr);
+                petalFlower(cr, x, y, r, 5, rot);
+                setRGB(cr, lighten(pink, rng.range(0.2, 0.75)));
+                cairo_fill_preserve(cr);
+                setRGB(cr, darken(pink, 0.25), 0.6);
+                cairo_set_line_width(cr, 0.7);
+                cairo_stroke(cr);
+                cairo_arc(cr, x, y, r * 0.22, 0, 2 * M_PI);
+                setRGB(cr, hex(0xD8487A));
+                cairo_fill(cr);
+            }
+        }
     });
     static const int twigW[11] = {80, 90, 70, 90, 100, 80, 110, 70, 90, 90, 100};
     for (int t = 0; t < 11; t++)
