@@ -181,8 +181,12 @@ void addUiPictures() {
     });
     job("data/gfx/ui/row_sel.tga", 196, 30, TGA32, [](Canvas& c) {
         roundRect(c.cr, 2, 2, 192, 26, 8);
-        setRGB(c.cr, hex(0xF8C860), 0.45);
+        cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, 28);
+        cairo_pattern_add_color_stop_rgba(p, 0, 0.96, 0.62, 0.80, 0.85);
+        cairo_pattern_add_color_stop_rgba(p, 1, 0.78, 0.36, 0.62, 0.85);
+        cairo_set_source(c.cr, p);
         cairo_fill_preserve(c.cr);
+        cairo_pattern_destroy(p);
         setRGB(c.cr, hex(0xFFE8A0));
         cairo_set_line_width(c.cr, 1.5);
         cairo_stroke(c.cr);
