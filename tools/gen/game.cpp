@@ -184,8 +184,12 @@ void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
         glossFill(cr, hex(0xFFF0F4), sx, sy - 90, 50, 70);
         cairo_new_path(cr);
     }
-    if (scene == 4 || scene == 2 || scene == 6) {
-        Canvas castleC(200, 200);
+    if (scene == 2 || scene == 6) {
+        // The menus' castle, standing on the scene's hill.
+        double sc = h * 0.62 / 380.0;
+        castle(c, x + w * 0.5, y + h * 0.74 - 350 * sc, sc);
+    }
+    if (scene == 4) {
         cairo_save(cr);
         double cx = x + w * 0.62, cy = y + h * 0.2;
         cairo_translate(cr, cx, cy);

@@ -36,6 +36,8 @@ void drawBonusIcon(Canvas& c, int bonus, int level, double cx, double cy, double
 
 void softCloud(Canvas& c, double x, double y, double w, double h, uint32_t seed, double alpha);
 void blossomTree(Canvas& c, double x, double y, double scale, uint32_t seed, RGB bloom);
+// The storybook castle of the menus, 420 x 380 units from (ox, oy - 30) at scale s.
+void castle(Canvas& c, double ox, double oy, double s);
 void addHeroPictures();
 void addUiPictures();
 }  // namespace gen

@@ -65,7 +65,6 @@ void blossomTree(Canvas& c, double x, double y, double scale, uint32_t seed, RGB
     }
 }
 
-namespace {
 void castle(Canvas& c, double ox, double oy, double s) {
     cairo_t* cr = c.cr;
     RGB wall = hex(0xF2E4C8), roof = hex(0x4868C0), shade = hex(0xD8C4A0);
@@ -127,7 +126,6 @@ void castle(Canvas& c, double ox, double oy, double s) {
     setRGB(cr, hex(0x5A3A2A));
     cairo_fill(cr);
 }
-}  // namespace
 
 void addWorldPictures() {
     // --- the menu background ---
