@@ -26,7 +26,16 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
-#ifndef __SANITIZE_ADDRESS__
+// GCC says __SANITIZE_ADDRESS__, clang answers __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUOR_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUOR_ASAN 1
+#endif
+#endif
+
+#ifndef QUOR_ASAN
 void* operator new(std::size_t n)
 {
     return countedAlloc(n);
@@ -48,6 +57,31 @@ void operator delete(void* p, std::size_t) noexcept
     std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+// The nothrow forms too, so that nothing the library allocates meets another free.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return countedAlloc(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
