@@ -16,6 +16,18 @@ protected:
         level_.reset(new QuorLevel("data/scripts/game/arcade.ini", 1));
         return level_.get();
     }
+    // Cell (1, 1) of a 2 x 2 board set to shake out by 6 pixels and back.
+    QuorFieldCell* shakingCell(uint16_t delay)
+    {
+        QuorFieldCell* c = load({"11", "11"})->cellAt(1, 1);
+        c->fromX = int16_t(c->x + 6);
+        c->fromY = int16_t(c->y + 6);
+        c->toX = c->x;
+        c->toY = c->y;
+        c->shakeDelay = delay;
+        c->shakeMode = 2;
+        return c;
+    }
     // Runs falling steps until nothing moves any more.
     void settle(QuorLevel* lv, int steps = 200)
     {
@@ -193,15 +205,9 @@ TEST_F(GridTest, SwapPairWithSwapBackReturnsOnceAndIsRemoved)
 
 TEST_F(GridTest, ShakeOutAndBackEndsWhereItBegan)
 {
-    QuorLevel* lv = load({"11", "11"});
-    QuorFieldCell* c = lv->cellAt(1, 1);
+    QuorFieldCell* c = shakingCell(2);
+    QuorLevel* lv = level_.get();
     int16_t x0 = c->x, y0 = c->y;
-    c->fromX = int16_t(x0 + 6);
-    c->fromY = int16_t(y0 + 6);
-    c->toX = x0;
-    c->toY = y0;
-    c->shakeDelay = 2;
-    c->shakeMode = 2;
     bool moved = false;
     for (int i = 0; i < 40 && c->shakeMode; ++i) {
         lv->stepShake(c);
@@ -219,16 +225,10 @@ TEST_F(GridTest, ShakeEndsWhereItBeganWhateverTheBombSpeed)
 {
     for (float speed : {0.0f, -0.5f, std::nanf("")}) {
         g_settings.bomb.speed = speed;
-        QuorLevel* lv = load({"11", "11"});
-        QuorFieldCell* c = lv->cellAt(1, 1);
+        QuorFieldCell* c = shakingCell(0);
         int16_t x0 = c->x, y0 = c->y;
-        c->fromX = int16_t(x0 + 6);
-        c->fromY = int16_t(y0 + 6);
-        c->toX = x0;
-        c->toY = y0;
-        c->shakeMode = 2;
         for (int i = 0; i < 40 && c->shakeMode; ++i)
-            lv->stepShake(c);
+            level_->stepShake(c);
         EXPECT_EQ(c->shakeMode, 0) << speed;
         EXPECT_EQ(c->x, x0) << speed;
         EXPECT_EQ(c->y, y0) << speed;
