@@ -290,13 +290,18 @@ void addGamePictures() {
     job("data/gfx/game/bar_empty.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0x302A60), hex(0x201A40), 0.9); });
     job("data/gfx/game/bar_full.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0x60E070), hex(0xF0C030), 1); });
     job("data/gfx/game/bar_frozen.tga", 24, 400, TGA32, [fillBar](Canvas& c) { fillBar(c, hex(0xE0F8FF), hex(0x70B8F0), 0.9); });
-    job("data/gfx/game/adventure_frame.tga", 176, 240, TGA32, [](Canvas& c) {
-        softShadow(c, [](cairo_t* m) { roundRect(m, 6, 6, 164, 228, 14); }, 2, 3, 4, {0, 0, 0}, 0.5);
-        roundRect(c.cr, 6, 6, 164, 228, 14);
-        setRGB(c.cr, hex(0xFFF4E0), 0.95);
+    // Hugs the adventure picture (156 x 104 at 8, 16) with a gold-trimmed mat.
+    job("data/gfx/game/adventure_frame.tga", 172, 136, TGA32, [](Canvas& c) {
+        softShadow(c, [](cairo_t* m) { roundRect(m, 2, 4, 168, 128, 12); }, 1, 3, 4, {0, 0, 0}, 0.5);
+        roundRect(c.cr, 2, 4, 168, 128, 12);
+        setRGB(c.cr, hex(0xFFF4E0), 0.97);
         cairo_fill_preserve(c.cr);
         setRGB(c.cr, hex(0xC89040));
-        cairo_set_line_width(c.cr, 4);
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
+        cairo_rectangle(c.cr, 6.5, 14.5, 159, 107);
+        setRGB(c.cr, hex(0xE0B860), 0.8);
+        cairo_set_line_width(c.cr, 1.5);
         cairo_stroke(c.cr);
     });
     job("data/gfx/game/bonus_btn.tga", 56, 56, TGA32, [](Canvas& c) {
@@ -570,42 +575,57 @@ void addGamePictures() {
             [i](Canvas& c) { comicsPage(c, pages[i], titles[i]); });
     // --- adventure pictures: a base picture (faded) and 12 coloured pieces ---
     for (int a = 0; a < adventureCount; a++) {
+        const int P = 52, W = 3 * P, H = 2 * P;
         auto paint = [a](Canvas& c) {
             cairo_t* cr = c.cr;
             static const uint32_t sky[6] = {0x8AC0F0, 0xF0A070, 0x4A80C8, 0x2A2A60, 0x90D0A0, 0xF0C0D8};
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 88);
+            static const uint32_t hill[6] = {0x8AD080, 0xD89050, 0xE8F0F8, 0x403868, 0x6AC070, 0xF4B0CC};
+            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, H);
             RGB s = hex(sky[a]);
             cairo_pattern_add_color_stop_rgb(p, 0, s.r, s.g, s.b);
             cairo_pattern_add_color_stop_rgb(p, 1, 1, 0.95, 0.9);
             cairo_set_source(cr, p);
             cairo_paint(cr);
             cairo_pattern_destroy(p);
+            softCloud(c, 8, 8, 56, 22, uint32_t(70 + a), a == 3 ? 0.25 : 0.8);
+            softCloud(c, 100, 18, 48, 18, uint32_t(80 + a), a == 3 ? 0.2 : 0.7);
+            cairo_move_to(cr, 0, H);
+            for (int x = 0; x <= W; x += 6) cairo_line_to(cr, x, H - 20 - 8 * std::sin(x * 0.04 + a));
+            cairo_line_to(cr, W, H);
+            cairo_close_path(cr);
+            setRGB(cr, hex(hill[a]));
+            cairo_fill(cr);
+            double cx = W / 2.0, cy = H / 2.0;
             switch (a) {
-                case 0: blossomTree(c, 66, 86, 1.1, 5, hex(0xF59AC0)); break;
-                case 1: cairo_arc(cr, 66, 44, 30, 0, 2 * M_PI); glossFill(cr, hex(0xFFB020), 36, 14, 60, 60); break;
-                case 2: drawElement(c, 5, 66, 44, 34, 0); break;
-                case 3: drawElement(c, 2, 66, 46, 36, 0); break;
-                case 4: drawElement(c, 3, 66, 46, 36, 0); break;
-                case 5: drawElement(c, 7, 66, 46, 36, 0); break;
+                case 0: blossomTree(c, cx, H - 14, 1.3, 5, hex(0xF59AC0)); break;
+                case 1:
+                    glowFill(c, [=](cairo_t* m) { cairo_arc(m, cx, cy, 40, 0, 2 * M_PI); }, 8, hex(0xFFE0A0), 0.7);
+                    cairo_arc(cr, cx, cy, 32, 0, 2 * M_PI);
+                    glossFill(cr, hex(0xFFB020), cx - 32, cy - 32, 64, 64);
+                    break;
+                case 2: drawElement(c, 5, cx, cy, 38, 0); break;
+                case 3: drawElement(c, 2, cx, cy + 2, 40, 0); break;
+                case 4: drawElement(c, 3, cx, cy + 2, 40, 0); break;
+                case 5: drawElement(c, 7, cx, cy + 2, 40, 0); break;
             }
             cairo_new_path(cr);
-            cairo_rectangle(cr, 1, 1, 130, 86);
+            cairo_rectangle(cr, 1, 1, W - 2, H - 2);
             setRGB(cr, hex(0x5A3A2A));
             cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
         };
         std::string dir = "data/gfx/adventure/pic" + std::to_string(a + 1);
         addTask(dir, [paint, dir] {
-            Canvas full(132, 88);
+            Canvas full(W, H);
             paint(full);
-            Canvas base(132, 88);
+            Canvas base(W, H);
             cairo_set_source_surface(base.cr, full.s, 0, 0);
             cairo_paint_with_alpha(base.cr, 0.25);
             saveTGA24A(dir + "_base.tga", base);
             for (int i = 0; i < 6; i++) {
-                Canvas piece(44, 44);
-                crop(full, piece, (i % 3) * 44, (i / 3) * 44);
-                cairo_rectangle(piece.cr, 0.5, 0.5, 43, 43);
+                Canvas piece(P, P);
+                crop(full, piece, (i % 3) * P, (i / 3) * P);
+                cairo_rectangle(piece.cr, 0.5, 0.5, P - 1, P - 1);
                 setRGB(piece.cr, {1, 1, 1}, 0.7);
                 cairo_set_line_width(piece.cr, 1);
                 cairo_stroke(piece.cr);
