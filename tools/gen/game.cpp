@@ -417,6 +417,42 @@ void addGamePictures() {
             glossFill(cr, t, x - 12, y - 12, 24, 24);
             cairo_new_path(cr);
         }
+        // Meadow flowers, villages and the castle of the journey's end.
+        auto onLand = [](double x, double y) {
+            auto in = [](double x, double y, double x0, double x1) {
+                double dx = (x - (x0 + x1) / 2) / ((x1 - x0) / 2 * 0.88), dy = (y - 300) / (270 * 0.86);
+                return dx * dx + dy * dy < 1;
+            };
+            return in(x, y, 20, 1330) || in(x, y, 1600, 2390);
+        };
+        Rng meadow(7);
+        static const uint32_t flowers[3] = {0xFFB0D0, 0xFFF4F0, 0xFFE070};
+        for (int i = 0; i < 700; i++) {
+            double x = meadow.range(0, 2400), y = meadow.range(40, 560);
+            uint32_t col = flowers[meadow.below(3)];
+            if (!onLand(x, y)) continue;
+            cairo_arc(cr, x, y, 1.6, 0, 2 * M_PI);
+            setRGB(cr, hex(col), 0.85);
+            cairo_fill(cr);
+        }
+        static const double villages[4][2] = {{250, 150}, {700, 112}, {1000, 470}, {560, 470}};
+        for (auto& v : villages)
+            for (int h = 0; h < 4; h++) {
+                double x = v[0] + (h % 2) * 22 + (h / 2) * 10, y = v[1] + (h / 2) * 16;
+                cairo_rectangle(cr, x, y, 16, 11);
+                glossFill(cr, hex(0xF2E4C8), x, y, 16, 11);
+                rimStroke(cr, hex(0xC8A878), 1);
+                cairo_new_path(cr);
+                cairo_move_to(cr, x - 3, y + 1);
+                cairo_line_to(cr, x + 8, y - 9);
+                cairo_line_to(cr, x + 19, y + 1);
+                cairo_close_path(cr);
+                RGB roof = h % 2 ? hex(0xD05050) : hex(0x4868C0);
+                glossFill(cr, roof, x - 3, y - 9, 22, 10);
+                rimStroke(cr, roof, 1);
+                cairo_new_path(cr);
+            }
+        castle(c, 2066, 197, 0.15);
         // The path through the points.
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         for (int pass = 0; pass < 2; pass++) {
