@@ -337,7 +337,7 @@ void addGamePictures() {
         cairo_fill(c.cr);
         softShadow(c, [](cairo_t* m) { roundRect(m, 290, 80, 496, 510, 24); }, 0, 4, 6, {0.05, 0.02, 0.15}, 0.5);
         roundRect(c.cr, 290, 80, 496, 510, 24);
-        setRGB(c.cr, hex(0x22205A), 0.82);
+        setRGB(c.cr, hex(0x22205A), 0.95);
         cairo_fill_preserve(c.cr);
         setRGB(c.cr, hex(0xE0B860));
         cairo_set_line_width(c.cr, 3);

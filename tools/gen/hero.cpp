@@ -27,6 +27,17 @@ void drawBody(Canvas& c, const Pose& p) {
         cairo_arc(m, p.cx, p.headY, p.headR, 0, 2 * M_PI);
     };
     softShadow(c, bodyPath, 3 * s, 4 * s, int(4 * s), {0.1, 0.05, 0.15}, 0.4);
+    // A short knight's cape behind, showing beside the legs.
+    RGB cape = hex(0xC8385A);
+    cairo_new_path(cr);
+    cairo_move_to(cr, p.cx - 24 * s, p.shoulderY);
+    cairo_curve_to(cr, p.cx - 34 * s, p.hipY, p.cx - 38 * s, p.hipY + 30 * s, p.cx - 36 * s, p.hipY + 44 * s);
+    cairo_curve_to(cr, p.cx - 12 * s, p.hipY + 50 * s, p.cx + 12 * s, p.hipY + 50 * s, p.cx + 36 * s, p.hipY + 44 * s);
+    cairo_curve_to(cr, p.cx + 38 * s, p.hipY + 30 * s, p.cx + 34 * s, p.hipY, p.cx + 24 * s, p.shoulderY);
+    cairo_close_path(cr);
+    glossFill(cr, cape, p.cx - 38 * s, p.shoulderY, 76 * s, p.hipY + 50 * s - p.shoulderY);
+    rimStroke(cr, cape, 1.5 * s);
+    cairo_new_path(cr);
     // Legs.
     for (int side = -1; side <= 1; side += 2) {
         cairo_new_path(cr);
@@ -64,6 +75,10 @@ void drawBody(Canvas& c, const Pose& p) {
     cairo_rectangle(cr, p.cx - 28 * s, p.hipY - 12 * s, 56 * s, 8 * s);
     setRGB(cr, hex(0x6A4028));
     cairo_fill(cr);
+    roundRect(cr, p.cx - 6 * s, p.hipY - 13 * s, 12 * s, 10 * s, 2 * s);
+    glossFill(cr, hex(0xF0C040), p.cx - 6 * s, p.hipY - 13 * s, 12 * s, 10 * s);
+    rimStroke(cr, hex(0xF0C040), 1 * s);
+    cairo_new_path(cr);
     petalFlower(cr, p.cx, (p.shoulderY + p.hipY) / 2 - 6 * s, 11 * s, 5, 0);
     setRGB(cr, hex(0xFFB8D8));
     cairo_fill_preserve(cr);
