@@ -310,7 +310,14 @@ void addWorldPictures() {
     job("data/gfx/menu/loading.jpg", 800, 600, JPG, [](Canvas& c) {
         cairo_t* cr = c.cr;
         skyGradient(cr, 800, 600, hex(0x283070), hex(0xE08AB0));
-        castle(c, 160, 150, 1.1);
+        Rng sky(12);
+        for (int i = 0; i < 60; i++) {
+            cairo_arc(cr, sky.range(0, 800), sky.range(0, 300), sky.range(0.6, 1.8), 0, 2 * M_PI);
+            setRGB(cr, {1, 1, 0.92}, sky.range(0.3, 0.8));
+            cairo_fill(cr);
+        }
+        // The castle stands below the title, its feet behind the hills.
+        castle(c, 400 - 210 * 0.95, 228.5, 0.95);
         hills(cr, 800, 540, 14, 0.01, 0, hex(0x503878), hex(0x302050), 600);
         drawText(cr, SERIF_BOLD, 96, 400, 130, "Quor", hex(0xFFF0D0), hex(0x402060), 5, 0);
         drawText(cr, SERIF_ITALIC, 26, 400, 175, "a tale of blossom and stone", hex(0xFFE0F0), hex(0x402060), 2, 0);
