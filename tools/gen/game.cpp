@@ -459,7 +459,8 @@ void addGamePictures() {
             cairo_new_path(cr);
             for (int i = 0; i < 45; i++) {
                 double x = mapPoints[i][0] + 14, y = mapPoints[i][1] + 14;
-                if (i == 12) { cairo_move_to(cr, x, y); continue; }
+                // The ship's mooring lies at sea: the land path starts ashore.
+                if (i == 12 || i == 13) { cairo_move_to(cr, x, y); continue; }
                 i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
             }
             static const double dash[] = {10, 8};
@@ -474,6 +475,7 @@ void addGamePictures() {
         cairo_move_to(cr, mapPoints[11][0] + 14, mapPoints[11][1] + 14);
         cairo_curve_to(cr, 1300, 230, 1400, 280, 1450, 330);
         cairo_curve_to(cr, 1480, 360, 1500, 390, mapPoints[12][0] + 14, mapPoints[12][1] + 14);
+        cairo_curve_to(cr, 1600, 430, 1700, 480, mapPoints[13][0] + 14, mapPoints[13][1] + 14);
         static const double dots[] = {2, 10};
         cairo_set_dash(cr, dots, 2, 0);
         setRGB(cr, {1, 1, 1}, 0.85);
