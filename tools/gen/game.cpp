@@ -109,7 +109,7 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
     if (!veil) return;
     // The board area is calmed with a soft veil so that pieces read well; it
     // starts below the puzzle goals, which the game draws at y 50.
-    roundRect(cr, 20, 92, 520, 448, 26);
+    roundRect(cr, 20, 92, 520, 418, 22);
     setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.38);
     cairo_fill_preserve(cr);
     setRGB(cr, hex(0xFFF4E0), night ? 0.15 : 0.4);
