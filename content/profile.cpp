@@ -90,6 +90,22 @@ void checkWrite()
         logPrint("profiles: could not write %s\n", s_file);
 }
 
+}  // namespace
+
+ProfileSaveEvent::ProfileSaveEvent()
+{
+    strCopyN(m_file, s_file, sizeof m_file);
+    iniBeginWrite(m_file);
+}
+
+ProfileSaveEvent::~ProfileSaveEvent()
+{
+    if (!iniEndWrite(m_file))
+        logPrint("profiles: could not write %s\n", m_file);
+}
+
+namespace {
+
 // Fills the store's copy of the section list; returns its end.
 const char* readSections()
 {
@@ -286,6 +302,7 @@ void profileDelete(const char* name)
 // every value checked against its range.
 bool loadProfile(const char* name)
 {
+    ProfileSaveEvent event;
     char chosen[kProfileNameMax + 1];
     if (!name || !*name) {
         if (!profileSelect("MAIN"))
@@ -314,9 +331,10 @@ bool loadProfile(const char* name)
 }
 
 // MAIN names the player, then the settings and (unless settingsOnly) both
-// mode records are written key by key, each write reaching the disk.
+// mode records are written key by key, all in one write of the file.
 void saveProfile(bool settingsOnly)
 {
+    ProfileSaveEvent event;
     if (!s_current[0])
         return;
     char name[kProfileNameMax + 1];
@@ -339,6 +357,7 @@ void saveProfile(bool settingsOnly)
 // anything is written or selected.
 bool createProfile(const char* name)
 {
+    ProfileSaveEvent event;
     if (!profileNameValid(name) || strCmpNoCase(name, "MAIN") == 0) {
         logPrint("profiles: refused player name \"%s\"\n", name ? name : "");
         return false;
@@ -353,6 +372,7 @@ bool createProfile(const char* name)
 
 void deleteProfile(const char* name)
 {
+    ProfileSaveEvent event;
     profileDelete(name);
 }
 
@@ -375,11 +395,13 @@ void profileReset()
 
 bool profileNewPlayer(const char* name)
 {
+    ProfileSaveEvent event;
     return createProfile(name) && loadProfile(name);
 }
 
 bool profileSwitchPlayer(const char* name)
 {
+    ProfileSaveEvent event;
     saveProfile(true);
     if (!loadProfile(name))
         return false;
@@ -389,6 +411,7 @@ bool profileSwitchPlayer(const char* name)
 
 void profileDeleteCurrent()
 {
+    ProfileSaveEvent event;
     if (!s_current[0])
         return;
     deleteProfile(s_current);
@@ -414,6 +437,7 @@ void profileDeleteCurrent()
 // read as the default) and at the 16-bit level and purse.
 void profileLevelWon(int32_t score)
 {
+    ProfileSaveEvent event;
     QuorModeRecord& m = g_profile.mode();
     if (m.level < 0xFFFF)
         m.level = static_cast<uint16_t>(m.level + 1);

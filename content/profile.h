@@ -1,8 +1,8 @@
 #pragma once
 // Player profiles: the one profile record of the program, the profile store
 // on profiles.ini (one section per player plus MAIN, which names the last
-// player) and the loading, saving and creating of profiles. Every write goes
-// to disk at once through the INI writer, which replaces the file whole.
+// player) and the loading, saving and creating of profiles. The writes of
+// one save event reach the disk as one replacement of the whole file.
 #include <cstdint>
 
 // Game types (a profile's gameType and the index of its mode records).
@@ -36,6 +36,20 @@ extern QuorProfile g_profile;
 constexpr int kProfileNameMax = 127;
 
 // --- profile store: thin operations on the selected section ---
+
+// The writes to the profile file while one lives (the outermost, when they
+// nest) reach the disk as one atomic write of the whole file at its end,
+// holding the bytes the same writes made one by one would leave.
+class ProfileSaveEvent {
+public:
+    ProfileSaveEvent();
+    ~ProfileSaveEvent();
+    ProfileSaveEvent(const ProfileSaveEvent&) = delete;
+    ProfileSaveEvent& operator=(const ProfileSaveEvent&) = delete;
+
+private:
+    char m_file[256];
+};
 
 // The profile file; "profiles.ini" in the working directory unless changed.
 const char* profileFile();

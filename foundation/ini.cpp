@@ -30,10 +30,18 @@ struct IniFile {
     // The file is there but gave no content (unreadable, or packed and damaged):
     // writing the cache's empty view over it would destroy what it holds.
     bool unreadable = false;
+    // Writes held for one save event (iniBeginWrite): the content when the
+    // hold began, and whether a change waits for the disk.
+    int held = 0;
+    bool pending = false;
+    bool stale = false;  // the last write to disk failed: the disk is behind
+    std::string base;
 };
 
 IniFile g_cache[kSlots];
 bool g_lastWriteOk = true;
+bool g_eachKey = false;   // every change is written at once, holds or not
+int32_t g_diskWrites = 0;
 
 // The shared result buffer: 8-bit values or 16-bit display texts.
 union SharedText {
@@ -187,10 +195,16 @@ void releaseSlot(IniFile& f)
     f.wide = 0;
     f.headers.clear();
     f.unreadable = false;
+    f.held = 0;
+    f.pending = false;
+    f.stale = false;
+    f.base.clear();
 }
 
-// The slot of a path, loading it over the oldest slot when not cached.
-// Null for paths the cache cannot name (none, empty, or too long).
+void writeToDisk(IniFile& f);
+
+// The slot of a path, loading it over the oldest slot that holds no writes
+// when not cached. Null for paths the cache cannot name (none, empty, or too long).
 IniFile* obtain(const char* path)
 {
     if (!path || !*path || std::strlen(path) >= size_t(kNameSize))
@@ -198,8 +212,14 @@ IniFile* obtain(const char* path)
     for (IniFile& f : g_cache)
         if (f.name[0] && strCmpNoCase(f.name, path) == 0)
             return &f;
-    releaseSlot(g_cache[0]);
-    for (int i = 0; i + 1 < kSlots; ++i) {
+    int oldest = 0;
+    while (oldest + 1 < kSlots && g_cache[oldest].held)
+        ++oldest;
+    // Every slot held: the oldest gives its change to the disk now.
+    if (g_cache[oldest].pending)
+        writeToDisk(g_cache[oldest]);
+    releaseSlot(g_cache[oldest]);
+    for (int i = oldest; i + 1 < kSlots; ++i) {
         IniFile& to = g_cache[i];
         IniFile& from = g_cache[i + 1];
         to.data = from.data;
@@ -208,6 +228,10 @@ IniFile* obtain(const char* path)
         to.wide = from.wide;
         to.headers.swap(from.headers);
         to.unreadable = from.unreadable;
+        to.held = from.held;
+        to.pending = from.pending;
+        to.stale = from.stale;
+        to.base.swap(from.base);
         from.data = nullptr;
     }
     IniFile& f = g_cache[kSlots - 1];
@@ -257,8 +281,10 @@ void setContent(IniFile& f, const std::string& content)
 }
 
 // Writes the slot's whole content to its path at once.
-void writeContent(const IniFile& f)
+void writeToDisk(IniFile& f)
 {
+    f.pending = false;
+    ++g_diskWrites;
     // A packed path stays packed, so that it can still be read back.
     size_t n = std::strlen(f.name);
     if (n && f.name[n - 1] == 'z') {
@@ -266,9 +292,26 @@ void writeContent(const IniFile& f)
         int32_t blockSize = filePack(f.data, f.size, &block);
         g_lastWriteOk = blockSize > 0 && fileReplace(f.name, block, blockSize);
         delete[] block;
+    } else {
+        g_lastWriteOk = fileReplace(f.name, f.data, f.size);
+    }
+    f.stale = !g_lastWriteOk;
+}
+
+// A change: to the disk at once, or kept for the end of the hold.
+void writeContent(IniFile& f)
+{
+    if (f.held && !g_eachKey) {
+        f.pending = true;
+        g_lastWriteOk = true;
         return;
     }
-    g_lastWriteOk = fileReplace(f.name, f.data, f.size);
+    writeToDisk(f);
+}
+
+std::string contentOf(const IniFile& f)
+{
+    return std::string(reinterpret_cast<const char*>(f.data), size_t(f.size));
 }
 
 // Calls visit(name, length) for each header of the file in order while it returns true.
@@ -458,8 +501,49 @@ const wchar16* iniGetText(const char* file, const char* section, const char* key
 
 void iniCloseAll()
 {
-    for (IniFile& f : g_cache)
+    for (IniFile& f : g_cache) {
+        if (f.pending)
+            writeToDisk(f);
         releaseSlot(f);
+    }
+}
+
+void iniBeginWrite(const char* file)
+{
+    IniFile* f = obtain(file);
+    if (!f)
+        return;
+    if (f->held++ == 0) {
+        f->base = contentOf(*f);
+        f->pending = false;
+    }
+}
+
+bool iniEndWrite(const char* file)
+{
+    IniFile* f = obtain(file);
+    if (!f || f->held == 0)
+        return true;
+    if (--f->held > 0)
+        return true;
+    bool changed = f->pending && (f->stale || contentOf(*f) != f->base);
+    f->base.clear();
+    f->base.shrink_to_fit();
+    f->pending = false;
+    if (!changed)
+        return g_lastWriteOk = true;
+    writeToDisk(*f);
+    return g_lastWriteOk;
+}
+
+void iniSetWriteEachKey(bool each)
+{
+    g_eachKey = each;
+}
+
+int32_t iniDiskWrites()
+{
+    return g_diskWrites;
 }
 
 bool iniLastWriteOk()

@@ -30,8 +30,21 @@ const wchar16* iniGetText(const char* file, const char* section, const char* key
 const wchar16* iniTranslate(const char* file, const char* key);
 // Releases every cached file (at exit, and in tests between fixtures).
 void iniCloseAll();
-// True when the last iniSetString/iniSetInt/iniDeleteSection reached the disk.
+// True when the last iniSetString/iniSetInt/iniDeleteSection reached the disk
+// (or, inside a hold, the cache that iniEndWrite writes).
 bool iniLastWriteOk();
+
+// Holds the changes to one file in the cache until the matching iniEndWrite;
+// holds nest. The outermost end writes the file once, atomically, when its
+// content differs from the start of the hold (or an earlier write failed).
+// The bytes are those the same changes written one by one leave.
+void iniBeginWrite(const char* file);
+// False when the file's one write did not reach the disk.
+bool iniEndWrite(const char* file);
+// true: every change goes to the disk at once even inside a hold.
+void iniSetWriteEachKey(bool each);
+// Whole-file writes made to disk since the start (tests count them).
+int32_t iniDiskWrites();
 
 // The section names of one file, at most 128 of 31 characters.
 class CIniSectionList {

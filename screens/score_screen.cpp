@@ -39,7 +39,9 @@ UIScore::UIScore(uint8_t openedFromGame, int32_t gameType, uint8_t cursorOnGameT
         e.score = iniGetInt("data/scripts/menu/plist.ini", section, "score");
         entries.add(e);
     }
-    // Later sections first; a player ranks below every equal score.
+    // Later sections first; a player ranks below every equal score. Selecting
+    // writes main_name into each section: the whole pass is one write.
+    ProfileSaveEvent selections;
     for (int i = profileCount() - 1; i >= 0; --i) {
         char playerName[kProfileNameMax + 1];
         strCopyN(playerName, profileNameAt(i), sizeof playerName);

@@ -11,6 +11,7 @@
 #include "content/profile.h"
 #include "content/settings.h"
 #include "common/temp_dir.h"
+#include "foundation/ini.h"
 
 namespace {
 
@@ -201,6 +202,60 @@ TEST_F(ProfileTest, LoadingAndSavingUnchangedNeverChangesTheFile)
     ASSERT_TRUE(loadProfile("Bo"));
     saveProfile(false);
     EXPECT_EQ(onDisk(), first);
+}
+
+// Every event that writes profiles replaces the file once, and the bytes it
+// leaves are those of the same writes made key by key.
+TEST_F(ProfileTest, EachSaveEventIsOneWriteWithTheKeyByKeyBytes)
+{
+    struct Event {
+        const char* name;
+        void (*run)();
+    };
+    const Event events[] = {
+        {"create Ann", [] { profileNewPlayer("Ann"); }},
+        {"create Ben", [] { profileNewPlayer("Ben"); }},
+        {"select Ann", [] { profileSwitchPlayer("Ann"); }},
+        {"level won", [] { profileLevelWon(1234); }},
+        {"purchase",
+         [] {
+             g_profile.mode().money = uint16_t(g_profile.mode().money - 20);
+             g_profile.mode().bonusLevels[BONUS_X2] = 1;
+             saveProfile(false);
+         }},
+        {"options",
+         [] {
+             g_profile.musicVolume = 0.25f;
+             g_profile.fullScreen = 0;
+             saveProfile(true);
+         }},
+        {"start", [] { profileReset(); loadProfile(""); }},
+        {"delete", [] { profileDeleteCurrent(); }},
+        {"delete the last", [] { profileDeleteCurrent(); }},
+    };
+    g_settings.upgrade.cashMoney = 30;
+    std::vector<std::string> keyByKey;
+    iniSetWriteEachKey(true);
+    profileSetFile("each.ini");
+    for (const Event& e : events) {
+        e.run();
+        keyByKey.push_back(readFile("each.ini"));
+    }
+    iniSetWriteEachKey(false);
+    iniCloseAll();
+    profileReset();
+    profileSetFile("once.ini");
+    std::string before = readFile("once.ini");
+    for (size_t i = 0; i < std::size(events); ++i) {
+        int32_t writes = iniDiskWrites();
+        events[i].run();
+        std::string now = readFile("once.ini");
+        EXPECT_EQ(now, keyByKey[i]) << events[i].name;
+        EXPECT_EQ(iniDiskWrites() - writes, now == before ? 0 : 1) << events[i].name;
+        before = now;
+    }
+    EXPECT_NE(keyByKey[3], keyByKey[2]);
+    EXPECT_NE(keyByKey[4], keyByKey[3]);
 }
 
 TEST_F(ProfileTest, LastPlayerIsNeededToLoadWithoutAName)

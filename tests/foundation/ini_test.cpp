@@ -392,3 +392,62 @@ TEST_F(IniTest, PackedScriptsReadAndStayPacked)
 }
 
 }  // namespace
+
+// A hold keeps the changes in the cache: the file is written once at the
+// outermost end, not at all when nothing changed, and never lost by the
+// cache reusing slots or by closing it while held.
+TEST_F(IniTest, HeldChangesReachTheDiskOnceAtTheEnd)
+{
+    writeFile("h.ini", "[a]\r\nx=1\r\n");
+    int32_t writes = iniDiskWrites();
+    iniBeginWrite("h.ini");
+    iniBeginWrite("h.ini");
+    iniSetInt("h.ini", "a", "x", 2);
+    iniSetInt("h.ini", "b", "y", 3);
+    EXPECT_TRUE(iniLastWriteOk());
+    EXPECT_TRUE(iniEndWrite("h.ini"));
+    EXPECT_EQ(readFile("h.ini"), "[a]\r\nx=1\r\n") << "an inner end writes nothing";
+    // Twelve other files pass through the ten slots meanwhile.
+    for (int i = 0; i < 12; ++i)
+        iniGetString(("o" + std::to_string(i) + ".ini").c_str(), "a", "x");
+    iniSetInt("h.ini", "a", "z", 4);
+    EXPECT_EQ(iniDiskWrites(), writes);
+    EXPECT_TRUE(iniEndWrite("h.ini"));
+    EXPECT_EQ(iniDiskWrites(), writes + 1);
+    EXPECT_EQ(readFile("h.ini"), "[a]\r\nz=4\r\nx=2\r\n[b]\r\ny=3\r\n");
+
+    // A change undone within the hold leaves the file alone.
+    iniBeginWrite("h.ini");
+    iniSetInt("h.ini", "a", "x", 9);
+    iniSetInt("h.ini", "a", "x", 2);
+    EXPECT_TRUE(iniEndWrite("h.ini"));
+    EXPECT_EQ(iniDiskWrites(), writes + 1);
+
+    // Closing the cache while held writes what it holds.
+    iniBeginWrite("h.ini");
+    iniDeleteSection("h.ini", "b");
+    iniCloseAll();
+    EXPECT_EQ(readFile("h.ini"), "[a]\r\nz=4\r\nx=2\r\n");
+    EXPECT_TRUE(iniEndWrite("h.ini"));
+
+    // Each change at once when asked, hold or not.
+    iniSetWriteEachKey(true);
+    iniBeginWrite("h.ini");
+    iniSetInt("h.ini", "a", "x", 5);
+    EXPECT_EQ(iniGetInt("h.ini", "a", "x"), 5);
+    iniCloseAll();
+    EXPECT_EQ(iniGetInt("h.ini", "a", "x"), 5);
+    iniEndWrite("h.ini");
+    iniSetWriteEachKey(false);
+
+    // Every slot held: the oldest goes to disk before it is reused.
+    for (int i = 0; i < 11; ++i) {
+        std::string name = "held" + std::to_string(i) + ".ini";
+        iniBeginWrite(name.c_str());
+        iniSetInt(name.c_str(), "a", "x", i);
+    }
+    EXPECT_EQ(readFile("held0.ini"), "[a]\r\nx=0\r\n");
+    for (int i = 0; i < 11; ++i)
+        iniEndWrite(("held" + std::to_string(i) + ".ini").c_str());
+    EXPECT_EQ(readFile("held10.ini"), "[a]\r\nx=10\r\n");
+}
