@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +167,43 @@ bool fileReplace(const char* path, const void* data, int32_t count)
     }
     ::unlink(temp.c_str());
     return false;
+}
+
+int fileRemoveOrphans(const char* path)
+{
+    if (!path || !*path)
+        return 0;
+    std::string target = resolveTarget(path);
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+    std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".~";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        // name.~PID.SERIAL and nothing else: other files are not ours to touch.
+        char* end = nullptr;
+        const char* digits = name + prefix.size();
+        long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '.' || pid <= 0 || pid > INT32_MAX)
+            continue;
+        const char* serial = end + 1;
+        std::strtoul(serial, &end, 10);
+        if (end == serial || *end || !std::isdigit(static_cast<unsigned char>(*digits)))
+            continue;
+        // A live process (this one included) may be writing it right now.
+        if (pid == ::getpid() || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::string full = folder + "/" + name;
+        if (::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 int32_t fileSave(const char* path, const void* data, int32_t count)

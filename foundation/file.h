@@ -20,6 +20,11 @@ int32_t fileSave(const char* path, const void* data, int32_t count);
 // content, empty or not, has reached the disk under the target's name.
 bool fileReplace(const char* path, const void* data, int32_t count);
 
+// Removes the temporaries of fileReplace beside path ("name.~PID.N") whose
+// process is gone: a kill between writing one and its rename leaves it
+// behind. Returns how many were removed.
+int fileRemoveOrphans(const char* path);
+
 // Reads a whole file, unpacking packed ones. 0 and *out null on failure, for
 // an empty file and for a packed file that does not inflate.
 int32_t fileReadAll(const char* path, uint8_t** out);

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "foundation/file.h"
@@ -299,3 +301,39 @@ TEST_F(FileTest, AFileThatGaveNoContentIsNotOverwritten)
 }
 
 }  // namespace
+
+// A kill between writing the temporary and its rename leaves name.~PID.N:
+// those of processes that are gone go, everything else stays.
+TEST_F(FileTest, OrphanedTemporariesOfGoneProcessesAreRemoved)
+{
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(waitpid(gone, &status, 0), gone);
+    std::string dead = std::to_string(gone);
+    std::string live = std::to_string(getppid());
+    const char* kept[] = {"profiles.ini", "game.ini.~1.0", "profiles.ini.~", "profiles.ini.~12",
+                          "profiles.ini.~x.1", "profiles.ini.~12.3b", "xprofiles.ini.~1.1"};
+    for (const char* name : kept)
+        writeFile(name, "k");
+    writeFile("profiles.ini.~" + live + ".0", "live");
+    writeFile("profiles.ini.~" + dead + ".0", "half");
+    writeFile("profiles.ini.~" + dead + ".17", "");
+    EXPECT_EQ(fileRemoveOrphans("profiles.ini"), 2);
+    EXPECT_EQ(readFile("profiles.ini.~" + dead + ".0"), "<missing>");
+    EXPECT_EQ(readFile("profiles.ini.~" + dead + ".17"), "<missing>");
+    EXPECT_EQ(readFile("profiles.ini.~" + live + ".0"), "live");
+    for (const char* name : kept)
+        EXPECT_EQ(readFile(name), "k") << name;
+    // Beside a target in another folder, and through a link to it.
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    writeFile("sub/p.ini.~" + dead + ".2", "half");
+    ASSERT_EQ(symlink("sub/p.ini", "link.ini"), 0);
+    writeFile("sub/p.ini", "x");
+    EXPECT_EQ(fileRemoveOrphans("link.ini"), 1);
+    EXPECT_EQ(fileRemoveOrphans("missing/p.ini"), 0);
+    EXPECT_EQ(fileRemoveOrphans(""), 0);
+    EXPECT_EQ(fileRemoveOrphans(nullptr), 0);
+}
