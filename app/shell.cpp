@@ -13,10 +13,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/icon.h"
 #include "app/joystick.h"
+#include "content/profile.h"
+#include "foundation/file.h"
 #include "foundation/ini.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
@@ -190,7 +193,73 @@ bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, i
     return true;
 }
 
+namespace {
+
+// A whole decimal number (blanks around it allowed), saturated to 32 bits;
+// an absent or empty value is 0, anything else def.
+int32_t settingNumber(const char* iniPath, const char* key, int32_t def)
+{
+    const char* text = iniGetString(iniPath, "main", key);
+    if (!*text)
+        return 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (end == text)
+        return def;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end)
+        return def;
+    return int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+std::vector<ShellDisplay> g_displays{ShellDisplay{0, 0, 1024, 768}};
+
+bool onSpan(int32_t v, int start, int length)
+{
+    return v >= start && int64_t(v) < int64_t(start) + length;
+}
+
+// Sizes no display can show (none at all, or larger than the screen) would
+// give no window or an unusable one; a place off every display is centred.
+void placeWindow()
+{
+    ShellState& s = g_shell;
+    const ShellDisplay& primary = g_displays[0];
+    if (s.xs <= 0)
+        s.xs = 800;
+    if (s.ys <= 0)
+        s.ys = 600;
+    s.xs = std::clamp(s.xs, 1, std::max(primary.w, 1));
+    s.ys = std::clamp(s.ys, 1, std::max(primary.h, 1));
+    // Off the screen: centred by the client size.
+    bool onX = false, onY = false, onAny = false;
+    for (const ShellDisplay& d : g_displays) {
+        onX = onX || onSpan(s.x, d.x, d.w);
+        onY = onY || onSpan(s.y, d.y, d.h);
+    }
+    if (!onX)
+        s.x = primary.x + (primary.w - s.xs) / 2;
+    if (!onY)
+        s.y = primary.y + (primary.h - s.ys) / 2;
+    for (const ShellDisplay& d : g_displays)
+        onAny = onAny || (onSpan(s.x, d.x, d.w) && onSpan(s.y, d.y, d.h));
+    // On one display's columns and another's rows: on neither.
+    if (!onAny) {
+        s.x = primary.x + (primary.w - s.xs) / 2;
+        s.y = primary.y + (primary.h - s.ys) / 2;
+    }
+}
+
+}  // namespace
+
 void shellReadSettings(const char* iniPath, int screenW, int screenH)
+{
+    const ShellDisplay display{0, 0, screenW, screenH};
+    shellReadSettings(iniPath, &display, 1);
+}
+
+void shellReadSettings(const char* iniPath, const ShellDisplay* displays, int count)
 {
     ShellState& s = g_shell;
     s = ShellState{};
@@ -205,43 +274,71 @@ void shellReadSettings(const char* iniPath, int screenW, int screenH)
         strCopyN(s.windowName, iniGetString(iniPath, "main", "name"), sizeof s.windowName);
         if (!s.windowName[0])
             return;
-        s.x = iniGetInt(iniPath, "main", "x");
-        s.y = iniGetInt(iniPath, "main", "y");
-        s.xs = iniGetInt(iniPath, "main", "xs");
-        s.ys = iniGetInt(iniPath, "main", "ys");
-        s.alwaysActive = iniGetInt(iniPath, "main", "AlwaysActive");
-        s.minimize = iniGetInt(iniPath, "main", "Minimize");
+        // Words read as the defaults: a centred window of the game's size.
+        s.x = settingNumber(iniPath, "x", -1);
+        s.y = settingNumber(iniPath, "y", -1);
+        s.xs = settingNumber(iniPath, "xs", 800);
+        s.ys = settingNumber(iniPath, "ys", 600);
+        s.alwaysActive = settingNumber(iniPath, "AlwaysActive", 0) != 0 ? 1 : 0;
+        s.minimize = settingNumber(iniPath, "Minimize", 0) > 0 ? 1 : 0;
     }
-    // Off the screen: centred by the client size.
-    if (s.x < 0 || s.x >= screenW)
-        s.x = (screenW - s.xs) / 2;
-    if (s.y < 0 || s.y >= screenH)
-        s.y = (screenH - s.ys) / 2;
+    s.fullScreenRead = shellReadFullScreen(iniPath);
+    g_displays.assign(displays, displays + std::max(count, 1));
+    placeWindow();
 }
 
-int shellReadFullScreen(const char* iniPath) { return iniGetInt(iniPath, "main", "FullScreen"); }
+void shellReadDisplaySettings(const char* iniPath)
+{
+    int rects[4 * 16];
+    int count = windowDisplays(rects, 16);
+    ShellDisplay displays[16];
+    for (int i = 0; i < count; ++i)
+        displays[i] = ShellDisplay{rects[4 * i], rects[4 * i + 1], rects[4 * i + 2], rects[4 * i + 3]};
+    shellReadSettings(iniPath, displays, count);
+}
+
+int shellReadFullScreen(const char* iniPath)
+{
+    return settingNumber(iniPath, "FullScreen", 0) != 0 ? 1 : 0;
+}
 
 void shellWriteSettings(const char* iniPath)
 {
     const ShellState& s = g_shell;
-    bool ok = true;
+    // One write of the whole file; the other sections and keys stay as they are.
+    iniBeginWrite(iniPath);
     // Written after defaults too, so that the next start finds its window.
-    if (s.defaults) {
+    if (s.defaults)
         iniSetString(iniPath, "main", "name", s.windowName);
-        ok = ok && iniLastWriteOk();
-    }
-    iniSetInt(iniPath, "main", "FullScreen", shellIsFullScreen() ? 1 : 0);
-    ok = ok && iniLastWriteOk();
+    int fullScreen = s.keepScreenMode ? s.fullScreenRead : (shellIsFullScreen() ? 1 : 0);
+    iniSetInt(iniPath, "main", "FullScreen", fullScreen);
     iniSetInt(iniPath, "main", "x", s.x);
-    ok = ok && iniLastWriteOk();
     iniSetInt(iniPath, "main", "y", s.y);
-    ok = ok && iniLastWriteOk();
     iniSetInt(iniPath, "main", "xs", s.xs);
-    ok = ok && iniLastWriteOk();
     iniSetInt(iniPath, "main", "ys", s.ys);
-    ok = ok && iniLastWriteOk();
-    if (!ok)
+    if (!iniEndWrite(iniPath))
         std::fprintf(stderr, "quor: could not write the window settings to %s\n", iniPath);
+}
+
+bool shellInScratchFolder()
+{
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return false;
+    std::string here = std::string(cwd) + "/";
+    const char* tmpdir = std::getenv("TMPDIR");
+    for (const char* base : {tmpdir, "/tmp", "/var/tmp", "/dev/shm"}) {
+        if (!base || base[0] != '/')
+            continue;
+        char real[PATH_MAX];
+        if (!realpath(base, real))
+            continue;
+        std::string prefix = std::string(real) + (real[1] ? "/" : "");
+        // The temporary folder itself is no folder of the run's own.
+        if (here.size() > prefix.size() && here.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    }
+    return false;
 }
 
 void showSystemCursor(int flag)
@@ -403,10 +500,17 @@ int shellMain(int argc, char** argv)
     } else {
         timerInit();
     }
-    int screenW = 0, screenH = 0;
-    windowScreenSize(&screenW, &screenH);
-    shellReadSettings(kIni, screenW, screenH);
+    // Temporaries of an earlier run that was killed in the middle of a save.
+    fileRemoveOrphans(kIni);
+    fileRemoveOrphans(profileFile());
+    shellReadDisplaySettings(kIni);
+    // Key-by-key profile writes, as before saves were gathered, when asked for.
+    iniSetWriteEachKey(iniGetInt(kIni, "files", "WriteEachKey") != 0);
     bool named = g_shell.windowName[0] != 0;
+    // Test and tool runs leave the player's window settings alone.
+    bool playerRun = !headless && options.frames < 0;
+    bool writeBack = named && (playerRun || shellInScratchFolder());
+    g_shell.keepScreenMode = !playerRun;
 
     // A headless run has no window to bring forward and may run beside the game.
     SingleInstance instance;
@@ -415,14 +519,21 @@ int shellMain(int argc, char** argv)
         return 0;
     }
     if (named) {
-        if (!headless && !windowCreate(g_shell.windowName, g_shell.x, g_shell.y,
-                                       std::max(g_shell.xs, 1), std::max(g_shell.ys, 1))) {
-            platformMessageBox("Error", "The main window could not be created.");
-            windowShutdownSystem();
-            return 1;
+        if (!headless && !windowCreate(g_shell.windowName, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
+            // Whatever game.ini says, the game's own centred size is tried before giving up.
+            std::fprintf(stderr, "quor: the window of %s could not be made; trying 800 x 600\n", kIni);
+            g_shell.xs = 800;
+            g_shell.ys = 600;
+            g_shell.x = g_shell.y = -1;
+            placeWindow();
+            if (!windowCreate(g_shell.windowName, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
+                platformMessageBox("Error", "The main window could not be created.");
+                windowShutdownSystem();
+                return 1;
+            }
         }
         gameJoystick().open(headless ? nullptr : sdlJoystickDevice(), gameWindowMessage);
-        windowSetFullScreenMode(shellReadFullScreen(kIni) != 0);
+        windowSetFullScreenMode(g_shell.fullScreenRead != 0);
     } else {
         std::fprintf(stderr, "quor: %s names no window (key name of [main]); nothing to run\n", kIni);
     }
@@ -445,7 +556,8 @@ int shellMain(int argc, char** argv)
 
     if (named) {
         gameJoystick().id = -1;
-        shellWriteSettings(kIni);
+        if (writeBack)
+            shellWriteSettings(kIni);
         sdlJoystickClose();
         windowDestroy();
     }

@@ -30,18 +30,36 @@ struct ShellState {
     int32_t active = 1;         // 1 while the application has the focus
     uint8_t cursorShown = 1;
     bool defaults = false;      // no game.ini: the defaults, name written back too
+    // Runs that are not the player's write FullScreen as it was read.
+    bool keepScreenMode = false;
+    int32_t fullScreenRead = 0;
     bool closed = false;        // the window was closed: the main loop ends
 };
 ShellState& shellState();
 
+// A display's rectangle in desktop pixels.
+struct ShellDisplay {
+    int x, y, w, h;
+};
 // Settings of section main of iniPath: the name, and with a name the
-// position, size, AlwaysActive and Minimize, the position centred on a screen
-// of screenW x screenH when it lies off it. A missing file gives the defaults.
+// position, size, AlwaysActive and Minimize. A missing file gives the
+// defaults; a value that is not a number reads as its default (x, y: -1,
+// xs: 800, ys: 600, flags: 0). Sizes are kept within 1 .. the primary
+// display's (800 x 600 for none at all); a place off every display is
+// centred on the primary by the client size. displays: count >= 1, primary first.
+void shellReadSettings(const char* iniPath, const ShellDisplay* displays, int count);
+// The same with one display of screenW x screenH at 0, 0.
 void shellReadSettings(const char* iniPath, int screenW, int screenH);
-// FullScreen of iniPath (read after the window exists).
+// shellReadSettings on the displays the platform reports.
+void shellReadDisplaySettings(const char* iniPath);
+// FullScreen of iniPath (read after the window exists): 0 or 1.
 int shellReadFullScreen(const char* iniPath);
-// Writes FullScreen, x, y, xs and ys back (and the name after defaults).
+// Writes FullScreen, x, y, xs and ys back (and the name after defaults) in
+// one write of the file, keeping its other sections and keys.
 void shellWriteSettings(const char* iniPath);
+// True when the working directory lies inside a temporary folder (TMPDIR,
+// /tmp, /var/tmp, /dev/shm): a folder made for one run, not the player's.
+bool shellInScratchFolder();
 
 // The window procedure's part for everything that is not input.
 void shellHandleEvent(const ShellEvent& event);

@@ -125,6 +125,28 @@ void windowScreenSize(int* w, int* h)
     }
 }
 
+int windowDisplays(int* xywh, int max)
+{
+    int count = 0;
+    int displays = g_window.sdlStarted ? SDL_GetNumVideoDisplays() : 0;
+    for (int i = 0; i < displays && count < max; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) != 0 || r.w <= 0 || r.h <= 0)
+            continue;
+        int* out = xywh + 4 * count++;
+        out[0] = r.x;
+        out[1] = r.y;
+        out[2] = r.w;
+        out[3] = r.h;
+    }
+    if (count == 0 && max > 0) {
+        xywh[0] = xywh[1] = 0;
+        windowScreenSize(&xywh[2], &xywh[3]);
+        count = 1;
+    }
+    return count;
+}
+
 void windowPosition(int* x, int* y)
 {
     *x = 0;

@@ -28,6 +28,10 @@ SDL_Window* windowSdl();
 void windowFit(bool fullScreen);
 // The display's size in pixels (1024 x 768 when there is no display).
 void windowScreenSize(int* w, int* h);
+// The displays' rectangles in desktop pixels, the primary first: up to max
+// of them written to xywh (four ints each); returns the count written, at
+// least 1 (a 1024 x 768 display at 0, 0 when there is no display).
+int windowDisplays(int* xywh, int max);
 // The window's outer top-left corner on the display.
 void windowPosition(int* x, int* y);
 // The client area's size in window pixels (800 x 600 when there is no window).

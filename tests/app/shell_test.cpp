@@ -63,9 +63,9 @@ TEST_F(ShellSettings, OffScreenPositionsAreCentredByTheClientSize)
         {1024, 768, 800, 600, 1024, 768, 112, 84},
         {1023, 767, 800, 600, 1024, 768, 1023, 767},
         {0, 0, 800, 600, 1920, 1080, 0, 0},
-        // Wider than the screen: the signed division rounds toward zero.
-        {-1, -1, 1025, 771, 1024, 768, 0, -1},
-        {-1, -1, 1027, 600, 1024, 768, -1, 84},
+        // Wider than the screen: cut to the screen, so the window starts on it.
+        {-1, -1, 1025, 771, 1024, 768, 0, 0},
+        {-1, -1, 1027, 600, 1024, 768, 0, 84},
     };
     for (const Case& c : cases) {
         char text[256];
@@ -74,6 +74,66 @@ TEST_F(ShellSettings, OffScreenPositionsAreCentredByTheClientSize)
         writeFile("game.ini", text);
         iniCloseAll();
         shellReadSettings("game.ini", c.screenW, c.screenH);
+        EXPECT_EQ(shellState().x, c.wantX) << text;
+        EXPECT_EQ(shellState().y, c.wantY) << text;
+    }
+}
+
+// Whatever game.ini holds, the window gets a size and a place on a display:
+// words read as the defaults, sizes are cut to the screen, flags become 0 or 1.
+TEST_F(ShellSettings, AnySettingsGiveAWindowOnADisplay)
+{
+    struct Case {
+        const char *x, *y, *xs, *ys, *full;
+        int wantX, wantY, wantXs, wantYs, wantFull;
+    } cases[] = {
+        {"99999999", "99999999", "99999999", "99999999", "99999999", 0, 0, 1024, 768, 1},
+        {"99999999999999", "-99999999999", "123456789012", "9", "-3", 0, 379, 1024, 9, 1},
+        {"left", "top", "wide", "high", "yes", 112, 84, 800, 600, 0},
+        {"12abc", " 7 ", "640px", "0x20", "1.5", 112, 7, 800, 600, 0},
+        {"-5", "-5", "-640", "-480", "0", 112, 84, 800, 600, 0},
+        {"0", "0", "0", "0", "", 0, 0, 800, 600, 0},
+        {"", "", "", "", "", 0, 0, 800, 600, 0},
+        {"1023", "767", "1", "1", "1", 1023, 767, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("[main]\r\nname=Quor\r\nx=") + c.x + "\r\ny=" + c.y + "\r\nxs=" + c.xs +
+                           "\r\nys=" + c.ys + "\r\nFullScreen=" + c.full + "\r\nMinimize=-4\r\nAlwaysActive=x\r\n";
+        writeFile("game.ini", text);
+        iniCloseAll();
+        shellReadSettings("game.ini", 1024, 768);
+        const ShellState& s = shellState();
+        EXPECT_EQ(s.x, c.wantX) << text;
+        EXPECT_EQ(s.y, c.wantY) << text;
+        EXPECT_EQ(s.xs, c.wantXs) << text;
+        EXPECT_EQ(s.ys, c.wantYs) << text;
+        EXPECT_EQ(shellReadFullScreen("game.ini"), c.wantFull) << text;
+        EXPECT_EQ(s.fullScreenRead, c.wantFull) << text;
+        EXPECT_EQ(s.minimize, 0) << text;
+        EXPECT_EQ(s.alwaysActive, 0) << text;
+    }
+}
+
+// Two displays side by side, the primary on the right: a place on either is
+// kept; one in the first's columns and the second's rows is on neither.
+TEST_F(ShellSettings, APlaceOffEveryDisplayIsCentredOnThePrimary)
+{
+    const ShellDisplay displays[] = {{0, 0, 1920, 1080}, {-1280, 200, 1280, 1024}};
+    struct Case {
+        int x, y, wantX, wantY;
+    } cases[] = {
+        {100, 100, 100, 100},
+        {-1000, 500, -1000, 500},
+        {-1000, 50, 560, 240},    // above the second display, left of the first
+        {100, 1150, 560, 240},    // below the first, in the second's rows only
+        {-2000, -2000, 560, 240},
+    };
+    for (const Case& c : cases) {
+        std::string text = "[main]\r\nname=Quor\r\nx=" + std::to_string(c.x) + "\r\ny=" + std::to_string(c.y) +
+                           "\r\nxs=800\r\nys=600\r\n";
+        writeFile("game.ini", text);
+        iniCloseAll();
+        shellReadSettings("game.ini", displays, 2);
         EXPECT_EQ(shellState().x, c.wantX) << text;
         EXPECT_EQ(shellState().y, c.wantY) << text;
     }

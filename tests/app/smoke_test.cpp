@@ -1,6 +1,6 @@
 // The real quor binary: a headless run of the whole game loop that quits
-// through the normal stop path, and a second start that hands over to the
-// first and writes nothing.
+// through the normal stop path, a second start that hands over to the
+// first and writes nothing, and what test runs write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,4 +153,52 @@ TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
     EXPECT_EQ(readFile("game.ini"), ini);
     EXPECT_FALSE(exists("profiles.ini"));
     EXPECT_FALSE(exists("gerr.log"));
+}
+
+// A headless or --frames run outside a temporary folder is not the player's:
+// it leaves the player's game.ini byte for byte, whatever mode the profile
+// switches to; inside one it writes back, but never another screen mode.
+TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
+{
+    const std::string ini = "[main]\r\nname=Quor\r\nx=30\r\ny=40\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n"
+                            "[play]\r\nHint=1\r\n";
+    const std::string windowed = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n"
+                                 "[Ann]\r\nCOMMON_SCREENMODE=0\r\nmain_name=Ann\r\n";
+    // A folder of the build tree stands for the player's own game folder.
+    std::string home = std::string(QUOR_BINARY_DIR) + "/player-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+    ASSERT_EQ(symlink(data.c_str(), (home + "/data").c_str()), 0);
+    std::string cd = "cd '" + home + "' && ";
+    writeFile(home + "/game.ini", ini);
+    writeFile(home + "/profiles.ini", windowed);
+    EXPECT_EQ(std::system((cd + "env XDG_RUNTIME_DIR='" + m_run + "' timeout 120 '" + kQuor +
+                           "' --headless --frames 40 >out.txt 2>&1").c_str()),
+              0);
+    EXPECT_EQ(readFile(home + "/game.ini"), ini);
+    std::system(("rm -rf '" + home + "'").c_str());
+
+    writeFile("game.ini", ini);
+    writeFile("profiles.ini", windowed);
+    EXPECT_EQ(run("", "--headless --frames 40"), 0) << readFile("out.txt");
+    EXPECT_EQ(setting("FullScreen"), 1);
+    EXPECT_EQ(setting("x"), 30);
+    iniCloseAll();
+    EXPECT_EQ(iniGetInt("game.ini", "play", "Hint"), 1);
+}
+
+// A start clears what a killed save left beside the game's files.
+TEST_F(QuorBinary, AStartRemovesTheTemporariesOfAKilledSave)
+{
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    std::string suffix = ".~" + std::to_string(gone) + ".3";
+    writeFile("profiles.ini" + suffix, "[MAIN]\r\n");
+    writeFile("game.ini" + suffix, "[main]\r\n");
+    EXPECT_EQ(run("", "--headless --frames 3"), 0) << readFile("out.txt");
+    EXPECT_FALSE(exists(("profiles.ini" + suffix).c_str()));
+    EXPECT_FALSE(exists(("game.ini" + suffix).c_str()));
 }

@@ -15,6 +15,7 @@
 #include "app/frame.h"
 #include "app/shell.h"
 #include "content/profile.h"
+#include "foundation/file.h"
 #include "foundation/ini.h"
 #include "game/bot.h"
 #include "graphics/gr.h"
@@ -104,17 +105,21 @@ bool Scenario::start()
 
     bool headless = !windowInitSystem(!m_options.window);
     timerUseVirtual(true);
-    int screenW = 0, screenH = 0;
-    windowScreenSize(&screenW, &screenH);
-    shellReadSettings(kIni, screenW, screenH);
+    // Temporaries of a run killed in the middle of a save.
+    fileRemoveOrphans(kIni);
+    fileRemoveOrphans(profileFile());
+    shellReadDisplaySettings(kIni);
+    iniSetWriteEachKey(iniGetInt(kIni, "files", "WriteEachKey") != 0);
     ShellState& s = shellState();
-    m_named = s.windowName[0] != 0;
-    if (!headless && !windowCreate(m_named ? s.windowName : "Quor", s.x, s.y, std::max(s.xs, 1), std::max(s.ys, 1))) {
+    // A tool run writes game.ini only in a folder of its own, and keeps its screen mode.
+    m_named = s.windowName[0] != 0 && shellInScratchFolder();
+    s.keepScreenMode = true;
+    if (!headless && !windowCreate(s.windowName[0] ? s.windowName : "Quor", s.x, s.y, s.xs, s.ys)) {
         std::fprintf(stderr, "quor-run: the main window could not be created\n");
         windowShutdownSystem();
         return false;
     }
-    windowSetFullScreenMode(shellReadFullScreen(kIni) != 0);
+    windowSetFullScreenMode(s.fullScreenRead != 0);
 
     // Sound mixes into a device stepped with the game, so its output follows the steps.
     m_audio = std::make_unique<ManualAudioDevice>();
