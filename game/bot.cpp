@@ -115,27 +115,31 @@ bool QuorBot::act(uint32_t step)
     m_step = step;
     QuorGame& g = m_game;
     if (!g.inputOpen() || !g.isBoardQuiet() || g.level->swapPairs.count() || g.destroyList.count()) {
-        m_quietSeen = false;
+        m_quietSteps = 0;
         return false;
     }
-    // Like a person, wait one update on a quiet board, so that the end
-    // check sees the quiet board before the next move.
-    if (!m_quietSeen) {
-        m_quietSeen = true;
+    // Like a person, wait at least one update on a quiet board, so that the
+    // end check sees the quiet board before the next move.
+    if (m_quietSteps < m_thinkSteps) {
+        ++m_quietSteps;
         return false;
     }
-    m_quietSeen = false;
-    if (g.swordMode || g.glovesMode)
-        return usePower();
+    m_quietSteps = 0;
+    bool moved = false;
     QuorFieldCell *a = nullptr, *b = nullptr;
-    if (findSwap(&a, &b)) {
+    if (g.swordMode || g.glovesMode) {
+        moved = usePower();
+    } else if (findSwap(&a, &b)) {
         moveToCell(a);
         click(1);
         moveToCell(b);
         click(1);
-        return true;
+        moved = true;
+    } else {
+        moved = m_powers && usePower();
     }
-    return m_powers && usePower();
+    m_moves += moved;
+    return moved;
 }
 
 namespace {
@@ -193,7 +197,10 @@ BotResult botPlayLevel(const BotOptions& options, void (*inspect)(void*, QuorGam
     Session s(options);
     QuorBot bot(s.game, s.cursor, options.powers);
     bot.setHook(options.hook, options.context);
-    return s.run([&bot](uint32_t step) { bot.act(step); }, inspect, inspectContext);
+    bot.setThinkSteps(options.thinkSteps);
+    BotResult r = s.run([&bot](uint32_t step) { bot.act(step); }, inspect, inspectContext);
+    r.moves = bot.moves();
+    return r;
 }
 
 BotResult botReplay(const BotOptions& options, const CArr<BotInput>& inputs, void (*inspect)(void*, QuorGame&),

@@ -1,6 +1,7 @@
 #pragma once
 // The reference player: plays a level through mouseMove and mouseButton
-// only, as a person would. It waits for a quiet board and makes the first
+// only, as a person would. It waits for a quiet board (and then its thinking
+// time, when it has one) and makes the first
 // swap that makes a line (rows top to bottom, columns left to right, the
 // right neighbour before the one below); with powers it sets off a charged
 // hero power when no such swap exists.
@@ -25,6 +26,12 @@ public:
     // Gives the inputs of one step (nothing while the board is busy); true
     // when it gave any.
     bool act(uint32_t step);
+    // Steps the board must stay quiet before each move, as a person looks
+    // for a swap; 0 and 1 both mean one step, the quickest that still lets
+    // the game judge a finished board.
+    void setThinkSteps(uint32_t steps) { m_thinkSteps = steps ? steps : 1; }
+    // Swaps made and powers used (each click of a sword or gloves too).
+    uint32_t moves() const { return m_moves; }
     // Every input is also reported to `hook`. With `delivers` set the hook
     // gives the input to the game itself, at once (a scenario runner sending
     // it through the window messages), and the bot does not.
@@ -47,7 +54,9 @@ private:
     QuorCursor& m_cursor;
     bool m_powers;
     uint32_t m_step = 0;
-    bool m_quietSeen = false;  // the board was quiet at the previous step
+    uint32_t m_quietSteps = 0;  // steps in a row the board has been quiet
+    uint32_t m_thinkSteps = 1;
+    uint32_t m_moves = 0;
     bool m_hookDelivers = false;
     BotInputHook m_hook = nullptr;
     void* m_context = nullptr;
@@ -59,6 +68,7 @@ struct BotOptions {
     const uint32_t* seed = nullptr;  // null: the clock seeds the game
     bool powers = false;
     uint32_t maxSteps = 0;  // 0: the level's time plus ten minutes
+    uint32_t thinkSteps = 0;  // quiet steps before each move (QuorBot::setThinkSteps)
     BotInputHook hook = nullptr;
     void* context = nullptr;
 };
@@ -68,6 +78,7 @@ struct BotResult {
     uint32_t score = 0;
     uint32_t steps = 0;
     uint32_t timeLeft = 0;
+    uint32_t moves = 0;  // the player's moves (replays count none)
 };
 
 // Plays one level from construction until it is hidden after its result.

@@ -6,6 +6,7 @@
 
 #include "content/profile.h"
 #include "content/registry.h"
+#include "content/upgrade_rules.h"
 #include "content/settings.h"
 #include "graphics/font.h"
 #include "screens/dialog.h"
@@ -135,13 +136,13 @@ void UIUpgradeMenu::setUpArmour()
         int bought = std::clamp(int(mode.armour[p]), 0, 3);
         int k = std::min(bought, 2);
         b = UpgradeHeroArmorButton();
-        b.hidden = bought == 3;
+        b.hidden = armourOfferHidden(bought);
         b.piece = p;
         b.level = k;
         for (int look = 0; look < 4; ++look)
             b.pictures[look] = spr_upgrade_armour[p][k][look];
         b.place(kArmourNames[p], g_settings.upgrade.armourPrice[p][k]);
-        if ((L < 13 && k == 1) || (L < 25 && k == 2)) {
+        if (armourOfferLocked(L, bought)) {
             b.look = UpgradeMenuButton::LOOK_DISABLED;
             b.enabled = 0;
         }
@@ -166,17 +167,11 @@ void UIUpgradeMenu::setUpBonuses()
         for (int look = 0; look < 3; ++look)
             b.pictures[look] = bomb ? spr_upgrade_bomb[offered - 1][look] : spr_upgrade_bonus[bonus][offered - 1][look];
         b.place(kUpgradeBonusSectionNames[bonus], g_settings.upgrade.bonusPrice[bonus][offered - 1]);
-        bool disabled = bought > 2 || (bought == 1 && L < 13) || (bought == 2 && L < 25) || (bought == 3 && L < 37);
-        if (bonus == BONUS_POWER)
-            disabled = disabled || (bought == 0 && L <= 12) || (bought == 1 && L < 25) || (bought == 2 && L < 37);
-        if (bonus == BONUS_QUAKE && bought == 1)
-            disabled = true;
-        if (disabled) {
+        if (bonusOfferLocked(bonus, L, bought)) {
             b.look = UpgradeMenuButton::LOOK_DISABLED;
             b.enabled = 0;
         }
-        // Quake can be bought once.
-        b.hidden = bought == 3 || (bonus == BONUS_QUAKE && bought == 1);
+        b.hidden = bonusOfferHidden(bonus, bought);
     }
 }
 

@@ -90,6 +90,51 @@ TEST_F(BotTest, PlaysArcadeLevelToAResult)
     EXPECT_EQ(g_elementPools.activeCount(), 0u);
 }
 
+// A thinking player waits that long on the quiet board before each move;
+// moves counts each swap once.
+TEST_F(BotTest, ThinkingWaitsBeforeEveryMove)
+{
+    writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:6+blue:6\ntime=300", kBoard);
+    struct Play {
+        BotResult r;
+        CArr<BotInput> inputs;
+        std::vector<uint32_t> clicks;
+    };
+    auto play = [](uint32_t think) {
+        Play p;
+        uint32_t seed = 4242;
+        BotOptions o;
+        o.gameType = PUZZLE;
+        o.seed = &seed;
+        o.thinkSteps = think;
+        o.hook = &BotTest::record;
+        o.context = &p.inputs;
+        p.r = botPlayLevel(o);
+        for (int i = 0; i < p.inputs.count(); ++i)
+            if (p.inputs[i].kind == 1)
+                p.clicks.push_back(p.inputs[i].step);
+        return p;
+    };
+    Play quick = play(0), slow = play(80);
+    ASSERT_EQ(quick.r.result, 1);
+    ASSERT_EQ(slow.r.result, 1);
+    for (const Play* p : {&quick, &slow}) {
+        ASSERT_EQ(p->clicks.size() % 2, 0u);
+        EXPECT_EQ(p->r.moves, p->clicks.size() / 2);
+        EXPECT_GT(p->r.moves, 2u);
+    }
+    // Both clicks of a swap in one step; the next swap at least 80 steps later.
+    EXPECT_GE(slow.clicks[0], quick.clicks[0] + 79);
+    for (size_t i = 0; i + 1 < slow.clicks.size(); i += 2) {
+        EXPECT_EQ(slow.clicks[i], slow.clicks[i + 1]);
+        if (i + 2 < slow.clicks.size()) {
+            EXPECT_GE(slow.clicks[i + 2] - slow.clicks[i], 80u) << "swap " << i / 2;
+        }
+    }
+    EXPECT_GT(slow.r.steps, quick.r.steps + 80 * (slow.r.moves - 1));
+    EXPECT_LT(slow.r.timeLeft, quick.r.timeLeft);
+}
+
 TEST_F(BotTest, ReplayGivesTheSameGame)
 {
     writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ntime=40", kBoard);

@@ -1,7 +1,8 @@
-// quor-bot TYPE LEVEL [--seed N] [--profile FILE] [--powers]
+// quor-bot TYPE LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]
 // Plays one level of the content under data/ (run from the folder that
 // holds it) with the reference player and prints the result on its last line:
-//   result=won|lost score=N steps=N time_left=N
+//   result=won|lost score=N steps=N time_left=N moves=N
+// With --think the player waits that long on a quiet board before each move.
 // Exit 0 when the level reached a result, 1 when it did not, 2 on bad usage.
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: quor-bot arcade|puzzle LEVEL [--seed N] [--profile FILE] [--powers]\n");
+    std::fprintf(stderr, "usage: quor-bot arcade|puzzle LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]\n");
     return 2;
 }
 
@@ -30,6 +31,17 @@ bool parseNumber(const char* text, unsigned long max, unsigned long* out)
     if (!text[0] || *end || v > max)
         return false;
     *out = v;
+    return true;
+}
+
+// Seconds (up to an hour, with a fraction) as update steps of 25 ms.
+bool parseSeconds(const char* text, uint32_t* steps)
+{
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!text[0] || *end || !(v >= 0 && v <= 3600))
+        return false;
+    *steps = uint32_t(v * 40 + 0.5);
     return true;
 }
 
@@ -69,7 +81,7 @@ int main(int argc, char** argv)
     if (!parseNumber(argv[2], 65535, &level) || level == 0)
         return usage();
     bool hasSeed = false, powers = false;
-    uint32_t seed = 0;
+    uint32_t seed = 0, thinkSteps = 0;
     const char* profilePath = nullptr;
     for (int i = 3; i < argc; ++i) {
         unsigned long v = 0;
@@ -79,6 +91,8 @@ int main(int argc, char** argv)
             ++i;
         } else if (std::strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
             profilePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--think") == 0 && i + 1 < argc && parseSeconds(argv[i + 1], &thinkSteps)) {
+            ++i;
         } else if (std::strcmp(argv[i], "--powers") == 0) {
             powers = true;
         } else {
@@ -116,6 +130,7 @@ int main(int argc, char** argv)
     options.level = uint16_t(level);
     options.seed = &seed;
     options.powers = powers;
+    options.thinkSteps = thinkSteps;
     Leftover left;
     BotResult r = botPlayLevel(options, &countLeftover, &left);
     registryRelease();
@@ -123,7 +138,8 @@ int main(int argc, char** argv)
     std::printf("seed=%u cells_left=%d goals_left=%d pieces_left=%d\n", unsigned(seed), left.cells, left.goals,
                 left.pieces);
     const char* names[] = {"none", "won", "lost"};
-    std::printf("result=%s score=%u steps=%u time_left=%u\n", names[r.result >= 0 && r.result <= 2 ? r.result : 0],
-                unsigned(r.score), unsigned(r.steps), unsigned(r.timeLeft));
+    std::printf("result=%s score=%u steps=%u time_left=%u moves=%u\n",
+                names[r.result >= 0 && r.result <= 2 ? r.result : 0], unsigned(r.score), unsigned(r.steps),
+                unsigned(r.timeLeft), unsigned(r.moves));
     return r.result == 1 || r.result == 2 ? 0 : 1;
 }

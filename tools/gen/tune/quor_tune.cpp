@@ -1,4 +1,4 @@
-// quor-tune TYPE LEVEL [--seed N] [--profile FILE] [--powers]
+// quor-tune TYPE LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]
 // Plays one level headless with the reference player, as quor-bot does, but
 // lets the board rest for one update step before each move, as a person's
 // reaction does: the game judges the end of a level at the start of an update
@@ -7,7 +7,11 @@
 // It also aims its swaps as a person does: of all swaps that make a line it
 // takes the one that strikes the most cells still to clear (or stones still
 // wanted by the goals), lower rows first when several are equal.
-// Last line: result=won|lost score=N steps=N time_left=N
+// With --think it waits that long on a quiet board before each move (a
+// swap, a power, each click of an armed sword or gloves), as a person looks
+// for the next swap.
+// Last line: result=won|lost score=N steps=N time_left=N ... moves=N
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +27,11 @@
 
 namespace {
 void ignoreFatal() {}
+
+int usage() {
+    std::fprintf(stderr, "usage: quor-tune arcade|puzzle LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]\n");
+    return 2;
+}
 
 bool canPick(QuorGame& g, const QuorFieldCell* cell) {
     const QuorLevel* lv = g.level;
@@ -106,19 +115,23 @@ bool aimedSwap(QuorGame& g, QuorCursor& cursor) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: quor-tune arcade|puzzle LEVEL [--seed N] [--profile FILE] [--powers]\n");
-        return 2;
-    }
+    if (argc < 3) return usage();
     int32_t type = std::strcmp(argv[1], "puzzle") == 0 ? 1 : 0;
     uint16_t level = uint16_t(std::atoi(argv[2]));
     uint32_t seed = 1;
     const char* profilePath = nullptr;
     bool powers = false;
+    uint32_t think = 1;  // quiet steps before a move
     for (int i = 3; i < argc; i++) {
+        char* end = nullptr;
         if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profilePath = argv[++i];
         else if (!std::strcmp(argv[i], "--powers")) powers = true;
+        else if (!std::strcmp(argv[i], "--think") && i + 1 < argc) {
+            double sec = std::strtod(argv[++i], &end);
+            if (*end || !(sec >= 0 && sec <= 3600)) return usage();
+            think = std::max(1u, uint32_t(sec * 40 + 0.5));
+        } else return usage();
     }
     timerInit();
     timerUseVirtual(true);
@@ -132,17 +145,24 @@ int main(int argc, char** argv) {
     grInit(800, 600, 32, false, nullptr);
     registryLoadSprites();
     settingsLoadFor(type);
-    uint32_t steps = 0, won = 0, score = 0, left = 0, idle = 0, remaining = 0;
+    uint32_t steps = 0, won = 0, score = 0, left = 0, idle = 0, remaining = 0, moves = 0;
     {
         QuorCursor cursor;
         QuorGame game(type, level, &seed);
         game.cursor = &cursor;
         QuorBot bot(game, cursor, powers);
         uint32_t maxSteps = game.timeBar.maxSteps + 40 * 600;
-        bool quietBefore = false;
+        uint32_t quiet = 0;  // steps the board has been quiet since the last move
         while (!(game.result != 0 && game.hidden) && steps < maxSteps) {
-            if (quietBefore && game.result == 0 && !aimedSwap(game, cursor) && !bot.act(steps)) idle++;
-            quietBefore = game.isBoardQuiet();
+            if (quiet >= think && game.result == 0) {
+                if (aimedSwap(game, cursor) || bot.act(steps)) {
+                    moves++;
+                    quiet = 0;
+                } else {
+                    idle++;
+                }
+            }
+            quiet = game.isBoardQuiet() ? quiet + 1 : 0;
             game.update(25);
             timerAdvance(25);
             ++steps;
@@ -171,8 +191,8 @@ int main(int argc, char** argv) {
     registryRelease();
     grDone();
     const char* names[] = {"none", "won", "lost"};
-    std::printf("seed=%u\nresult=%s score=%u steps=%u time_left=%u idle=%u remaining=%u\n", unsigned(seed),
+    std::printf("seed=%u\nresult=%s score=%u steps=%u time_left=%u idle=%u remaining=%u moves=%u\n", unsigned(seed),
                 names[won <= 2 ? won : 0], unsigned(score), unsigned(steps), unsigned(left), unsigned(idle),
-                unsigned(remaining));
+                unsigned(remaining), unsigned(moves));
     return won == 1 || won == 2 ? 0 : 1;
 }
