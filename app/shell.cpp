@@ -21,6 +21,7 @@
 #include "content/profile.h"
 #include "foundation/file.h"
 #include "foundation/ini.h"
+#include "foundation/lang.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
 #include "platform/audio_device.h"
@@ -491,6 +492,7 @@ int shellMain(int argc, char** argv)
         return 0;
     }
     shellFindGameFolder(argc > 0 ? argv[0] : nullptr);
+    langSelectFromEnvironment();
 
     bool headless = !windowInitSystem(options.headless);
     if (headless) {

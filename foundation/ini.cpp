@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/file.h"
+#include "foundation/lang.h"
 
 namespace {
 
@@ -494,8 +495,16 @@ const wchar16* iniGetText(const char* file, const char* section, const char* key
     const char* value = iniGetString(file, section, key);
     char copy[kTextBytes];
     strCopyN(copy, value, kTextBytes);
-    if (copy[0] == '#')
+    if (copy[0] == '#') {
+        // The player's language first; a key it lacks (or leaves empty) stays English.
+        const char* own = langTranslationFile();
+        if (own[0]) {
+            const wchar16* t = iniTranslate(own, copy);
+            if (t[0])
+                return t;
+        }
         return iniTranslate("data/translation.ini", copy);
+    }
     return widen(copy);
 }
 

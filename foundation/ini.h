@@ -24,7 +24,8 @@ void iniDeleteSection(const char* file, const char* section);
 // outSize bytes are written.
 void iniGetSections(const char* file, char* out, int outSize = 4096);
 // The value as a display text; a value beginning with '#' is looked up in
-// data/translation.ini (empty when untranslated).
+// the chosen language's translation file, then in data/translation.ini
+// (empty when untranslated in both).
 const wchar16* iniGetText(const char* file, const char* section, const char* key);
 // The text of key among the lines before the file's first header, or empty.
 const wchar16* iniTranslate(const char* file, const char* key);

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "foundation/file.h"
+#include "foundation/lang.h"
 #include "foundation/log.h"
 #include "platform/message_box.h"
 
@@ -112,7 +113,8 @@ cFileImage::~cFileImage() = default;
 int cFileImage::loadFile(const char* path)
 {
     uint8_t* data = nullptr;
-    const int32_t size = fileReadAll(path, &data);
+    char own[300];
+    const int32_t size = fileReadAll(langFile(path, own, sizeof own), &data);
     if (!size)
         return -1;
     return loadMemory(data, size);
@@ -502,7 +504,9 @@ cFileImage* imageLoad(const char* path)
     if (!path || !path[0])
         return nullptr;
     uint8_t* data = nullptr;
-    int32_t size = fileReadAll(path, &data);
+    char own[300];
+    // Pictures with words in them have a twin in the player's language.
+    int32_t size = fileReadAll(langFile(path, own, sizeof own), &data);
     if (!size || !data) {
         delete[] data;
         return nullptr;

@@ -23,11 +23,6 @@ struct FontSpec {
     uint32_t outlineColour;
 };
 
-// Windows-1252 codes 128..159 in Unicode; 0 where the code page has none.
-const uint16_t cp1252[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                             0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-                             0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 struct Glyph { int code, x, w, offset, extra; std::vector<uint8_t> cov; int bw, bh, left, top; };
 
 void renderFont(const FontSpec& f) {
@@ -48,7 +43,7 @@ void renderFont(const FontSpec& f) {
     std::vector<Glyph> glyphs;
     int x = 0;
     for (int code = 33; code < 256; code++) {
-        uint32_t uni = code >= 128 && code < 160 ? cp1252[code - 128] : uint32_t(code);
+        uint32_t uni = code >= 128 && code < 160 ? cp1252High[code - 128] : uint32_t(code);
         if (!uni || code == 0xAD) continue;
         if (code == 0xA0) {
             // The engine spaces words by half the line height, far wider than

@@ -117,8 +117,9 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
     cairo_stroke(cr);
 }
 
-// A comics page: three panels with a caption each.
-struct Page { const char* caption[3]; int scene[3]; };
+// A comics page: three panels with a caption each, the words from the
+// picture texts (#comicsN_title, #comicsN_1..3).
+struct Page { std::string title, caption[3]; int scene[3]; };
 
 void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
     cairo_t* cr = c.cr;
@@ -212,11 +213,11 @@ void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
     cairo_restore(cr);
 }
 
-void comicsPage(Canvas& c, const Page& pg, const char* title) {
+void comicsPage(Canvas& c, const Page& pg, const std::string& more) {
     cairo_t* cr = c.cr;
     cairo_set_source_rgb(cr, 0.98, 0.94, 0.86);
     cairo_paint(cr);
-    drawText(cr, SERIF_BOLD, 30, 400, 44, title, hex(0x4A2A60), hex(0xFFF4E0), 0, 0);
+    drawText(cr, SERIF_BOLD, 30, 400, 44, pg.title, hex(0x4A2A60), hex(0xFFF4E0), 0, 0);
     const double boxes[3][4] = {{24, 64, 370, 250}, {406, 64, 370, 250}, {24, 326, 752, 250}};
     for (int i = 0; i < 3; i++) {
         const double* b = boxes[i];
@@ -238,7 +239,7 @@ void comicsPage(Canvas& c, const Page& pg, const char* title) {
         cairo_stroke(cr);
         drawText(cr, SERIF, size, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
     }
-    drawText(cr, SANS_BOLD, 13, 776, 594, "click to continue", hex(0x7A5A6A), hex(0), 0, 1);
+    drawText(cr, SANS_BOLD, 13, 776, 594, more, hex(0x7A5A6A), hex(0), 0, 1);
 }
 }  // namespace
 
@@ -330,7 +331,8 @@ void addGamePictures() {
         job(std::string("data/gfx/back/") + bg[i] + ".jpg", 800, 600, JPG,
             [i](Canvas& c) { background(c, i < 4 ? i : -1, i == 5); });
     // The shop background (with the hero's stand) and the map decorations.
-    job("data/gfx/shop/back.jpg", 800, 600, JPG, [](Canvas& c) {
+    for (const std::string& lang : pictureLanguages())
+    job(langPath(lang, "data/gfx/shop/back.jpg"), 800, 600, JPG, [lang](Canvas& c) {
         background(c, 0, false, false);
         roundRect(c.cr, 10, 10, 270, 580, 30);
         setRGB(c.cr, hex(0xFFF4E0), 0.35);
@@ -342,7 +344,7 @@ void addGamePictures() {
         setRGB(c.cr, hex(0xE0B860));
         cairo_set_line_width(c.cr, 3);
         cairo_stroke(c.cr);
-        drawText(c.cr, SERIF_BOLD, 40, 540, 58, "The Armoury", hex(0xFFF2D0), hex(0x402060), 3, 0);
+        drawText(c.cr, SERIF_BOLD, 40, 540, 58, pictureText(lang, "#pic_armoury"), hex(0xFFF2D0), hex(0x402060), 3, 0);
     });
     // --- the adventure map ---
     job("data/gfx/map/map.jpg", 2400, 600, JPG, [](Canvas& c) {
@@ -597,21 +599,17 @@ void addGamePictures() {
             job("data/gfx/map/cloud_" + std::string(band[b]) + std::to_string(i + 1) + ".tga", 260 - i * 40, 110 - b * 10,
                 TGA24A, [b, i](Canvas& c) { softCloud(c, 8, 8, c.w - 16, c.h - 16, 200 + b * 10 + i, 0.55); });
     // --- comics pages ---
-    static const Page pages[8] = {
-        {{"Winter fell on the kingdom and would not leave.", "The blossom froze on every bough.", "Young Aren took up his father's sword."}, {1, 5, 0}},
-        {{"Old Mira gave him a map of the land.", "\"Match the stones and the curse will crack.\"", "So the journey began, one step at a time."}, {0, 2, 0}},
-        {{"The road ended at the shore.", "A little ship with a blossom sail was waiting.", "Across the sea lay lands still locked in ice."}, {0, 3, 3}},
-        {{"Summer returned behind him.", "Yet the mountains still slept under snow.", "The armoury forged him a finer helmet."}, {2, 1, 0}},
-        {{"On the heights stood the Frost Tower.", "Its shadow darkened every path.", "Only the bravest would climb it."}, {4, 5, 4}},
-        {{"The last gate of ice cracked open.", "Warm wind rushed down into the valleys.", "And the sakura woke, one branch after another."}, {4, 6, 6}},
-        {{"The kingdom bloomed again.", "Bells rang from every tower of the castle.", "Thank you for playing Quor!"}, {6, 2, 6}},
-        {{"Ships sailed the sea once more.", "Children played under the pink trees.", "Aren hung up his sword - for now."}, {3, 0, 6}},
-    };
-    static const char* titles[8] = {"The Frozen Kingdom", "The Journey Begins", "To the Sea", "Lands of the East",
-                                    "The Frost Tower", "Spring Returns", "The Kingdom in Bloom", "Ever After"};
-    for (int i = 0; i < 8; i++)
-        job("data/gfx/comics/page" + std::to_string(i + 1) + ".jpg", 800, 600, JPG,
-            [i](Canvas& c) { comicsPage(c, pages[i], titles[i]); });
+    static const int scenes[8][3] = {{1, 5, 0}, {0, 2, 0}, {0, 3, 3}, {2, 1, 0}, {4, 5, 4}, {4, 6, 6}, {6, 2, 6}, {3, 0, 6}};
+    for (const std::string& lang : pictureLanguages())
+        for (int i = 0; i < 8; i++) {
+            std::string key = "#comics" + std::to_string(i + 1) + "_";
+            Page pg{pictureText(lang, key + "title"),
+                    {pictureText(lang, key + "1"), pictureText(lang, key + "2"), pictureText(lang, key + "3")},
+                    {scenes[i][0], scenes[i][1], scenes[i][2]}};
+            std::string more = pictureText(lang, "#pic_continue");
+            job(langPath(lang, "data/gfx/comics/page" + std::to_string(i + 1) + ".jpg"), 800, 600, JPG,
+                [pg, more](Canvas& c) { comicsPage(c, pg, more); });
+        }
     // --- adventure pictures: a base picture (faded) and 12 coloured pieces ---
     for (int a = 0; a < adventureCount; a++) {
         const int P = 52, W = 3 * P, H = 2 * P;

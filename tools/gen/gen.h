@@ -85,6 +85,16 @@ void drawText(cairo_t* cr, Face face, double size, double x, double y, const std
 double textWidth(cairo_t* cr, Face face, double size, const std::string& text);
 void shutdownFaces();
 
+// --- words in pictures ---
+// Windows-1252 codes 128..159 in Unicode; 0 where the code page has none.
+extern const uint16_t cp1252High[32];
+// "" (English) and every data/lang/<code> that has a pictures.ini.
+std::vector<std::string> pictureLanguages();
+// Where a language's twin of a picture under data/ goes (path itself for English).
+std::string langPath(const std::string& lang, const std::string& path);
+// The UTF-8 text of key in the language, English when it lacks the key.
+std::string pictureText(const std::string& lang, const std::string& key);
+
 // --- tasks: every module adds its jobs; main runs them on threads ---
 void addTask(const std::string& name, std::function<void()> fn);
 void runTasks(int threads);

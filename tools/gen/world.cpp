@@ -307,7 +307,8 @@ void addWorldPictures() {
             cairo_stroke(cr);
         }
     });
-    job("data/gfx/menu/loading.jpg", 800, 600, JPG, [](Canvas& c) {
+    for (const std::string& lang : pictureLanguages())
+    job(langPath(lang, "data/gfx/menu/loading.jpg"), 800, 600, JPG, [lang](Canvas& c) {
         cairo_t* cr = c.cr;
         skyGradient(cr, 800, 600, hex(0x283070), hex(0xE08AB0));
         Rng sky(12);
@@ -320,8 +321,8 @@ void addWorldPictures() {
         castle(c, 400 - 210 * 0.95, 228.5, 0.95);
         hills(cr, 800, 540, 14, 0.01, 0, hex(0x503878), hex(0x302050), 600);
         drawText(cr, SERIF_BOLD, 96, 400, 130, "Quor", hex(0xFFF0D0), hex(0x402060), 5, 0);
-        drawText(cr, SERIF_ITALIC, 26, 400, 175, "a tale of blossom and stone", hex(0xFFE0F0), hex(0x402060), 2, 0);
-        drawText(cr, SANS_BOLD, 22, 400, 575, "Loading...", hex(0xFFFFFF), hex(0x302050), 2, 0);
+        drawText(cr, SERIF_ITALIC, 26, 400, 175, pictureText(lang, "#pic_tagline"), hex(0xFFE0F0), hex(0x402060), 2, 0);
+        drawText(cr, SANS_BOLD, 22, 400, 575, pictureText(lang, "#pic_loading"), hex(0xFFFFFF), hex(0x302050), 2, 0);
     });
 }
 

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "common/temp_dir.h"
+#include "foundation/ini.h"
+#include "foundation/lang.h"
+
+namespace {
+
+std::u16string wide(const wchar16* s)
+{
+    std::u16string out;
+    while (*s)
+        out += char16_t(*s++);
+    return out;
+}
+
+// A game folder with English, a German file that lacks keys and a French
+// one; Spanish has a folder but no translation file.
+class LangTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.ok());
+        for (const char* d : {"data", "data/lang", "data/lang/de", "data/lang/fr", "data/lang/pt_BR", "data/lang/es",
+                              "data/gfx", "data/lang/de/gfx"})
+            ASSERT_EQ(mkdir(d, 0755), 0) << d;
+        writeFile("data/translation.ini", "#play=Play\r\n#quit=Quit\r\n#only=English only\r\n");
+        writeFile("data/lang/de/translation.ini", "; German\r\n#play=Spielen\r\n#quit=\r\n");
+        writeFile("data/lang/fr/translation.ini", "#play=Jouer\r\n");
+        writeFile("data/lang/pt_BR/translation.ini", "#play=Jogar\r\n");
+        writeFile("menu.ini", "[m]\r\nplay=#play\r\nquit=#quit\r\nonly=#only\r\nnone=#none\r\n");
+        writeFile("data/gfx/page.jpg", "en");
+        writeFile("data/gfx/plain.jpg", "en");
+        writeFile("data/lang/de/gfx/page.jpg", "de");
+    }
+    void TearDown() override { langSelect(nullptr, nullptr, nullptr, nullptr); }
+    TempDir dir;
+};
+
+struct EnvCase {
+    const char *language, *lcAll, *lcMessages, *lang, *expected;
+};
+
+TEST_F(LangTest, ChoosesFromTheEnvironmentLikeGettext)
+{
+    const EnvCase cases[] = {
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
+        {nullptr, nullptr, nullptr, "fr_FR.UTF-8@euro", "fr"},
+        {nullptr, nullptr, nullptr, "fr", "fr"},
+        {nullptr, nullptr, nullptr, "C", ""},
+        {nullptr, nullptr, nullptr, "C.UTF-8", ""},
+        {nullptr, nullptr, nullptr, "POSIX", ""},
+        {nullptr, nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, nullptr, "", ""},
+        {nullptr, nullptr, nullptr, "ja_JP.UTF-8", ""},
+        {nullptr, nullptr, nullptr, "es_ES.UTF-8", ""},    // folder without a translation file
+        {nullptr, nullptr, nullptr, "pt_BR.UTF-8", "pt_BR"},  // the country's own folder first
+        {nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "fr"},
+        {nullptr, "", "fr_FR.UTF-8", "de_DE.UTF-8", "fr"},
+        {nullptr, nullptr, nullptr, "en_GB.UTF-8", ""},
+        {"fr:de", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+        {"ja:de_AT", nullptr, nullptr, "fr_FR.UTF-8", "de"},
+        {"en:de", nullptr, nullptr, "de_DE.UTF-8", ""},     // English named first wins
+        {"ja", nullptr, nullptr, "de_DE.UTF-8", "de"},      // nothing in the list: the locale
+        {"fr", nullptr, nullptr, "C", ""},                  // the C locale ignores LANGUAGE
+        {"fr", nullptr, nullptr, nullptr, ""},
+        {"::", nullptr, nullptr, "fr_FR", "fr"},
+        {nullptr, nullptr, nullptr, "../de", ""},           // no path tricks
+        {nullptr, nullptr, nullptr, "de/../fr", ""},
+    };
+    for (const EnvCase& c : cases) {
+        std::string where = std::string(c.language ? c.language : "-") + " " + (c.lcAll ? c.lcAll : "-") + " " +
+                            (c.lcMessages ? c.lcMessages : "-") + " " + (c.lang ? c.lang : "-");
+        EXPECT_STREQ(langSelect(c.language, c.lcAll, c.lcMessages, c.lang), c.expected) << where;
+        EXPECT_STREQ(langCurrent(), c.expected) << where;
+        std::string file = c.expected[0] ? std::string("data/lang/") + c.expected + "/translation.ini" : "";
+        EXPECT_EQ(langTranslationFile(), file) << where;
+    }
+}
+
+TEST_F(LangTest, TextsFallBackToEnglishKeyByKey)
+{
+    langSelect(nullptr, nullptr, nullptr, "de_DE.UTF-8");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "play")), u"Spielen");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "quit")), u"Quit");  // left empty: English
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "only")), u"English only");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "none")), u"");
+    langSelect(nullptr, nullptr, nullptr, "C");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "play")), u"Play");
+    // A language whose translation file vanished after the choice reads English.
+    langSelect(nullptr, nullptr, nullptr, "fr_FR");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "play")), u"Jouer");
+    iniCloseAll();
+    std::remove("data/lang/fr/translation.ini");
+    EXPECT_EQ(wide(iniGetText("menu.ini", "m", "play")), u"Play");
+}
+
+TEST_F(LangTest, PicturesHaveTwinsInTheLanguage)
+{
+    char buf[128];
+    EXPECT_STREQ(langFile("data/gfx/page.jpg", buf, sizeof buf), "data/gfx/page.jpg");  // English
+    langSelect(nullptr, nullptr, nullptr, "de_DE.UTF-8");
+    EXPECT_STREQ(langFile("data/gfx/page.jpg", buf, sizeof buf), "data/lang/de/gfx/page.jpg");
+    EXPECT_STREQ(langFile("data/gfx/plain.jpg", buf, sizeof buf), "data/gfx/plain.jpg");
+    EXPECT_STREQ(langFile("other/gfx/page.jpg", buf, sizeof buf), "other/gfx/page.jpg");
+    EXPECT_EQ(langFile(nullptr, buf, sizeof buf), nullptr);
+    // Too small a buffer keeps the English path.
+    char tiny[10];
+    EXPECT_STREQ(langFile("data/gfx/page.jpg", tiny, sizeof tiny), "data/gfx/page.jpg");
+    langSelect(nullptr, nullptr, nullptr, "fr_FR.UTF-8");
+    EXPECT_STREQ(langFile("data/gfx/page.jpg", buf, sizeof buf), "data/gfx/page.jpg");
+}
+
+}  // namespace
