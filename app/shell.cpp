@@ -142,11 +142,12 @@ ShellState& shellState() { return g_shell; }
 
 const char* shellUsage()
 {
-    return "Usage: quor [--headless] [--frames N] [--frame-ms MS] [--screenshot FILE]\n"
+    return "Usage: quor [--headless] [--frames N] [--frame-ms MS] [--screenshot FILE] [--device D]\n"
            "  --headless     run without a window on the software device and a virtual clock\n"
            "  --frames N     run N frames, then quit as the exit dialog does\n"
            "  --frame-ms MS  virtual milliseconds per headless frame (default 25)\n"
            "  --screenshot FILE  write the last frame as a PNG image when the game ends\n"
+           "  --device D     draw with auto (OpenGL unless it is a software rasteriser), gl or soft\n"
            "The game runs in the folder that holds data/ and keeps game.ini there.\n";
 }
 
@@ -173,6 +174,16 @@ bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, i
                 options->screenshot = argv[++i];
             if (!options->screenshot || !*options->screenshot) {
                 std::snprintf(error, size_t(errorSize), "--screenshot needs a file name");
+                return false;
+            }
+        } else if (arg == "--device") {
+            if (hasValue)
+                options->device = argv[i] + std::strlen("--device=");
+            else if (i + 1 < argc)
+                options->device = argv[++i];
+            GrDeviceChoice choice;
+            if (!options->device || !grParseDeviceChoice(options->device, &choice)) {
+                std::snprintf(error, size_t(errorSize), "--device needs auto, gl or soft");
                 return false;
             }
         } else if (arg == "--frames" || arg == "--frame-ms") {
@@ -301,6 +312,19 @@ void shellReadDisplaySettings(const char* iniPath)
 int shellReadFullScreen(const char* iniPath)
 {
     return settingNumber(iniPath, "FullScreen", 0) != 0 ? 1 : 0;
+}
+
+void shellChooseDevice(const char* iniPath, const char* commandLine)
+{
+    GrDeviceChoice choice = GrDeviceChoice::automatic;
+    if (!commandLine || !grParseDeviceChoice(commandLine, &choice)) {
+        char setting[16];
+        strCopyN(setting, iniGetString(iniPath, "video", "Device"), sizeof setting);
+        if (setting[0] && !grParseDeviceChoice(setting, &choice))
+            std::fprintf(stderr, "quor: %s: [video] Device=%s is not auto, gl or soft; using auto\n", iniPath,
+                         setting);
+    }
+    grSetDeviceChoice(choice);
 }
 
 void shellWriteSettings(const char* iniPath)
@@ -541,6 +565,7 @@ int shellMain(int argc, char** argv)
     }
 
     grSetFatalHandler(fatalStop);
+    shellChooseDevice(kIni, options.device);
     gameStart();
     if (named) {
         if (headless)

@@ -12,6 +12,7 @@ struct ShellOptions {
     int32_t frames = -1;     // frames to run before quitting; -1: until the player quits
     int32_t frameMs = 25;    // virtual milliseconds per headless frame
     const char* screenshot = nullptr;  // PNG of the last frame, written at the end
+    const char* device = nullptr;      // auto, gl or soft; null: game.ini's [video] Device
     bool help = false;
 };
 
@@ -54,6 +55,9 @@ void shellReadSettings(const char* iniPath, int screenW, int screenH);
 void shellReadDisplaySettings(const char* iniPath);
 // FullScreen of iniPath (read after the window exists): 0 or 1.
 int shellReadFullScreen(const char* iniPath);
+// The render device a window gets: the command line's choice, else Device
+// of section video of iniPath, else automatic (an unknown value too).
+void shellChooseDevice(const char* iniPath, const char* commandLine);
 // Writes FullScreen, x, y, xs and ys back (and the name after defaults) in
 // one write of the file, keeping its other sections and keys.
 void shellWriteSettings(const char* iniPath);

@@ -13,7 +13,9 @@
 #include "graphics/sprite.h"
 #include "platform/gl_device.h"
 #include "platform/message_box.h"
+#include "foundation/str.h"
 #include "platform/png_write.h"
+#include "platform/sdl_present.h"
 #include "platform/soft_device.h"
 #include "platform/window.h"
 
@@ -42,9 +44,17 @@ struct GrState {
     int32_t cachedFvf = 0;
     bool backBufferHeld = false;
     bool force16 = false;
-    bool forceSoftware = false;
+    GrDeviceChoice choice = GrDeviceChoice::automatic;
+    // The automatic choice, made once per window: -1 not yet, 0 GL, 1 software.
+    int8_t autoSoftware = -1;
+    const void* autoWindow = nullptr;
+    // The device kind and reason last written to the log (once per change).
+    CStr loggedChoice;
     int failStage = 0;
     GrFatalHandler fatal = nullptr;
+    // Device counters at the start of the open frame, and the last frame's figures.
+    uint32_t frameQuads0 = 0, frameCalls0 = 0;
+    GrFrameStats lastFrame;
 };
 
 GrState g;
@@ -121,6 +131,18 @@ void chooseFormats(bool fullScreen)
     }
 }
 
+// The device choice and its reason go to the log when they change.
+void logChoice(const char* device, const char* reason)
+{
+    CStr line(device);
+    line.append(": ");
+    line.append(reason);
+    if (strCmpNoCase(line.c_str(), g.loggedChoice.c_str()) == 0)
+        return;
+    g.loggedChoice = line;
+    logPrint("video: %s\n", line.c_str());
+}
+
 void startFailure(const char* text)
 {
     platformMessageBox("Error", text);
@@ -166,7 +188,15 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
     if (fail == 3)
         return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
 
-    if (g.deviceWindow && !g.forceSoftware) {
+    if (!g.deviceWindow) {
+        g.device = softDeviceCreate();
+    } else if (g.choice == GrDeviceChoice::soft ||
+               (g.choice == GrDeviceChoice::automatic && g.autoSoftware == 1 && g.autoWindow == g.deviceWindow)) {
+        g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
+        logChoice("software device", g.choice == GrDeviceChoice::soft
+                                         ? "forced by the settings or the command line"
+                                         : "the OpenGL renderer is a software rasteriser");
+    } else {
         GlDeviceError err = GlDeviceError::none;
         g.device = glDeviceCreate(static_cast<SDL_Window*>(g.deviceWindow), fullScreen, &err);
         if (!g.device) {
@@ -176,8 +206,23 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
                 return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
             return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
         }
-    } else {
-        g.device = softDeviceCreate();
+        const char* renderer = glDeviceRenderer(g.device);
+        if (g.choice == GrDeviceChoice::automatic) {
+            g.autoWindow = g.deviceWindow;
+            g.autoSoftware = glRendererIsSoftware(renderer) ? 1 : 0;
+        }
+        CStr reason(g.choice == GrDeviceChoice::gl ? "forced by the settings or the command line; renderer "
+                                                   : "renderer ");
+        reason.append(renderer);
+        if (g.autoSoftware == 1 && g.choice == GrDeviceChoice::automatic) {
+            // Drawing through a software rasteriser costs far more than our own device.
+            delete g.device;
+            g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
+            reason.append(" is a software rasteriser");
+            logChoice("software device", reason.c_str());
+        } else {
+            logChoice("OpenGL device", reason.c_str());
+        }
     }
     chooseFormats(fullScreen);
     g.mode = fullScreen ? 1 : 0;
@@ -209,6 +254,8 @@ void grBeginScene()
     }
     g.device->beginScene();
     g.inScene = 1;
+    g.frameQuads0 = g.device->stats().drawPrimitives;
+    g.frameCalls0 = g.device->stats().drawCalls;
     g.ring.position = 0;
     g.cachedFvf = 0;
     g.currentMode = 0x1E010001;
@@ -284,7 +331,11 @@ void grFlip()
 {
     if (!g.device)
         return;
+    const bool counted = g.inScene > 0;
     grEndScene();
+    if (counted)
+        g.lastFrame = {g.device->stats().drawPrimitives - g.frameQuads0,
+                       g.device->stats().drawCalls - g.frameCalls0};
     if (g.device->cooperativeLevel() == GrCoop::ok)
         g.device->present();
 }
@@ -430,6 +481,8 @@ bool grScreenshot(const char* path)
     return pngWriteArgb(path, pixels.data(), g.device->width(), g.device->height());
 }
 
+GrFrameStats grLastFrameStats() { return g.lastFrame; }
+
 GrVertexRing* grRing() { return &g.ring; }
 RenderDevice* grDevice() { return g.device; }
 bool grInScene() { return g.inScene > 0; }
@@ -439,6 +492,22 @@ const GrFormat* grFmtColor() { return g.fmtColor; }
 const GrFormat* grFmtAlpha() { return g.fmtAlpha; }
 const GrFormat* grFmtMask() { return g.fmtMask; }
 void grForce16Bit(bool on) { g.force16 = on; }
-void grForceSoftware(bool on) { g.forceSoftware = on; }
+void grSetDeviceChoice(GrDeviceChoice choice) { g.choice = choice; }
+GrDeviceChoice grDeviceChoice() { return g.choice; }
+void grForceSoftware(bool on) { g.choice = on ? GrDeviceChoice::soft : GrDeviceChoice::automatic; }
+
+bool grParseDeviceChoice(const char* text, GrDeviceChoice* out)
+{
+    static const struct {
+        const char* name;
+        GrDeviceChoice choice;
+    } kChoices[] = {{"auto", GrDeviceChoice::automatic}, {"gl", GrDeviceChoice::gl}, {"soft", GrDeviceChoice::soft}};
+    for (const auto& c : kChoices)
+        if (text && strCmpNoCase(text, c.name) == 0) {
+            *out = c.choice;
+            return true;
+        }
+    return false;
+}
 void grSetFatalHandler(GrFatalHandler handler) { g.fatal = handler; }
 void grTestFailStart(int stage) { g.failStage = stage; }

@@ -64,6 +64,14 @@ void grDBGOut();
 // Writes the current back buffer as a PNG; false on failure.
 bool grScreenshot(const char* path);
 
+// What the last presented frame cost: quads drawn and the draw calls their
+// batches took (the device's own batching, the same on every device).
+struct GrFrameStats {
+    uint32_t quads = 0;
+    uint32_t calls = 0;
+};
+GrFrameStats grLastFrameStats();
+
 // The ring all drawing uses, the device (null when none) and its state.
 GrVertexRing* grRing();
 RenderDevice* grDevice();
@@ -78,7 +86,15 @@ const GrFormat* grFmtMask();
 // Forces the 16-bit format set (as on a 16-bit desktop) from the next grInit.
 void grForce16Bit(bool on);
 
-// Forces the software device even with a window (tests, tools).
+// Which device a window gets. automatic: OpenGL, unless its renderer is a
+// software rasteriser, then the software device shown through the window;
+// gl and soft force one. Headless runs always draw on the software device.
+enum class GrDeviceChoice : uint8_t { automatic, gl, soft };
+void grSetDeviceChoice(GrDeviceChoice choice);
+GrDeviceChoice grDeviceChoice();
+// Reads "auto", "gl" or "soft" (case ignored); false for anything else.
+bool grParseDeviceChoice(const char* text, GrDeviceChoice* out);
+// Forces the software device even with a window (tests, tools); off: automatic.
 void grForceSoftware(bool on);
 // Called after a start-up failure's message box; default std::exit(1).
 using GrFatalHandler = void (*)();

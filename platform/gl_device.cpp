@@ -8,7 +8,9 @@
 #include <SDL_opengl.h>
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -181,6 +183,7 @@ public:
     }
     bool present() override;
     bool readBackBuffer(uint32_t* out) override;
+    const std::string& renderer() const { return m_renderer; }
     int desktopBits() const override
     {
         SDL_DisplayMode mode;
@@ -202,6 +205,7 @@ private:
     GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
+    std::string m_renderer;
 };
 
 bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
@@ -233,6 +237,8 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
     int major = 0, minor = 0;
     if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major < 2)
         return false;
+    if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        m_renderer = renderer;
     m_program = link(kVertexShader, kFragmentShader);
     m_present = link(kPresentVertex, kPresentFragment);
     if (!m_program || !m_present)
@@ -394,4 +400,25 @@ RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError*
         return nullptr;
     }
     return device;
+}
+
+const char* glDeviceRenderer(RenderDevice* device)
+{
+    auto* gl = dynamic_cast<GlDevice*>(device);
+    return gl ? gl->renderer().c_str() : "";
+}
+
+bool glRendererIsSoftware(const char* renderer)
+{
+    if (!renderer)
+        return false;
+    std::string text(renderer);
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    static const char* const kSoftware[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                            "software rasteriser", "swiftshader", "microsoft basic render"};
+    for (const char* name : kSoftware)
+        if (text.find(name) != std::string::npos)
+            return true;
+    return false;
 }

@@ -11,3 +11,9 @@ enum class GlDeviceError { none, noLibrary, noCapabilities, noDevice };
 
 // Makes a GL device drawing into window; null and *error set on failure.
 RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error);
+
+// The GL_RENDERER text of a GL device ("" for any other device).
+const char* glDeviceRenderer(RenderDevice* device);
+// True when a renderer text names a software rasteriser (llvmpipe, softpipe,
+// swrast, "software rasterizer" and the like), case ignored.
+bool glRendererIsSoftware(const char* renderer);

@@ -206,6 +206,24 @@ void windowSetFullScreenMode(bool fullScreen) { g_window.fullScreen = fullScreen
 
 bool windowFullScreenMode() { return g_window.fullScreen; }
 
+void windowViewRect(int clientW, int clientH, int* x, int* y, int* w, int* h)
+{
+    // The larger of the two ratios decides: the picture fills one direction.
+    int64_t cw = std::max(clientW, 0), ch = std::max(clientH, 0);
+    int64_t viewW = cw, viewH = ch;
+    if (cw * 600 > ch * 800)
+        viewW = ch * 800 / 600;
+    else
+        viewH = cw * 600 / 800;
+    // A window a pixel or so across still shows a picture of at least one pixel.
+    viewW = std::max<int64_t>(viewW, 1);
+    viewH = std::max<int64_t>(viewH, 1);
+    *x = int((cw - viewW) / 2);
+    *y = int((ch - viewH) / 2);
+    *w = int(viewW);
+    *h = int(viewH);
+}
+
 void windowMapPoint(int clientW, int clientH, int wx, int wy, int* sx, int* sy)
 {
     if (clientW <= 0 || clientH <= 0) {
@@ -213,17 +231,8 @@ void windowMapPoint(int clientW, int clientH, int wx, int wy, int* sx, int* sy)
         *sy = wy;
         return;
     }
-    // The larger of the two ratios decides: the picture fills one direction.
-    int64_t w = clientW, h = clientH;
-    int64_t viewW = w, viewH = h;
-    if (w * 600 > h * 800)
-        viewW = h * 800 / 600;
-    else
-        viewH = w * 600 / 800;
-    // A window a pixel or so across still shows a picture of at least one pixel.
-    viewW = std::max<int64_t>(viewW, 1);
-    viewH = std::max<int64_t>(viewH, 1);
-    int64_t offX = (w - viewW) / 2, offY = (h - viewH) / 2;
+    int offX = 0, offY = 0, viewW = 1, viewH = 1;
+    windowViewRect(clientW, clientH, &offX, &offY, &viewW, &viewH);
     int64_t x = (int64_t(wx) - offX) * 800 / viewW;
     int64_t y = (int64_t(wy) - offY) * 600 / viewH;
     *sx = int(std::clamp<int64_t>(x, 0, 799));

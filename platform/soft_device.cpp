@@ -127,8 +127,12 @@ inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
 
 class SoftDevice : public RenderDevice {
 public:
-    SoftDevice() : m_pixels(size_t(W) * H, 0xFF000000) {}
+    explicit SoftDevice(std::unique_ptr<SoftPresenter> presenter)
+        : m_pixels(size_t(W) * H, 0xFF000000), m_presenter(std::move(presenter))
+    {
+    }
     const char* name() const override { return "software"; }
+    int desktopBits() const override { return m_presenter ? m_presenter->desktopBits() : 32; }
     GrTexture* createTexture(int w, int h, const GrFormat* f) override
     {
         return new SoftTexture(w, h, f);
@@ -144,6 +148,7 @@ public:
     }
 
     std::vector<uint32_t> m_pixels;
+    std::unique_ptr<SoftPresenter> m_presenter;
     GrCoop m_coop = GrCoop::ok;
     std::chrono::steady_clock::time_point m_lastPresent{};
 
@@ -159,9 +164,9 @@ private:
     void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c);
 };
 
-RenderDevice* softDeviceCreate()
+RenderDevice* softDeviceCreate(std::unique_ptr<SoftPresenter> presenter)
 {
-    return new SoftDevice();
+    return new SoftDevice(std::move(presenter));
 }
 
 const uint32_t* softDevicePixels(RenderDevice* device)
@@ -180,6 +185,8 @@ bool SoftDevice::present()
 {
     flush();
     ++stats().presents;
+    if (m_presenter)
+        m_presenter->show(m_pixels.data());
     // Paces real-time runs at 60 Hz; the virtual clock never sleeps.
     if (!timerIsVirtual()) {
         auto period = std::chrono::microseconds(16667);

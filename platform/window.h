@@ -50,6 +50,9 @@ void windowSetIcon(const uint32_t* argb, int w, int h);
 void windowSetFullScreenMode(bool fullScreen);
 bool windowFullScreenMode();
 
+// Where the 800 x 600 screen lies in a client area of clientW x clientH
+// window pixels: scaled to fit, centred, black bars around it.
+void windowViewRect(int clientW, int clientH, int* x, int* y, int* w, int* h);
 // Maps a point of a client area of clientW x clientH window pixels onto the
 // 800 x 600 screen, which is scaled to fit and centred (letterboxed); points
 // on the bars are clamped to the screen's edge.

@@ -10,6 +10,7 @@
 #include "app/shell.h"
 #include "foundation/ini.h"
 #include "foundation/temp_dir.h"
+#include "graphics/gr.h"
 #include "platform/window.h"
 
 namespace {
@@ -307,6 +308,11 @@ TEST(ShellCommandLine, Arguments)
         {{"quor", "--headless=1"}, false, false, -1, 25},
         {{"quor", "--screenshot"}, false, false, -1, 25},
         {{"quor", "--screenshot=shot.png", "--headless"}, true, true, -1, 25},
+        {{"quor", "--device", "soft"}, true, false, -1, 25},
+        {{"quor", "--device=gl", "--headless"}, true, true, -1, 25},
+        {{"quor", "--device=AUTO"}, true, false, -1, 25},
+        {{"quor", "--device"}, false, false, -1, 25},
+        {{"quor", "--device", "vulkan"}, false, false, -1, 25},
     };
     for (const Case& c : cases) {
         ShellOptions o;
@@ -325,4 +331,35 @@ TEST(ShellCommandLine, Arguments)
         EXPECT_EQ(o.frames, c.frames) << line;
         EXPECT_EQ(o.frameMs, c.frameMs) << line;
     }
+}
+
+// The device comes from the command line, else from [video] Device of
+// game.ini; an unknown word or none at all leaves the automatic choice.
+TEST(ShellCommandLine, DeviceFromCommandLineOrGameIni)
+{
+    TempDir dir;
+    const struct {
+        const char* ini;
+        const char* commandLine;
+        GrDeviceChoice want;
+    } cases[] = {
+        {"[main]\nname=Quor\n", nullptr, GrDeviceChoice::automatic},
+        {"[main]\nname=Quor\n[video]\nDevice=soft\n", nullptr, GrDeviceChoice::soft},
+        {"[main]\nname=Quor\n[video]\nDevice=GL\n", nullptr, GrDeviceChoice::gl},
+        {"[main]\nname=Quor\n[video]\nDevice=fast\n", nullptr, GrDeviceChoice::automatic},
+        {"[main]\nname=Quor\n[video]\nDevice=soft\n", "gl", GrDeviceChoice::gl},
+        {"[main]\nname=Quor\n[video]\nDevice=gl\n", "auto", GrDeviceChoice::automatic},
+    };
+    for (const auto& c : cases) {
+        iniCloseAll();
+        std::FILE* f = std::fopen("game.ini", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.ini, f);
+        std::fclose(f);
+        grSetDeviceChoice(GrDeviceChoice::soft == c.want ? GrDeviceChoice::gl : GrDeviceChoice::soft);
+        shellChooseDevice("game.ini", c.commandLine);
+        EXPECT_EQ(grDeviceChoice(), c.want) << c.ini << (c.commandLine ? c.commandLine : "");
+    }
+    iniCloseAll();
+    grSetDeviceChoice(GrDeviceChoice::automatic);
 }

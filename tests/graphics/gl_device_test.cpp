@@ -2,10 +2,14 @@
 // both, compared pixel by pixel. Skipped where SDL cannot open a display.
 #include <SDL.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "gr_fixture.h"
+#include "foundation/log.h"
 #include "graphics/font.h"
+#include "platform/gl_device.h"
 
 // The system's D-Bus and GL libraries keep a few blocks to the end of the
 // process; they are not ours to free.
@@ -81,7 +85,9 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     grDevice()->readBackBuffer(soft.data());
     const GrDeviceStats softStats = grDevice()->stats();
 
+    grSetDeviceChoice(GrDeviceChoice::gl);
     grInit(800, 600, 32, false, win);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
     ASSERT_NE(grDevice(), nullptr);
     ASSERT_STREQ(grDevice()->name(), "opengl");
     drawScene();
@@ -125,6 +131,7 @@ TEST(GlDevice, MainWindowModes)
     }
     GrTempDir dir;
     writeScene();
+    grSetDeviceChoice(GrDeviceChoice::gl);
     grInit(800, 600, 32, false);
     ASSERT_NE(grDevice(), nullptr);
     EXPECT_STREQ(grDevice()->name(), "opengl");
@@ -154,7 +161,110 @@ TEST(GlDevice, MainWindowModes)
     grInit(800, 600, 32, false);
     EXPECT_FALSE(windowFullScreenMode());
     grDone();
+    grSetDeviceChoice(GrDeviceChoice::automatic);
     windowDestroy();
     windowSetHeadless(true);
     timerUseVirtual(false);
+}
+
+TEST(GlDevice, RendererNamesASoftwareRasteriser)
+{
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 (radeonsi, polaris10, LLVM 15.0.6)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(glRendererIsSoftware(c.renderer), c.software) << (c.renderer ? c.renderer : "null");
+}
+
+TEST(GlDevice, DeviceChoiceParsesTheThreeWords)
+{
+    const struct {
+        const char* text;
+        bool ok;
+        GrDeviceChoice choice;
+    } cases[] = {
+        {"auto", true, GrDeviceChoice::automatic}, {"GL", true, GrDeviceChoice::gl},
+        {"soft", true, GrDeviceChoice::soft},      {"Soft", true, GrDeviceChoice::soft},
+        {"", false, GrDeviceChoice::automatic},    {"software", false, GrDeviceChoice::automatic},
+        {"gl ", false, GrDeviceChoice::automatic}, {nullptr, false, GrDeviceChoice::automatic},
+    };
+    for (const auto& c : cases) {
+        GrDeviceChoice got = GrDeviceChoice::automatic;
+        EXPECT_EQ(grParseDeviceChoice(c.text, &got), c.ok) << (c.text ? c.text : "null");
+        EXPECT_EQ(got, c.choice) << (c.text ? c.text : "null");
+    }
+}
+
+// With a window, the automatic choice keeps OpenGL on real hardware and
+// draws on the software device where GL is itself a software rasteriser;
+// the choice and its reason are logged once, however often the device is
+// rebuilt, and a forced device is taken as it is.
+TEST(GlDevice, AutomaticChoiceAvoidsASoftwareRasteriser)
+{
+    timerUseVirtual(true);
+    if (!windowInitSystem(false)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no video display";
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 5, 5, 800, 600)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    }
+    GrTempDir dir;
+    logClose();  // the log opens again in this folder
+    writeScene();
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    const bool software = glRendererIsSoftware(glDeviceRenderer(grDevice()));
+    grDone();
+
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    EXPECT_STREQ(grDevice()->name(), software ? "software" : "opengl");
+    grInit(800, 600, 32, true);
+    grInit(800, 600, 32, false);
+    EXPECT_STREQ(grDevice()->name(), software ? "software" : "opengl");
+    // The software path shows the picture in the window: a frame reads back.
+    drawScene();
+    grFlip();
+    std::vector<uint32_t> back(800 * 600);
+    ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
+    EXPECT_NE(back[300 * 800 + 400], 0xFF000000u);
+
+    grSetDeviceChoice(GrDeviceChoice::soft);
+    grInit(800, 600, 32, false);
+    EXPECT_STREQ(grDevice()->name(), "software");
+    grDone();
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    windowDestroy();
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+    logClose();
+
+    std::ifstream file("gerr.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto count = [&log](const char* text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(software ? "video: software device: renderer" : "video: OpenGL device: renderer"), 1u) << log;
+    EXPECT_EQ(count("video: software device: forced"), 1u) << log;
 }

@@ -9,6 +9,7 @@
 //   char TEXT      every byte of TEXT as a typed character
 //   shot FILE.png  writes the current frame
 //   top            prints the top screen's class (and its dialog's)
+//   stats          prints the last frame's quads and draw calls: quads=N calls=M
 //   expect TEXT    fails unless top would print TEXT
 //   until TEXT MAX steps until top would print TEXT; fails after MAX steps
 //   play           the reference player finishes the level on the game screen

@@ -337,6 +337,10 @@ int Scenario::run(const std::string& line, int lineNumber)
         std::ofstream dst(resolve(to), std::ios::binary);
         if (!src || !dst || !(dst << src.rdbuf()))
             return fail(lineNumber, "copy: cannot copy %s to %s", from.c_str(), to.c_str());
+    } else if (command == "stats") {
+        const GrFrameStats st = grLastFrameStats();
+        std::printf("quads=%u calls=%u\n", st.quads, st.calls);
+        std::fflush(stdout);
     } else if (command == "top") {
         std::printf("%s\n", top().c_str());
         std::fflush(stdout);
