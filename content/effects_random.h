@@ -7,6 +7,11 @@
 struct QuorRandom {
     uint32_t state = 0;
 
+    // Sees every draw below n (generator, n, value); null in play. The rule
+    // trace test names the rule behind each draw with it.
+    using Observer = void (*)(const QuorRandom* generator, int32_t n, int32_t value);
+    static inline Observer observer = nullptr;
+
     // Advances the state; returns the 15-bit draw r.
     int32_t next()
     {
@@ -17,6 +22,9 @@ struct QuorRandom {
     int32_t below(int32_t n)
     {
         int64_t r = next();
-        return static_cast<int32_t>(r * n / 32768);
+        int32_t value = static_cast<int32_t>(r * n / 32768);
+        if (observer)
+            observer(this, n, value);
+        return value;
     }
 };
