@@ -125,6 +125,11 @@ void QuorGame::mouseButton(int button)
         return;
     }
 
+    // A selection whose element has left or moved cannot be swapped, with or
+    // without the gloves: it is dropped and the click picks anew, so the
+    // gloves' charge is never spent on a swap with an empty cell.
+    if (selectedCell && !pickable(selectedCell))
+        dropSelection();
     if (glovesMode && selectedCell) {
         if (!cellFree(level, hoverCell, "itwm") || !areNeighbours(selectedCell, hoverCell))
             return;
@@ -143,9 +148,6 @@ void QuorGame::mouseButton(int button)
 
     if (!pickable(hoverCell))
         return;
-    // A selection whose element has left or moved cannot be swapped: pick anew.
-    if (selectedCell && !pickable(selectedCell))
-        dropSelection();
     if (!selectedCell) {
         selectedCell = hoverCell;
         selectMark.moveTo(hoverCell->x, hoverCell->y);

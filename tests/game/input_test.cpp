@@ -210,6 +210,55 @@ TEST_F(InputTest, GlovesMakeOneFreeSwap)
     EXPECT_EQ(gloves->charge, 20);
 }
 
+// A selected element that has left its cell (struck, or moved away) is
+// dropped by the next click, which picks the clicked cell instead: no swap
+// with an empty or busy cell, and the gloves stay armed with their charge.
+TEST_F(InputTest, StaleSelectionIsPickedAnewWithOrWithoutGloves)
+{
+    g_profile.mode().armour[ARMOUR_GLOVES] = 1;
+    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][0] = 20;
+    const struct {
+        const char* how;
+        bool gloves;
+        bool emptied;  // element gone; else still moving toward its cell
+    } kCases[] = {{"ordinary pick, element gone", false, true},
+                  {"ordinary pick, element moving", false, false},
+                  {"gloves, element gone", true, true},
+                  {"gloves, element moving", true, false}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.how);
+        auto g = open();
+        QuorHeroItem* gloves = g->heroItem(ARMOUR_GLOVES);
+        ASSERT_NE(gloves, nullptr);
+        gloves->charge = gloves->chargeShown = 0;
+        if (k.gloves)
+            g->armGloves();
+        click(*g, 1, 1);
+        ASSERT_EQ(g->selectedCell, g->level->cellAt(1, 1));
+        QuorFieldCell* sel = g->level->cellAt(1, 1);
+        if (k.emptied) {
+            sel->element->release();
+            sel->element = nullptr;
+        } else {
+            sel->element->y = int16_t(sel->y - 15);
+        }
+        sounds.clear();
+        click(*g, 1, 2);
+        EXPECT_EQ(g->level->swapPairs.count(), 0) << "no swap with the stale selection";
+        EXPECT_EQ(g->selectedCell, g->level->cellAt(1, 2)) << "the clicked cell is picked";
+        EXPECT_TRUE(heard("item_click"));
+        EXPECT_FALSE(heard("bonus_hand"));
+        EXPECT_EQ(g->glovesMode, k.gloves ? 1 : 0);
+        EXPECT_EQ(gloves->charge, 0) << "the gloves' charge is not spent";
+        if (k.gloves) {
+            // The armed gloves then swap from the new selection as usual.
+            click(*g, 2, 2);
+            EXPECT_TRUE(heard("bonus_hand"));
+            EXPECT_EQ(g->level->swapPairs.count(), 1);
+        }
+    }
+}
+
 TEST_F(InputTest, GlovesAtLevelThreeChargeBySwaps)
 {
     g_profile.mode().armour[ARMOUR_GLOVES] = 3;
