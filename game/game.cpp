@@ -275,7 +275,11 @@ void QuorGame::checkEnd()
     if (result != 0 || level->scrollState != 0 || (!isBoardQuiet() && overtime < kOvertimeSteps))
         return;
     uint32_t t = timeBar.stepsLeft;
-    // A goal met in the very step the time runs out still wins.
+    // The end is decided on the first quiet board, also after the time has
+    // run out: lines that the last move set off while the board settles
+    // (falls, cascades, a running earthquake) still count, and a goal they
+    // meet wins; a board still short of its goal once quiet, or when the
+    // overtime is over, loses.
     bool goalMet;
     if (isAdventure) {
         goalMet = g_adventureToCollect == 0;

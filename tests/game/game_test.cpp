@@ -148,6 +148,45 @@ TEST_F(GameTest, EndlessCascadeStillEndsAfterTheTime)
     EXPECT_EQ(g->hidden, 1);
 }
 
+// The boundary of the overtime: after the time has run out the end still
+// waits for a quiet board (at most kOvertimeSteps checks), and a goal met
+// meanwhile by the settling board wins.
+TEST_F(GameTest, GoalMetWhileTheBoardSettlesAfterTheTimeWins)
+{
+    const uint16_t cap = QuorGame::kOvertimeSteps;
+    const struct {
+        const char* name;
+        int busyChecks;   // checks made while the board is still busy
+        bool metMeanwhile;  // the settling board meets the goal
+        bool quietAfter;    // the board is quiet for the last check
+        int result;
+    } kCases[] = {
+        {"cascade meets the goal, then quiet", 10, true, true, 1},
+        {"quiet without the goal", 10, false, true, 2},
+        {"goal met in the last busy check before the cap, then quiet", cap - 1, true, true, 1},
+        {"busy through the whole overtime, goal met", cap, true, false, 1},
+        {"busy through the whole overtime, goal not met", cap, false, false, 2},
+        {"busy one check short of the cap", cap - 2, false, false, 0},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        auto g = make(PUZZLE, "e1=red\nend=red:1", kOpen);
+        clearBoard(g->level);
+        QuorFieldElementStd* e = put(g->level, 1, 1, 0);
+        e->state = 'f';
+        g->timeBar.stepsLeft = 0;
+        for (int i = 0; i < k.busyChecks - 1; ++i) {
+            g->checkEnd();
+            ASSERT_EQ(g->result, 0) << "decided while busy, check " << i + 1;
+        }
+        if (k.metMeanwhile)
+            g->goals[0].count = 0;
+        e->state = k.quietAfter ? 'i' : 'f';
+        g->checkEnd();
+        EXPECT_EQ(g->result, k.result);
+    }
+}
+
 TEST_F(GameTest, EndCheckWaitsForAQuietBoard)
 {
     auto g = make(PUZZLE, "e1=red\nend=red:0", kOpen);
