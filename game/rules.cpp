@@ -136,6 +136,10 @@ void QuorGame::placeObstacles()
                 elementPlace(e, cell->x, cell->y);
                 cell->element = e;
             }
+            // An adventure piece is never made into an obstacle (the picture
+            // could not be completed): the content waits until it has gone on.
+            if (old && old->special == 'a')
+                continue;
             if (cell->content == 't') {
                 if (!old || old->bonus != '0')
                     continue;

@@ -287,6 +287,41 @@ TEST_F(RulesTest, AdventurePiecesDealtAtMostFourAtATime)
     EXPECT_EQ(g_adventurePieces[4].state, 0);
 }
 
+// A map content (trash, wooden or metal box) met by an adventure piece waits
+// until the piece has gone on: the piece is never turned into an obstacle,
+// or the picture could no longer be completed. Rows scrolled into view
+// meet pieces this way.
+TEST_F(RulesTest, AdventurePieceIsNeverTurnedIntoAnObstacle)
+{
+    writeFile("data/scripts/game/adventure/pic.ini", "[map]\nparts=1\n[1]\nx=1\n");
+    for (const char* map : {"T", "W", "M"}) {
+        SCOPED_TRACE(map);
+        auto g = make(ARCADE, "e1=red\ne2=green\nadventure=pic.ini",
+                      {"11111", std::string(map) + "1111", "11111", "11111", "11111"});
+        QuorLevel* lv = g->level;
+        clearBoard(lv);
+        QuorFieldCell* cell = lv->cellAt(0, 1);
+        const char content = cell->content;
+        ASSERT_NE(content, '0');
+        QuorFieldElementStd* piece = put(lv, 0, 1, 1, 'a');
+        piece->pieceIndex = 0;
+        g_adventurePieces[0].state = 1;
+        g->piecesOnBoard = 1;
+        g->placeObstacles();
+        ASSERT_EQ(cell->element, piece) << "the piece is still on its cell";
+        EXPECT_EQ(piece->special, 'a');
+        EXPECT_EQ(cell->content, content) << "the obstacle waits";
+        EXPECT_EQ(g->piecesOnBoard, 1);
+        // Once the piece has gone on, the next element there becomes the obstacle.
+        cell->element = nullptr;
+        piece->release();
+        put(lv, 0, 1, 1);
+        g->placeObstacles();
+        EXPECT_EQ(cell->content, '0');
+        EXPECT_EQ(cell->element->special, content);
+    }
+}
+
 TEST_F(RulesTest, QuietBoardIgnoresEmptyCellsOnly)
 {
     auto g = make(ARCADE, "e1=red\ne2=green", kOpen);
