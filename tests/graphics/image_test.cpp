@@ -307,3 +307,46 @@ TEST(ImageMutation, ReadersSurviveDamagedFiles)
     EXPECT_GT(decoded, 600);
     EXPECT_GT(refused, 600);
 }
+
+// A 16-bit TGA holds 5-5-5 pixels (red at bit 10, green at 5, blue at 0);
+// each 5-bit field becomes 8 bits by a shift of three (v << 3, the low bits
+// zero, no replication of the top bits), bottom row first in the file.
+TEST(TgaReader, SixteenBitPixelsWidenByAShiftOfThree)
+{
+    // Fields chosen so that a replication of the top bits would differ: 31,
+    // 16, 7 and 1 widen to 248, 128, 56 and 8 (replicated: 255, 132, 57, 8).
+    const struct {
+        int red, green, blue;
+    } kPixels[2][3] = {{{31, 16, 7}, {0, 31, 1}, {16, 0, 31}}, {{7, 1, 0}, {1, 7, 16}, {31, 31, 31}}};
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 2;
+    tga[12] = 3;
+    tga[14] = 2;
+    tga[16] = 16;
+    for (int r = 1; r >= 0; --r)  // bottom row first
+        for (const auto& p : kPixels[r]) {
+            const uint16_t v = uint16_t((p.red << 10) | (p.green << 5) | p.blue);
+            tga.push_back(uint8_t(v));
+            tga.push_back(uint8_t(v >> 8));
+        }
+    auto img = decode("p.tga", tga);
+    ASSERT_EQ(img->width, 3);
+    ASSERT_EQ(img->height, 2);
+    ASSERT_EQ(img->bitsPerPixel, 16);
+    uint32_t texels[2][3];
+    for (auto& row : texels)
+        for (uint32_t& t : row)
+            t = 0xA5000000u;
+    ImageTarget t = {reinterpret_cast<uint8_t*>(texels), 0, 0, 3, 2, 4, 12, &GR_FMT_A8R8G8B8};
+    ASSERT_GE(img->copyColourTo(0, 0, 3, 2, t), 0);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const auto& p = kPixels[r][c];
+            const uint32_t want = 0xA5000000u | uint32_t(p.red << 3) << 16 | uint32_t(p.green << 3) << 8 |
+                                  uint32_t(p.blue << 3);
+            EXPECT_EQ(texels[r][c], want) << "16-bit TGA rule: field << 3, at column " << c << " row " << r;
+        }
+    // Into a 5-bit format the fields come back unchanged (<< 3 then >> 3).
+    const uint32_t back = convertFirst(*img, GR_FMT_X1R5G5B5, false);
+    EXPECT_EQ(back, (31u << 10) | (16u << 5) | 7u);
+}

@@ -50,6 +50,48 @@ TEST_F(ButtonTest, ThreePartButtonStretchesItsMiddleBetweenTheCaps)
     EXPECT_EQ(pixel(298, 215), 0x00FF00u);
 }
 
+// Real caps are rounded: their outer corners are transparent, so a middle
+// drawn wider than the space between the caps would show through them.
+TEST_F(ButtonTest, CapsWithTransparentCornersShowNoMiddleBehindThem)
+{
+    // 20 x 30 caps whose 6 x 6 outer corners have alpha 0.
+    auto cap = [](const std::string& name, uint32_t argb, bool left) {
+        std::string b(18, '\0');
+        b[2] = 2;
+        b[12] = 20;
+        b[14] = 30;
+        b[16] = 32;
+        b[17] = 8;
+        for (int row = 29; row >= 0; --row)
+            for (int col = 0; col < 20; ++col) {
+                const int outer = left ? col : 19 - col;
+                const bool corner = outer < 6 && (row < 6 || row >= 24);
+                const uint32_t c = corner ? 0u : argb;
+                for (int k = 0; k < 4; ++k)
+                    b.push_back(char((c >> (8 * k)) & 0xFF));
+            }
+        putFile(name, b);
+    };
+    cap("gfx/roundleft.tga", 0xFFFF0000, true);
+    cap("gfx/roundright.tga", 0xFF0000FF, false);
+    putFile("menu.ini",
+            "[b]\ntype=ieButton\nx=100\ny=100\nxs=200\nstage=1\nnormal=gfx/middle.tga\n"
+            "leftnormal=gfx/roundleft.tga\nrightnormal=gfx/roundright.tga\n");
+    UIWndSprite screen;
+    screen.loadChildren("menu.ini");
+    drawFrame(screen);
+    for (int y : {100, 105, 124, 129}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(countInRow(y, 0x00FF00, 100, 120), 0) << "three-part button rule: the middle starts after the left cap";
+        EXPECT_EQ(countInRow(y, 0x00FF00, 280, 300), 0) << "three-part button rule: the middle ends before the right cap";
+        EXPECT_EQ(pixel(100, y), 0u) << "the left cap's transparent corner shows the screen";
+        EXPECT_EQ(pixel(299, y), 0u) << "the right cap's transparent corner shows the screen";
+        EXPECT_EQ(countInRow(y, 0x00FF00, 120, 280), 160) << "the middle fills the space between the caps";
+    }
+    EXPECT_EQ(spanInRow(115, 0xFF0000), std::make_pair(100, 119));
+    EXPECT_EQ(spanInRow(115, 0x0000FF), std::make_pair(280, 299));
+}
+
 TEST_F(ButtonTest, CapsAreChosenByState)
 {
     putFile("menu.ini",

@@ -307,6 +307,38 @@ TEST_F(AnimTest, FollowsItsKeyFramesAndLoops)
     }
 }
 
+// Between key frames the place is (X0 * 4096 + (X1 - X0) * f) / 4096 rounded
+// toward minus infinity: a window gliding to the left or upward, or across
+// zero, lands a pixel further out than a rounding toward zero would put it.
+TEST_F(AnimTest, KeyFramesTowardNegativePlacesRoundDown)
+{
+    putFile("anim/path.ini", "[0]\ntime=0\nx=0\ny=5\nvisible=1\n[1]\ntime=1000\nx=-3\ny=-6\nvisible=1\n"
+                             "[2]\ntime=1600\nx=-50\ny=-1\nvisible=1\n");
+    putFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
+    UIWnd screen;
+    screen.loadChildren("menu.ini");
+    auto* a = dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->keyCount, 3);
+    const struct {
+        int t0, x0, y0, t1, x1, y1;
+    } kSegments[] = {{0, 0, 5, 1000, -3, -6}, {1000, -3, -6, 1600, -50, -1}};
+    // The rule written out: floor division by 4096 of the 12-bit fixed point.
+    auto floorDiv = [](int64_t v, int64_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+    int rounded = 0;
+    for (const auto& s : kSegments)
+        for (int t = s.t0; t < s.t1; t += 25) {
+            const int64_t f = int64_t(t - s.t0) * 4096 / (s.t1 - s.t0);
+            const int64_t vx = int64_t(s.x0) * 4096 + int64_t(s.x1 - s.x0) * f;
+            const int64_t vy = int64_t(s.y0) * 4096 + int64_t(s.y1 - s.y0) * f;
+            runTo(*a, t);
+            ASSERT_EQ(a->x, floorDiv(vx, 4096)) << "key-frame rule (round toward minus infinity), x at " << t << " ms";
+            ASSERT_EQ(a->y, floorDiv(vy, 4096)) << "key-frame rule (round toward minus infinity), y at " << t << " ms";
+            rounded += (vx < 0 && vx % 4096 != 0) + (vy < 0 && vy % 4096 != 0);
+        }
+    EXPECT_GT(rounded, 20) << "the path must cross fractions below zero";
+}
+
 TEST_F(AnimTest, KeyFramesEndAtTheFirstLaterTimeOfZero)
 {
     putFile("path.ini",

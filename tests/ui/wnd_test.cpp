@@ -217,6 +217,35 @@ TEST_F(WndTest, PressInsideAndReleaseOutsideGivesNoCommand)
     EXPECT_TRUE(box.commands.empty());
 }
 
+// A click is a press and its release on the same window: a release alone
+// (the press went to another window, or never came) clicks nothing.
+TEST_F(WndTest, AReleaseWithoutItsPressIsNoClick)
+{
+    CountingBox box;
+    UIWnd* a = box.addChild(new UIWndSprite);
+    a->setName("a");
+    a->x = 100, a->y = 100, a->xs = 50, a->ys = 20;
+    UIWnd* b = box.addChild(new UIWndSprite);
+    b->setName("b");
+    b->x = 200, b->y = 100, b->xs = 50, b->ys = 20;
+    box.selectChild(0, 1);
+    box.hoverAt(at(110, 110));
+    ASSERT_EQ(a->state, WND_ACTIVE);
+    EXPECT_EQ(box.keyUp(VK_LBUTTON_CODE, at(110, 110)), 0) << "mouse release with no press";
+    EXPECT_EQ(box.keyUp(VK_RETURN_CODE, 0), 0) << "Enter release with no press";
+    EXPECT_TRUE(box.commands.empty()) << "a release with no press gave a click";
+    EXPECT_EQ(a->state, WND_ACTIVE);
+    // Pressed on a, released on b: neither clicks.
+    box.keyDown(VK_LBUTTON_CODE, at(110, 110));
+    box.hoverAt(at(210, 110));
+    box.keyUp(VK_LBUTTON_CODE, at(210, 110));
+    EXPECT_TRUE(box.commands.empty()) << "a release on another window than the press gave a click";
+    // The next full click still works.
+    box.keyDown(VK_LBUTTON_CODE, at(210, 110));
+    box.keyUp(VK_LBUTTON_CODE, at(210, 110));
+    EXPECT_EQ(box.commands, std::vector<std::string>{"b"});
+}
+
 TEST_F(WndTest, EnterPressesTheActiveWindowAndReleasingItClicks)
 {
     CountingBox box;
