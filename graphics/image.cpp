@@ -520,3 +520,60 @@ cFileImage* imageLoad(const char* path)
     image->loadMemory(data, size);
     return image;
 }
+
+namespace {
+
+// The first start-of-frame marker's height and width (baseline, extended,
+// progressive and lossless frames alike).
+bool jpegFrameSize(const uint8_t* d, int32_t size, int32_t* w, int32_t* h)
+{
+    if (size < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return false;
+    int32_t i = 2;
+    while (i + 4 <= size) {
+        if (d[i] != 0xFF)
+            return false;
+        const int marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        const int32_t length = (d[i + 2] << 8) | d[i + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (i + 9 > size)
+                return false;
+            *h = (d[i + 5] << 8) | d[i + 6];
+            *w = (d[i + 7] << 8) | d[i + 8];
+            return true;
+        }
+        if (length < 2)
+            return false;
+        i += 2 + length;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool imageSize(const char* path, int32_t* width, int32_t* height)
+{
+    *width = *height = 0;
+    cFileImage* probe = imageForPath(path);
+    if (!probe)
+        return false;
+    const bool jpeg = dynamic_cast<cJPGImage*>(probe) != nullptr;
+    delete probe;
+    uint8_t* data = nullptr;
+    const int32_t size = fileReadAll(path, &data);
+    bool ok = false;
+    if (data && jpeg) {
+        ok = jpegFrameSize(data, size, width, height);
+    } else if (data && size >= 18) {
+        *width = data[12] | (data[13] << 8);
+        *height = data[14] | (data[15] << 8);
+        ok = true;
+    }
+    delete[] data;
+    return ok && *width > 0 && *height > 0;
+}

@@ -86,3 +86,6 @@ cFileImage* imageForPath(const char* path);
 // Reads and decodes a file; null for an empty path, a missing or empty file,
 // or no reader ("unknown file format" box). The caller deletes the image.
 cFileImage* imageLoad(const char* path);
+// The size a picture file announces (TGA header, JPEG frame header) without
+// decoding it; false for a missing file or an unreadable header.
+bool imageSize(const char* path, int32_t* width, int32_t* height);

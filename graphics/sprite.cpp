@@ -17,6 +17,7 @@ namespace {
 
 CBaseCounterManager<CSpriteExt>* g_sprites = nullptr;
 CBaseCounterManager<TexturePage>* g_pages = nullptr;
+int g_contentScale = 1;
 
 // Gives a page area back; an emptied page leaves the table and is destroyed.
 void freeArea(SpriteTile& t)
@@ -64,13 +65,14 @@ int piecesFor(int w, int h)
 }  // namespace
 
 // Uploads an image (with an optional alpha source) into new page areas.
-bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource)
+bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int scale)
 {
     const GrFormat* format = alphaSource ? grFmtAlpha()
                              : image->hasTransparency() ? grFmtMask()
                                                         : grFmtColor();
+    s->pixelScale = int8_t(scale);
     if (s->width == 0) {
-        int w = std::abs(image->width), h = std::abs(image->height);
+        int w = std::abs(image->width) / scale, h = std::abs(image->height) / scale;
         if (w <= 0 || h <= 0 || w > 32767 || h > 32767)
             return false;
         s->width = int16_t(w);
@@ -86,7 +88,7 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource)
     }
     if (!grDevice())
         return true;  // placed when a device is made
-    if (!sprPlace(s, 0, 0, s->width, fullH, format))
+    if (!sprPlace(s, 0, 0, s->width, fullH, format, scale))
         return false;
     for (SpriteTile& t : s->tiles) {
         if (!t.page || !t.page->texture)
@@ -94,14 +96,15 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource)
         GrTexture* tex = t.page->texture;
         int pitch = 0;
         uint8_t* bits = tex->lock(&pitch);
-        ImageTarget dst = {bits, t.pageX, t.pageY, tex->width(), tex->height(),
+        const int k = scale;
+        ImageTarget dst = {bits, k * t.pageX, k * t.pageY, tex->width(), tex->height(),
                            format->bytes, pitch, format};
-        image->copyColourTo(t.x, t.y, t.width, t.height, dst);
+        image->copyColourTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
         if (alphaSource)
-            alphaSource->copyAlphaTo(t.x, t.y, t.width, t.height, dst);
+            alphaSource->copyAlphaTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
         else if (image->hasTransparency())
-            image->copyOwnAlpha(t.x, t.y, t.width, t.height, dst);
-        tex->unlock(t.pageX, t.pageY, t.width, t.height);
+            image->copyOwnAlpha(k * t.x, k * t.y, k * t.width, k * t.height, dst);
+        tex->unlock(k * t.pageX, k * t.pageY, k * t.width, k * t.height);
     }
     return true;
 }
@@ -148,9 +151,71 @@ int CSpriteExt::tileCount() const
     return n;
 }
 
+namespace {
+
+// Reads a picture; an empty decode counts as none.
+cFileImage* loadPicture(const char* path)
+{
+    cFileImage* image = imageLoad(path);
+    if (image && image->width == 0) {
+        delete image;
+        image = nullptr;
+    }
+    return image;
+}
+
+// A twin matches its 1x file when both are missing, or when the twin is
+// exactly twice the size of the 1x file.
+bool twinMatches(const char* path, const cFileImage* twin)
+{
+    int32_t w = 0, h = 0;
+    const bool has = path[0] && imageSize(path, &w, &h);
+    if (!twin)
+        return !has;
+    return has && std::abs(twin->width) == 2 * w && std::abs(twin->height) == 2 * h;
+}
+
+}  // namespace
+
+bool CSpriteExt::loadTwins()
+{
+    char imageTwin[SPR_NAME_LEN + 8], alphaTwin[SPR_NAME_LEN + 8];
+    sprTwinPath(imagePath, imageTwin, sizeof imageTwin);
+    sprTwinPath(alphaPath, alphaTwin, sizeof alphaTwin);
+    cFileImage* image = imageTwin[0] ? loadPicture(imageTwin) : nullptr;
+    cFileImage* alpha = alphaTwin[0] ? loadPicture(alphaTwin) : nullptr;
+    bool used = false;
+    if ((image || alpha) && twinMatches(imagePath, image) && twinMatches(alphaPath, alpha) &&
+        (!image || !alpha || (image->width == alpha->width && image->height == alpha->height))) {
+        // The logical size must stay what the 1x pictures gave.
+        cFileImage* shape = image ? image : alpha;
+        const int fullH = frames * height;
+        if (width == 0 || (std::abs(shape->width) == 2 * width && std::abs(shape->height) == 2 * fullH)) {
+            if (alpha)
+                used = sprUpload(this, image ? image : alpha, alpha, 2);
+            else
+                used = sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr, 2);
+            if (!used)
+                releaseTiles();
+        }
+    }
+    delete image;
+    delete alpha;
+    return used;
+}
+
 bool CSpriteExt::load()
 {
     releaseTiles();
+    pixelScale = 1;
+    if (g_contentScale == 2 && loadTwins()) {
+        area[0] = 0;
+        area[1] = 0;
+        area[2] = width;
+        area[3] = height;
+        return true;
+    }
+    pixelScale = 1;
     cFileImage* image = imageLoad(imagePath);
     cFileImage* alpha = imageLoad(alphaPath);
     if (image && image->width == 0) {
@@ -295,7 +360,7 @@ int32_t sprFrame(CSprite* sprite, int32_t time)
     return int32_t((t % s->period) * s->frames / s->period);
 }
 
-bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format)
+bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format, int scale)
 {
     if (w <= 0 || h <= 0 || !format)
         return false;
@@ -303,7 +368,7 @@ bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format)
         bool ok = true;
         for (int py = 0; py < h; py += 256)
             for (int px = 0; px < w; px += 256)
-                ok = sprPlace(s, x + px, y + py, std::min(256, w - px), std::min(256, h - py), format) && ok;
+                ok = sprPlace(s, x + px, y + py, std::min(256, w - px), std::min(256, h - py), format, scale) && ok;
         return ok;
     }
     SpriteTile* tile = nullptr;
@@ -320,7 +385,7 @@ bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format)
         for (int32_t i = 0; i < pages.count(); ++i) {
             TexturePage* page = pages.at(i);
             int col, row;
-            if (!page || page->format != format || !findCells(page, cw, ch, &col, &row))
+            if (!page || page->format != format || page->scale != scale || !findCells(page, cw, ch, &col, &row))
                 continue;
             for (int r = row; r < row + ch; ++r)
                 for (int c = col; c < col + cw; ++c)
@@ -330,12 +395,13 @@ bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format)
             return true;
         }
         if (pass == 0) {
-            GrTexture* tex = grCreateTexture(256, 256, format);
+            GrTexture* tex = grCreateTexture(256 * scale, 256 * scale, format);
             if (!tex)
                 return false;
             TexturePage* page = new TexturePage();
             page->texture = tex;
             page->format = format;
+            page->scale = int8_t(scale);
             pages.add(page);
         }
     }
@@ -372,6 +438,42 @@ void sprDestroyAll()
     sprReleaseAllPages();
     delete g_pages;
     g_pages = nullptr;
+}
+
+void sprSetContentScale(int scale)
+{
+    g_contentScale = scale == 2 ? 2 : 1;
+}
+
+int sprContentScale()
+{
+    return g_contentScale;
+}
+
+void sprTwinPath(const char* path, char* out, int outSize)
+{
+    if (!out || outSize <= 0)
+        return;
+    out[0] = 0;
+    if (!path || !path[0])
+        return;
+    const char* slash = std::strchr(path, '/');
+    CStr twin;
+    if (slash) {
+        twin.append(CStr(path).substr(0, uint16_t(slash - path + 1)));
+        twin.append("2x/");
+        twin.append(slash + 1);
+    } else {
+        twin.append("2x/");
+        twin.append(path);
+    }
+    const char* c = twin.c_str();
+    const size_t n = std::strlen(c);
+    const bool tga = n >= 4 && strCmpNoCase(c + n - 4, ".tga") == 0;
+    if (tga)
+        twin.append("z");
+    if (int(std::strlen(twin.c_str())) < outSize)
+        strCopyN(out, twin.c_str(), outSize);
 }
 
 SpriteRef sprLoadRef(const char* file, const char* section)

@@ -28,10 +28,12 @@ struct SpriteTile {
 };
 
 // A 256 x 256 texture shared by many sprites, in 16 x 16 cells of 16 pixels.
+// Its texture holds scale x scale texels per page pixel (2x pictures).
 struct TexturePage {
     int16_t width = 256, height = 256;
     GrTexture* texture = nullptr;
     const GrFormat* format = nullptr;
+    int8_t scale = 1;
     uint8_t cells[16 * 16] = {};  // 1 used, 0 free, row by row
     ~TexturePage();
     const char* name() const { return ""; }
@@ -58,6 +60,12 @@ public:
     char alphaPath[SPR_NAME_LEN] = {};
     int16_t area[4] = {};                // x, y, width, height
     SpriteTile tiles[SPR_MAX_TILES] = {};
+    // Texels per pixel of the loaded pictures: 1, or 2 from the 2x twins.
+    int8_t pixelScale = 1;
+
+private:
+    // Loads the 2x twins when both match the 1x files; false to use 1x.
+    bool loadTwins();
 };
 
 // A sprite (or font) as scripts refer to it: material 't' normal, 'a' additive.
@@ -87,8 +95,17 @@ int32_t sprFrame(CSprite* sprite, int32_t time);
 // The default alpha path: dir + "/_" + file name with extension "tga"
 // (a bare file name gives "_" + name, in the working directory).
 void sprDefaultAlphaPath(const char* path, char* out, int outSize);
-// Places a w x h piece of an image at image position (x, y) into pages of format.
-bool sprPlace(CSpriteExt* sprite, int x, int y, int w, int h, const GrFormat* format);
+// Places a w x h piece of an image at image position (x, y) into pages of
+// format whose texels per pixel are scale.
+bool sprPlace(CSpriteExt* sprite, int x, int y, int w, int h, const GrFormat* format, int scale = 1);
+// The pictures sprites load from now on: 1 the game's own, 2 the 2x twins
+// (each file falling back to 1x when its twin is missing or does not match).
+// Takes effect at the next load (a device rebuild reloads every sprite).
+void sprSetContentScale(int scale);
+int sprContentScale();
+// The 2x twin of a picture path: "2x/" after the first folder, a TGA packed
+// (data/gfx/a.tga -> data/2x/gfx/a.tgaz); "" when it does not fit outSize.
+void sprTwinPath(const char* path, char* out, int outSize);
 // Empties every page and reloads every sprite (device rebuild).
 void sprReleaseAllPages();
 void sprReloadAll();

@@ -6,7 +6,8 @@
 
 // Places the image into page areas and converts its pixels; alphaSource may
 // be null. False when the image was refused (too large for the tile table).
-bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource);
+// scale: texels per sprite pixel of the image (2 for a 2x twin).
+bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource, int scale = 1);
 
 // The built-in bitmap font used when a text has no font; lives in the sprite table.
 class CGraphFont;

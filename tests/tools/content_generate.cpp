@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "graphics/image.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,7 +57,12 @@ TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
         EXPECT_TRUE(it->second == bytes) << name << " differs between runs";
         total += bytes.size();
     }
-    EXPECT_LT(total, 40u * 1024 * 1024);
+    // The 1x pack and the 2x twins each stay within their disk budget.
+    size_t twins = 0;
+    for (auto& [name, bytes] : sa)
+        if (name.rfind("2x/", 0) == 0) twins += bytes.size();
+    EXPECT_LT(total - twins, 40u * 1024 * 1024);
+    EXPECT_LT(twins, 60u * 1024 * 1024);
     // A second run over the same folder leaves every file untouched.
     auto mtime = [](const fs::path& p) { return fs::last_write_time(p); };
     fs::path probe = a / "data/gfx/menu/sky.jpg";
@@ -85,4 +92,30 @@ TEST(ContentGenerate, PicturesUseEveryReaderPath) {
     EXPECT_GT(tga24, 0);
     EXPECT_GT(palette, 0);
     EXPECT_GT(jpg, 0);
+}
+
+// Every picture and font picture has a 2x twin of exactly twice its size in
+// the same format, so a sprite made from it keeps its logical size.
+TEST(ContentGenerate, EveryPictureHasATwinOfTwiceItsSize) {
+    fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
+    int pairs = 0;
+    for (const char* dir : {"gfx", "fonts"})
+        for (auto& e : fs::recursive_directory_iterator(data / dir)) {
+            if (!e.is_regular_file()) continue;
+            std::string ext = e.path().extension().string();
+            if (ext != ".tga" && ext != ".jpg") continue;
+            std::string rel = fs::relative(e.path(), data).string();
+            std::string twin = (data / "2x" / rel).string() + (ext == ".tga" ? "z" : "");
+            cFileImage* one = imageLoad(e.path().c_str());
+            cFileImage* two = imageLoad(twin.c_str());
+            ASSERT_NE(one, nullptr) << rel;
+            ASSERT_NE(two, nullptr) << twin;
+            EXPECT_EQ(2 * std::abs(one->width), std::abs(two->width)) << rel;
+            EXPECT_EQ(2 * std::abs(one->height), std::abs(two->height)) << rel;
+            EXPECT_EQ(one->bitsPerPixel, two->bitsPerPixel) << rel;
+            delete one;
+            delete two;
+            pairs++;
+        }
+    EXPECT_GT(pairs, 300);
 }

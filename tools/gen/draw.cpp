@@ -62,14 +62,15 @@ void blurA8(cairo_surface_t* s, int radius) {
 
 void blurredPaint(Canvas& c, const std::function<void(cairo_t*)>& fn, double dx, double dy, int radius,
                   RGB col, double alpha) {
-    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, c.w, c.h);
+    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, c.pw(), c.ph());
+    cairo_surface_set_device_scale(m, c.scale, c.scale);
     cairo_t* mc = cairo_create(m);
     cairo_translate(mc, dx, dy);
     fn(mc);
     cairo_set_source_rgba(mc, 0, 0, 0, 1);
     cairo_fill(mc);
     cairo_destroy(mc);
-    blurA8(m, radius);
+    blurA8(m, radius * c.scale);
     setRGB(c.cr, col, alpha);
     cairo_mask_surface(c.cr, m, 0, 0);
     cairo_surface_destroy(m);

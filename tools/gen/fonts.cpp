@@ -83,49 +83,81 @@ void renderFont(const FontSpec& f) {
         glyphs.push_back(std::move(gl));
     }
     int W = x, R = int(f.rows.size()), H = lineH * R;
+    // The 2x twin keeps the logical layout: every glyph box, row and line at
+    // twice the size, the glyphs drawn from the face at twice the size.
+    const int S = renderScale();
+    const int SW = W * S, SL = lineH * S, so = o * S;
+    std::vector<uint8_t> fill(size_t(SW * SL), 0), edge(size_t(SW * SL), 0), inBox(size_t(SW), 0);
+    if (S > 1) FT_Set_Pixel_Sizes(face, 0, FT_UInt(f.size * S));
+    for (const Glyph& g : glyphs) {
+        for (int px = S * g.x; px < S * (g.x + g.w) && px < SW; px++) inBox[size_t(px)] = 1;
+        const uint8_t* cov = g.cov.data();
+        int bw = g.bw, bh = g.bh, pitch = g.bw, left = g.left, top = g.top;
+        if (S > 1) {
+            // The twin glyph lies where the outline puts it: the 1x bitmap's
+            // corner times two plus what the larger face moves it by.
+            uint32_t uni = g.code >= 128 && g.code < 160 ? cp1252[g.code - 128] : uint32_t(g.code);
+            FT_UInt gi = FT_Get_Char_Index(face, uni);
+            if (!g.bw || !gi || FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
+            FT_GlyphSlot fg = face->glyph;
+            cov = fg->bitmap.buffer;
+            bw = int(fg->bitmap.width);
+            bh = int(fg->bitmap.rows);
+            pitch = fg->bitmap.pitch;
+            left = fg->bitmap_left - S * g.left;
+            top = fg->bitmap_top;
+        } else {
+            left = 0;
+        }
+        for (int yy = 0; yy < bh; yy++)
+            for (int xx = 0; xx < bw; xx++) {
+                int px = S * (g.x + o) + left + xx, py = S * baseline - top + yy;
+                if (px < S * g.x || px >= std::min(SW, S * (g.x + g.w)) || py < 0 || py >= SL) continue;
+                fill[size_t(py * SW + px)] = cov[yy * pitch + xx];
+            }
+    }
+    for (int py = 0; py < SL; py++)
+        for (int px = 0; px < SW; px++) {
+            int best = 0;
+            if (inBox[size_t(px)])
+                for (int dy = -so; dy <= so; dy++)
+                    for (int dx = -so; dx <= so; dx++) {
+                        if (dx * dx + dy * dy > so * so + so) continue;
+                        int sx = px + dx, sy = py + dy;
+                        if (sx < 0 || sx >= SW || sy < 0 || sy >= SL) continue;
+                        best = std::max<int>(best, fill[size_t(sy * SW + sx)]);
+                    }
+            edge[size_t(py * SW + px)] = uint8_t(best);
+        }
     Canvas c(W, H);
     cairo_surface_flush(c.s);
     uint8_t* data = cairo_image_surface_get_data(c.s);
     int stride = cairo_image_surface_get_stride(c.s);
-    // Coverage and outline masks of one row, then coloured once per state.
-    std::vector<uint8_t> fill(size_t(W * lineH), 0), edge(size_t(W * lineH), 0);
-    for (const Glyph& g : glyphs)
-        for (int yy = 0; yy < g.bh; yy++)
-            for (int xx = 0; xx < g.bw; xx++) {
-                int px = g.x + o + xx, py = baseline - g.top + yy;
-                if (px < 0 || px >= W || py < 0 || py >= lineH) continue;
-                fill[size_t(py * W + px)] = g.cov[size_t(yy * g.bw + xx)];
-            }
-    for (int py = 0; py < lineH; py++)
-        for (int px = 0; px < W; px++) {
-            int best = 0;
-            for (int dy = -o; dy <= o; dy++)
-                for (int dx = -o; dx <= o; dx++) {
-                    if (dx * dx + dy * dy > o * o + o) continue;
-                    int sx = px + dx, sy = py + dy;
-                    if (sx < 0 || sx >= W || sy < 0 || sy >= lineH) continue;
-                    best = std::max<int>(best, fill[size_t(sy * W + sx)]);
-                }
-            edge[size_t(py * W + px)] = uint8_t(best);
-        }
     RGB oc = hex(f.outlineColour);
     for (int r = 0; r < R; r++) {
         RGB top = hex(f.rows[size_t(r)].first), bot = hex(f.rows[size_t(r)].second);
-        for (int py = 0; py < lineH; py++) {
-            RGB col = mix(top, bot, std::clamp(double(py - (baseline - asc)) / std::max(1, asc), 0.0, 1.0));
-            for (int px = 0; px < W; px++) {
-                double a = fill[size_t(py * W + px)] / 255.0, e = edge[size_t(py * W + px)] / 255.0;
+        for (int py = 0; py < SL; py++) {
+            double ly = double(py) / S;
+            RGB col = mix(top, bot, std::clamp((ly - (baseline - asc)) / std::max(1, asc), 0.0, 1.0));
+            for (int px = 0; px < SW; px++) {
+                double a = fill[size_t(py * SW + px)] / 255.0, e = edge[size_t(py * SW + px)] / 255.0;
                 double alpha = std::max(a, e);
                 double rr = (col.r * a + oc.r * (alpha - a)), gg = (col.g * a + oc.g * (alpha - a)),
                        bb = (col.b * a + oc.b * (alpha - a));
                 uint32_t v = (uint32_t(alpha * 255 + 0.5) << 24) | (uint32_t(rr * 255 + 0.5) << 16) |
                              (uint32_t(gg * 255 + 0.5) << 8) | uint32_t(bb * 255 + 0.5);
-                std::memcpy(data + (r * lineH + py) * stride + px * 4, &v, 4);
+                std::memcpy(data + (r * SL + py) * stride + px * 4, &v, 4);
             }
         }
     }
     cairo_surface_mark_dirty(c.s);
     saveTGA32(f.path, c);
+    // The metrics are logical: the twin picture shares the 1x file's.
+    if (S > 1) {
+        FT_Done_Face(face);
+        FT_Done_FreeType(lib);
+        return;
+    }
     std::string fh = "1 " + std::to_string(lineH) + " " + std::to_string(glyphs.size()) + "\r\n";
     for (const Glyph& g : glyphs)
         fh += std::to_string(g.code) + " " + std::to_string(g.x) + " 0 " + std::to_string(g.offset) + " " +
@@ -151,7 +183,7 @@ void addFonts() {
         {"data/fonts/upgrade.tga", "DejaVuSans-Bold.ttf", 20, 2, {{0xFFFBEA, 0xF8D070}}, 0x24143C},
         {"data/fonts/caption.tga", "DejaVuSerif.ttf", 20, 2, {{0xFFFBEA, 0xF0DCB8}}, 0x24143C},
     };
-    for (const FontSpec& f : fonts) addTask(f.path, [&f] { renderFont(f); });
+    for (const FontSpec& f : fonts) addPictureTask(f.path, [&f] { renderFont(f); });
 }
 
 }  // namespace gen

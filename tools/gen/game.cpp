@@ -652,7 +652,7 @@ void addGamePictures() {
             cairo_stroke(cr);
         };
         std::string dir = "data/gfx/adventure/pic" + std::to_string(a + 1);
-        addTask(dir, [paint, dir] {
+        addPictureTask(dir, [paint, dir] {
             Canvas full(W, H);
             paint(full);
             Canvas base(W, H);

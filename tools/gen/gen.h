@@ -32,16 +32,29 @@ struct Rng {
     double range(double a, double b) { return a + (b - a) * uni(); }
 };
 
-// A picture being drawn: an ARGB32 cairo surface with its context.
+// Pixels per logical unit of the pictures drawn on this thread: 1 for the
+// game's own size, 2 for the twin pack of large screens.
+int renderScale();
+void setRenderScale(int scale);
+// Where the 2x twin of a picture goes: "2x/" after the first folder
+// (data/gfx/a.tga -> data/2x/gfx/a.tga), TGA pictures packed ("a.tgaz").
+std::string twinPath(const std::string& path);
+
+// A picture being drawn: an ARGB32 cairo surface with its context. w and h
+// are logical; the surface holds scale x scale pixels per unit (the thread's
+// render scale) and cairo draws in logical units.
 struct Canvas {
     int w, h;
+    int scale;
     cairo_surface_t* s;
     cairo_t* cr;
     Canvas(int w, int h);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
-    // Straight (unpremultiplied) RGBA of pixel (x, y).
+    int pw() const { return w * scale; }
+    int ph() const { return h * scale; }
+    // Straight (unpremultiplied) RGBA of pixel (x, y), in pixels.
     void pixel(int x, int y, uint8_t rgba[4]) const;
 };
 
@@ -97,6 +110,10 @@ std::string pictureText(const std::string& lang, const std::string& key);
 
 // --- tasks: every module adds its jobs; main runs them on threads ---
 void addTask(const std::string& name, std::function<void()> fn);
+// A task that draws pictures: run once at each render scale.
+void addPictureTask(const std::string& name, std::function<void()> fn);
+// Packed-file bytes (tag, unpacked size, zlib stream) of plain data.
+std::vector<uint8_t> packBlock(const std::vector<uint8_t>& plain, int level = 9);
 void runTasks(int threads);
 
 void addBoardPictures();

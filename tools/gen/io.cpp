@@ -53,8 +53,24 @@ bool writeText(const std::string& path, const std::string& text) {
     return writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-Canvas::Canvas(int w_, int h_) : w(w_), h(h_) {
-    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+namespace {
+thread_local int t_scale = 1;
+}  // namespace
+
+int renderScale() { return t_scale; }
+void setRenderScale(int scale) { t_scale = scale < 2 ? 1 : 2; }
+
+std::string twinPath(const std::string& path) {
+    size_t slash = path.find('/');
+    std::string twin = slash == std::string::npos ? "2x/" + path : path.substr(0, slash + 1) + "2x/" + path.substr(slash + 1);
+    size_t n = twin.size();
+    if (n >= 4 && twin.compare(n - 4, 4, ".tga") == 0) twin += "z";
+    return twin;
+}
+
+Canvas::Canvas(int w_, int h_) : w(w_), h(h_), scale(t_scale) {
+    s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
+    cairo_surface_set_device_scale(s, scale, scale);
     cr = cairo_create(s);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
 }
@@ -79,7 +95,7 @@ void Canvas::pixel(int x, int y, uint8_t rgba[4]) const {
 }
 
 void gallery(const std::string& path, cairo_surface_t* s) {
-    if (out.gallery.empty()) return;
+    if (out.gallery.empty() || t_scale != 1) return;
     std::string name = path;
     for (char& ch : name)
         if (ch == '/') ch = '_';
@@ -112,17 +128,28 @@ std::string alphaPathOf(const std::string& path) {
     return dir + "/_" + file + ".tga";
 }
 
+// Writes a picture file of a canvas: the 2x twin (packed when TGA) for a
+// canvas drawn at twice the size.
+void writePicture(const std::string& path, const Canvas& c, const std::vector<uint8_t>& bytes) {
+    if (c.scale == 1) {
+        writeFile(path, bytes);
+        return;
+    }
+    std::string twin = twinPath(path);
+    writeFile(twin, twin.back() == 'z' ? packBlock(bytes, 6) : bytes);
+}
+
 void saveAlpha(const std::string& path, const Canvas& c) {
     std::vector<uint8_t> b;
-    tgaHeader(b, 1, true, c.w, c.h, 8, 0x20);
+    tgaHeader(b, 1, true, c.pw(), c.ph(), 8, 0x20);
     for (int i = 0; i < 256; i++) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
     uint8_t px[4];
-    for (int y = 0; y < c.h; y++)
-        for (int x = 0; x < c.w; x++) {
+    for (int y = 0; y < c.ph(); y++)
+        for (int x = 0; x < c.pw(); x++) {
             c.pixel(x, y, px);
             b.push_back(px[3]);
         }
-    writeFile(alphaPathOf(path), b);
+    writePicture(alphaPathOf(path), c, b);
 }
 }  // namespace
 
@@ -139,30 +166,30 @@ bool isAdditive(const std::string& path) {
 
 void saveTGA32(const std::string& path, const Canvas& c) {
     std::vector<uint8_t> b;
-    tgaHeader(b, 2, false, c.w, c.h, 32, 8);
+    tgaHeader(b, 2, false, c.pw(), c.ph(), 32, 8);
     uint8_t px[4];
     bool add = isAdditive(path);
-    for (int y = c.h - 1; y >= 0; y--)
-        for (int x = 0; x < c.w; x++) {
+    for (int y = c.ph() - 1; y >= 0; y--)
+        for (int x = 0; x < c.pw(); x++) {
             c.pixel(x, y, px);
             if (add)
                 for (int k = 0; k < 3; k++) px[k] = uint8_t((px[k] * px[3] + 127) / 255);
             b.insert(b.end(), {px[2], px[1], px[0], px[3]});
         }
-    writeFile(path, b);
+    writePicture(path, c, b);
     gallery(path, c.s);
 }
 
 void saveTGA24A(const std::string& path, const Canvas& c) {
     std::vector<uint8_t> b;
-    tgaHeader(b, 2, false, c.w, c.h, 24, 0x20);
+    tgaHeader(b, 2, false, c.pw(), c.ph(), 24, 0x20);
     uint8_t px[4];
-    for (int y = 0; y < c.h; y++)
-        for (int x = 0; x < c.w; x++) {
+    for (int y = 0; y < c.ph(); y++)
+        for (int x = 0; x < c.pw(); x++) {
             c.pixel(x, y, px);
             b.insert(b.end(), {px[2], px[1], px[0]});
         }
-    writeFile(path, b);
+    writePicture(path, c, b);
     saveAlpha(path, c);
     gallery(path, c.s);
 }
@@ -175,17 +202,17 @@ void saveJPG(const std::string& path, const Canvas& c, int quality, bool alpha) 
     unsigned char* mem = nullptr;
     unsigned long memSize = 0;
     jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(c.w);
-    cinfo.image_height = JDIMENSION(c.h);
+    cinfo.image_width = JDIMENSION(c.pw());
+    cinfo.image_height = JDIMENSION(c.ph());
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(c.w) * 3);
+    std::vector<uint8_t> row(size_t(c.pw()) * 3);
     uint8_t px[4];
-    for (int y = 0; y < c.h; y++) {
-        for (int x = 0; x < c.w; x++) {
+    for (int y = 0; y < c.ph(); y++) {
+        for (int x = 0; x < c.pw(); x++) {
             c.pixel(x, y, px);
             // Transparent pixels keep a neutral colour so the edges stay clean.
             row[x * 3] = px[0]; row[x * 3 + 1] = px[1]; row[x * 3 + 2] = px[2];
@@ -197,7 +224,7 @@ void saveJPG(const std::string& path, const Canvas& c, int quality, bool alpha) 
     std::vector<uint8_t> bytes(mem, mem + memSize);
     jpeg_destroy_compress(&cinfo);
     std::free(mem);
-    writeFile(path, bytes);
+    writePicture(path, c, bytes);
     if (alpha) saveAlpha(path, c);
     gallery(path, c.s);
 }
@@ -235,6 +262,11 @@ std::vector<Task>& tasks() { static std::vector<Task> t; return t; }
 }  // namespace
 
 void addTask(const std::string& name, std::function<void()> fn) { tasks().push_back({name, std::move(fn)}); }
+
+void addPictureTask(const std::string& name, std::function<void()> fn) {
+    addTask(name, [fn] { setRenderScale(1); fn(); });
+    addTask(name + " 2x", [fn] { setRenderScale(2); fn(); setRenderScale(1); });
+}
 
 void runTasks(int threads) {
     std::atomic<size_t> nextTask{0};

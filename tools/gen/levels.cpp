@@ -25,14 +25,14 @@ std::vector<uint8_t> readAll(const std::string& path) {
 }
 }  // namespace
 
-std::vector<uint8_t> packBlock(const std::vector<uint8_t>& plain) {
+std::vector<uint8_t> packBlock(const std::vector<uint8_t>& plain, int level) {
     uLongf size = compressBound(uLong(plain.size()));
     std::vector<uint8_t> out(16 + size);
     std::memcpy(out.data(), "QUORPACK", 8);
     char num[16];
     std::snprintf(num, sizeof num, "%-8u", unsigned(plain.size()));
     std::memcpy(out.data() + 8, num, 8);
-    compress2(out.data() + 16, &size, plain.data(), uLong(plain.size()), 9);
+    compress2(out.data() + 16, &size, plain.data(), uLong(plain.size()), level);
     out.resize(16 + size);
     return out;
 }

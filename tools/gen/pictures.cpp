@@ -26,11 +26,11 @@ void strip(const std::string& path, int w, int h, int n, Fmt fmt, const std::fun
 }
 
 void job(const std::string& path, int w, int h, Fmt fmt, std::function<void(Canvas&)> fn) {
-    addTask(path, [=] { picture(path, w, h, fmt, fn); });
+    addPictureTask(path, [=] { picture(path, w, h, fmt, fn); });
 }
 
 void jobStrip(const std::string& path, int w, int h, int n, Fmt fmt, std::function<void(Canvas&, int)> fn) {
-    addTask(path, [=] { strip(path, w, h, n, fmt, fn); });
+    addPictureTask(path, [=] { strip(path, w, h, n, fmt, fn); });
 }
 
 const char* const elementNames[12] = {"heart", "sun",     "star",  "leaf",  "drop", "moon",

@@ -63,7 +63,7 @@ void addUiPictures() {
         for (int kind = 0; kind < 2; kind++) {
             RGB base = kind ? hex(0x2A8A80) : hex(0x4A56B8);
             std::string pre = kind ? "data/gfx/ui/btn2_" : "data/gfx/ui/btn_";
-            addTask(pre + suf, [=] {
+            addPictureTask(pre + suf, [=] {
                 Canvas whole(120, BTN_H);
                 pill(whole, s, 120, BTN_H, base);
                 Canvas l(CAP, BTN_H), m(16, BTN_H), r(CAP, BTN_H);
@@ -221,7 +221,7 @@ void addUiPictures() {
                      cairo_fill(cr);
                  });
     // Dialog frame pieces cut from one frame picture.
-    addTask("dialog", [] {
+    addPictureTask("dialog", [] {
         Canvas f(98, 120);
         frame(f);
         struct Cut { const char* name; int x, y, w, h; };
