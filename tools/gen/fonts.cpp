@@ -96,7 +96,7 @@ void renderFont(const FontSpec& f) {
         if (S > 1) {
             // The twin glyph lies where the outline puts it: the 1x bitmap's
             // corner times two plus what the larger face moves it by.
-            uint32_t uni = g.code >= 128 && g.code < 160 ? cp1252[g.code - 128] : uint32_t(g.code);
+            uint32_t uni = g.code >= 128 && g.code < 160 ? cp1252High[g.code - 128] : uint32_t(g.code);
             FT_UInt gi = FT_Get_Char_Index(face, uni);
             if (!g.bw || !gi || FT_Load_Glyph(face, gi, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT)) continue;
             FT_GlyphSlot fg = face->glyph;
