@@ -99,7 +99,7 @@ TEST(ContentGenerate, PicturesUseEveryReaderPath) {
 TEST(ContentGenerate, EveryPictureHasATwinOfTwiceItsSize) {
     fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
     int pairs = 0;
-    for (const char* dir : {"gfx", "fonts"})
+    for (const char* dir : {"gfx", "fonts", "lang"})
         for (auto& e : fs::recursive_directory_iterator(data / dir)) {
             if (!e.is_regular_file()) continue;
             std::string ext = e.path().extension().string();
