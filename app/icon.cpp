@@ -1,35 +1,23 @@
 #include "app/icon.h"
 
-#include <algorithm>
-#include <cmath>
+#include <memory>
 
-namespace {
+#include "graphics/image.h"
 
-uint32_t argb(float a, float r, float g, float b)
+std::vector<uint32_t> shellLoadIcon(const char* path, int* width, int* height)
 {
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
-}
-
-}  // namespace
-
-void shellDrawIcon(uint32_t* pixels)
-{
-    const float c = (SHELL_ICON_SIZE - 1) / 2.0f;
-    const float radius = SHELL_ICON_SIZE * 0.46f;
-    for (int y = 0; y < SHELL_ICON_SIZE; ++y) {
-        for (int x = 0; x < SHELL_ICON_SIZE; ++x) {
-            float dx = (x - c) / radius, dy = (y - c) / radius;
-            // A diamond: |dx| + |dy| <= 1, its edge softened over one pixel.
-            float d = std::fabs(dx) + std::fabs(dy);
-            float alpha = std::clamp((1.0f - d) * radius, 0.0f, 1.0f);
-            // Warm dark rim, pink body, a highlight towards the top left.
-            float rim = std::clamp((d - 0.78f) / 0.22f, 0.0f, 1.0f);
-            float light = std::clamp(1.0f - std::hypot(dx + 0.35f, dy + 0.35f) / 0.45f, 0.0f, 1.0f);
-            float r = 0.96f - 0.45f * rim + 0.04f * light;
-            float g = 0.55f - 0.30f * rim + 0.45f * light;
-            float b = 0.72f - 0.35f * rim + 0.28f * light;
-            pixels[y * SHELL_ICON_SIZE + x] = argb(alpha, r, g, b);
-        }
-    }
+    *width = *height = 0;
+    std::unique_ptr<cFileImage> image(imageLoad(path));
+    // Only a picture with its own alpha: an icon without one would be a square.
+    if (!image || image->bitsPerPixel != 32 || image->width <= 0 || image->height <= 0 ||
+        image->width > 1024 || image->height > 1024)
+        return {};
+    const int w = image->width, h = image->height;
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0);
+    ImageTarget target = {reinterpret_cast<uint8_t*>(pixels.data()), 0, 0, w, h, 4, w * 4, &GR_FMT_A8R8G8B8};
+    if (image->copyColourTo(0, 0, w, h, target) < 0 || image->copyAlphaTo(0, 0, w, h, target) < 0)
+        return {};
+    *width = w;
+    *height = h;
+    return pixels;
 }

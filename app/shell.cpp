@@ -428,9 +428,9 @@ void shellHandleEvent(const ShellEvent& event)
 
 void gameStart()
 {
-    uint32_t icon[SHELL_ICON_SIZE * SHELL_ICON_SIZE];
-    shellDrawIcon(icon);
-    windowSetIcon(icon, SHELL_ICON_SIZE, SHELL_ICON_SIZE);
+    int iconW = 0, iconH = 0;
+    std::vector<uint32_t> icon = shellLoadIcon(SHELL_ICON_PATH, &iconW, &iconH);
+    windowSetIcon(icon.empty() ? nullptr : icon.data(), iconW, iconH);
     // Headless runs play into a silent device; a window gets SDL's output.
     if (windowIsHeadless()) {
         g_silentAudio = audioOpenNull();

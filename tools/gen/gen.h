@@ -124,6 +124,7 @@ void addFonts();
 void addSounds();
 void addMusic();
 void addLevels();
+void addIcon();
 
 // Audio writers.
 void saveWAV(const std::string& path, const std::vector<float>& mono, int rate);

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     gen::addSounds();
     gen::addMusic();
     gen::addLevels();
+    gen::addIcon();
     gen::runTasks(std::min(threads, 8));
     gen::writeSheets();
     gen::writePreviews();

@@ -17,6 +17,7 @@
 #include "content/profile.h"
 #include "foundation/file.h"
 #include "foundation/ini.h"
+#include "foundation/lang.h"
 #include "game/bot.h"
 #include "graphics/gr.h"
 #include "platform/clock.h"
@@ -102,6 +103,7 @@ bool Scenario::start()
     }
     if (!profiles.empty())
         profileSetFile(profiles.c_str());
+    langSelectFromEnvironment();
 
     bool headless = !windowInitSystem(!m_options.window);
     timerUseVirtual(true);
