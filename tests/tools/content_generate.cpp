@@ -34,6 +34,14 @@ fs::path freshRoot(const char* name) {
     fs::create_directories(root / "data/scripts/game");
     fs::copy(fs::path(QUOR_SOURCE_DIR) / "data/scripts/game/levels", root / "data/scripts/game/levels",
              fs::copy_options::recursive);
+    // The words drawn into pictures, in every language.
+    fs::path src = QUOR_SOURCE_DIR;
+    fs::copy_file(src / "data/pictures.ini", root / "data/pictures.ini");
+    for (auto& e : fs::directory_iterator(src / "data/lang")) {
+        if (!fs::exists(e.path() / "pictures.ini")) continue;
+        fs::create_directories(root / "data/lang" / e.path().filename());
+        fs::copy_file(e.path() / "pictures.ini", root / "data/lang" / e.path().filename() / "pictures.ini");
+    }
     return root;
 }
 
@@ -49,6 +57,13 @@ TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
     ASSERT_EQ(run(b), 0);
     auto sa = snapshot(a / "data"), sb = snapshot(b / "data");
     ASSERT_GT(sa.size(), 300u);
+    // Pictures with words come once per language, and differ from the English.
+    for (const char* lang : {"de", "fr"})
+        for (const char* pic : {"gfx/comics/page1.jpg", "gfx/shop/back.jpg", "gfx/menu/loading.jpg"}) {
+            std::string own = std::string("lang/") + lang + "/" + pic;
+            ASSERT_TRUE(sa.count(own)) << own;
+            EXPECT_NE(sa[own], sa[pic]) << own;
+        }
     EXPECT_EQ(sa.size(), sb.size());
     size_t total = 0;
     for (auto& [name, bytes] : sa) {

@@ -3,6 +3,8 @@
 // PNG size of the desktop's icon theme, the scalable SVG and the window's TGA.
 #include <cairo-svg.h>
 
+#include <string>
+
 #include "gen.h"
 #include "pictures.h"
 
@@ -80,7 +82,20 @@ void iconSVG() {
     cairo_destroy(cr);
     cairo_surface_finish(s);
     cairo_surface_destroy(s);
-    writeFile("data/icons/scalable.svg", bytes);
+    // cairo names the drawing after a process-wide surface count, which the
+    // other tasks' pictures move; one fixed name keeps the file the same.
+    std::string svg(bytes.begin(), bytes.end());
+    std::string fixed;
+    for (size_t i = 0; i < svg.size();) {
+        if (svg.compare(i, 7, "surface") == 0) {
+            fixed += "surface1";
+            i += 7;
+            while (i < svg.size() && svg[i] >= '0' && svg[i] <= '9') i++;
+        } else {
+            fixed += svg[i++];
+        }
+    }
+    writeText("data/icons/scalable.svg", fixed);
 }
 
 }  // namespace
