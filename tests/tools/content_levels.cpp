@@ -1,10 +1,14 @@
-// Every level of both game types is played by the tuning player on five
-// seeds: at least four must be won, no win may leave more than 80 % of the
-// time, and no level may print a single diagnostic while it loads and plays.
-// From level 13 on the player owns the upgrades that the money won by then
-// buys and uses the hero's powers, as tools/gen/tune_levels.sh assumes.
+// Every level of both game types is played by the tuning player at a
+// person's pace, two seconds of thought before each move, with the profile
+// a player reaching that level would have (quor-profiles) and the hero's
+// powers, on seeds 1 to 5: at least four are won, the median seed leaves 10
+// to 50 % of the time, the median win takes at most six minutes, and no
+// level prints a diagnostic. The first ten of each type are also won on four
+// seeds at three seconds a move. See tools/gen/tune/README.md.
+// Under the sanitizers the players are slow: a few levels only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,16 +28,19 @@ struct Run {
     std::string diagnostics;
 };
 
-std::string player() { return std::string(QUOR_BINARY_DIR) + "/tools/gen/quor-tune"; }
+std::string bin(const char* name) { return std::string(QUOR_BINARY_DIR) + name; }
 
 // A scratch working folder that sees the real data/: the game writes its
 // diagnostic log gerr.log into the working folder, so it must stay absent.
+// The profiles of the tuning are written there once.
 std::filesystem::path scratch() {
     static std::filesystem::path dir = [] {
         std::filesystem::path d = std::filesystem::temp_directory_path() / ("quor_levels_cwd_" + std::to_string(getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         std::filesystem::create_directory_symlink(std::filesystem::path(root()) / "data", d / "data");
+        std::string cmd = "cd " + d.string() + " && " + bin("/tools/gen/quor-profiles") + " profiles >/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return d;
     }();
     // Removed when the test program ends (the link only, not the data).
@@ -41,32 +48,6 @@ std::filesystem::path scratch() {
         ~Cleanup() { std::filesystem::remove_all(dir); }
     } cleanup;
     return dir;
-}
-
-// The profile of a player at the given level: armour and bonus levels in the
-// order helmet, gloves, sword, boots, x2, black hole, quake, ice, flash, power.
-std::string profileFor(int level) {
-    if (level < 13) return "";
-    const char* plan = level >= 37 ? "2 2 0 1 2 1 1 0 2 1" : level >= 25 ? "2 1 0 1 2 1 1 0 1 0" : "1 1 0 1 1 0 0 0 1 0";
-    int band = level >= 37 ? 37 : level >= 25 ? 25 : 13;
-    std::filesystem::path f = scratch() / ("profile" + std::to_string(band) + ".ini");
-    // Written once: the five seeds of a level read it while they start.
-    if (std::filesystem::exists(f)) return " --profile " + f.string() + " --powers";
-    const char* keys[] = {"IB0", "IB1", "IB2", "IB3", "X2", "BLACKHOLE", "QUAKE", "ICE", "FLASH", "POWER"};
-    std::string text = "[MAIN]\r\nMAIN_PLAYER=Tuner\r\n[Tuner]\r\nmain_name=Tuner\r\nCOMMON_GAMETYPE=0\r\n";
-    for (const char* mode : {"ARCADE", "PUZZLE"}) {
-        text += std::string(mode) + "_LEVEL=" + std::to_string(band) + "\r\n";
-        std::stringstream vals(plan);
-        for (const char* k : keys) {
-            int v;
-            vals >> v;
-            text += std::string(mode) + "_" + k + "=" + std::to_string(v) + "\r\n";
-        }
-    }
-    FILE* out = std::fopen(f.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return " --profile " + f.string() + " --powers";
 }
 
 std::string readLog() {
@@ -80,15 +61,18 @@ std::string readLog() {
 }
 
 // Starts the five seeds of one level at once and reads their results.
-std::vector<Run> playLevel(const char* type, int level) {
+std::vector<Run> playLevel(const char* type, int level, int think) {
     std::vector<FILE*> pipes;
     std::vector<std::string> errs;
+    char profile[64];
+    std::snprintf(profile, sizeof profile, "profiles/profile%02d.ini", level);
     for (int seed = 1; seed <= 5; seed++) {
         std::string err = (std::filesystem::temp_directory_path() /
                            ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
                               .string();
-        std::string cmd = "cd " + scratch().string() + " && " + player() + " " + type + " " + std::to_string(level) +
-                          " --seed " + std::to_string(seed) + profileFor(level) + " 2>" + err;
+        std::string cmd = "cd " + scratch().string() + " && " + bin("/tools/gen/quor-tune") + " " + type + " " +
+                          std::to_string(level) + " --seed " + std::to_string(seed) + " --think " + std::to_string(think) +
+                          " --profile " + profile + " --powers 2>" + err;
         pipes.push_back(popen(cmd.c_str(), "r"));
         errs.push_back(err);
     }
@@ -114,27 +98,52 @@ std::vector<Run> playLevel(const char* type, int level) {
     return runs;
 }
 
-void checkType(const char* type) {
-    ASSERT_TRUE(std::filesystem::exists(player())) << "build quor-tune first";
+// The middle of five values.
+long median(std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The levels first..last of one type (a sample of them under the sanitizers).
+void checkLevels(const char* type, int first, int last) {
+    ASSERT_TRUE(std::filesystem::exists(bin("/tools/gen/quor-tune"))) << "build quor-tune first";
     Script levels = load(std::string("data/scripts/game/") + type + ".ini");
     ASSERT_EQ(levels.sections.size(), 45u);
-    for (int level = 1; level <= 45; level++) {
+    for (int level = first; level <= last; level++) {
+#ifdef QUOR_SANITIZED
+        if (level != 1 && level != 23 && level != 45) continue;
+#endif
+        std::string at = std::string(type) + " " + std::to_string(level);
         long time = atol(levels.get(std::to_string(level), "time").c_str());
-        ASSERT_GT(time, 0) << type << " " << level;
-        int wins = 0;
-        std::vector<Run> runs = playLevel(type, level);
-        EXPECT_EQ(readLog(), "") << type << " " << level << ": diagnostics in gerr.log";
-        for (const Run& r : runs) {
-            EXPECT_EQ(r.diagnostics, "") << type << " " << level;
-            if (r.result != "won") continue;
-            wins++;
-            EXPECT_LE(r.timeLeft, time * 40 * 8 / 10) << type << " " << level << ": won with too much time left";
+        ASSERT_GT(time, 0) << at;
+        for (int think : {2, 3}) {
+            if (think == 3 && level > 10) break;
+            int wins = 0;
+            std::vector<long> shares, used;  // per mille of the time left; seconds a win took
+            std::vector<Run> runs = playLevel(type, level, think);
+            EXPECT_EQ(readLog(), "") << at << ": diagnostics in gerr.log";
+            for (const Run& r : runs) {
+                EXPECT_EQ(r.diagnostics, "") << at;
+                bool won = r.result == "won";
+                wins += won;
+                shares.push_back(won ? r.timeLeft * 1000 / (time * 40) : 0);
+                if (won) used.push_back(time - r.timeLeft / 40);
+            }
+            EXPECT_GE(wins, 4) << at << " at " << think << " s a move: won on " << wins << " of 5 seeds";
+            if (think != 2) continue;
+            long share = median(shares);
+            EXPECT_GE(share, 100) << at << ": the median seed leaves " << share / 10 << " % of the time";
+            EXPECT_LE(share, 500) << at << ": the median seed leaves " << share / 10 << " % of the time";
+            EXPECT_LE(median(used), 360) << at << ": the median win takes " << median(used) << " s";
         }
-        EXPECT_GE(wins, 4) << type << " " << level << ": won on " << wins << " of 5 seeds";
     }
 }
 }  // namespace
 
-TEST(ContentLevels, ArcadeLevelsAreWonInTheirTime) { checkType("arcade"); }
-
-TEST(ContentLevels, PuzzleLevelsAreWonInTheirTime) { checkType("puzzle"); }
+// In parts, so that the test runner spreads them over the cores.
+TEST(ContentLevels, Arcade1To15AreWonAtAPersonsPace) { checkLevels("arcade", 1, 15); }
+TEST(ContentLevels, Arcade16To30AreWonAtAPersonsPace) { checkLevels("arcade", 16, 30); }
+TEST(ContentLevels, Arcade31To45AreWonAtAPersonsPace) { checkLevels("arcade", 31, 45); }
+TEST(ContentLevels, Puzzle1To15AreWonAtAPersonsPace) { checkLevels("puzzle", 1, 15); }
+TEST(ContentLevels, Puzzle16To30AreWonAtAPersonsPace) { checkLevels("puzzle", 16, 30); }
+TEST(ContentLevels, Puzzle31To45AreWonAtAPersonsPace) { checkLevels("puzzle", 31, 45); }

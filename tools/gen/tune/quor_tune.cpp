@@ -6,7 +6,8 @@
 // would keep a finished level running until its time is up.
 // It also aims its swaps as a person does: of all swaps that make a line it
 // takes the one that strikes the most cells still to clear (or stones still
-// wanted by the goals), lower rows first when several are equal.
+// wanted by the goals, or cells below an adventure piece), lower rows first
+// when several are equal.
 // With --think it waits that long on a quiet board before each move (a
 // swap, a power, each click of an armed sword or gloves), as a person looks
 // for the next swap.
@@ -52,10 +53,17 @@ int kindAt(QuorGame& g, int c, int r) {
     return cell->element->kind;
 }
 
-// Worth of striking one cell: cells still to clear, or stones a goal wants.
+// Worth of striking one cell: cells still to clear, or stones a goal wants;
+// on an adventure level most of all a cell below a picture piece, which
+// brings the piece down towards the bottom where it is collected.
 int cellWorth(QuorGame& g, int c, int r) {
     const QuorFieldCell* cell = g.level->cellAt(uint16_t(c), uint16_t(r));
     int w = 0;
+    if (g.isAdventure)
+        for (int up = r - 1; up > g.level->top; up--) {
+            const QuorFieldCell* above = g.level->cellAt(uint16_t(c), uint16_t(up));
+            if (above && above->element && above->element->special == 'a') w += 12;
+        }
     if (g.gameType == 0) w = cell->type == '2' ? 3 : cell->type == '1' ? 2 : 0;
     else
         for (const QuorGoal& goal : g.goals)
