@@ -229,11 +229,12 @@ void QuorGame::bootsStrike()
 void QuorGame::stepBootsShake(uint16_t stepMs)
 {
     CArr<QuorShakeEntry*>& list = shakeList.active();
-    for (uint16_t i = 0; i < list.count(); ++i) {
+    for (uint16_t i = 0; i < list.count();) {
         QuorShakeEntry* entry = list[i];
         QuorFieldCell* cell = entry->cell;
         QuorFieldElement* e = cell->element;
         if (entry->ms > 1499 || !e) {
+            // The next entry moves into this place: it is visited next.
             if (e)
                 elementPlace(e, cell->x, cell->y);
             strike(cell);
@@ -242,6 +243,7 @@ void QuorGame::stepBootsShake(uint16_t stepMs)
                 bootsRunning = 0;
             continue;
         }
+        ++i;
         entry->ms = uint16_t(entry->ms + stepMs);
         bool sx = rand(2) == 1;
         bool sy = rand(2) == 1;
