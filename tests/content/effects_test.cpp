@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "alloc_count.h"
+#include "common/alloc_count.h"
 #include "content/effects.h"
 #include "content/registry.h"
 #include "content/settings.h"
@@ -314,10 +314,10 @@ TEST_F(EffectsTest, WarmPoolsAllocateNothing)
     };
     startAll();
     runOut();
-    long before = g_allocations.load();
+    AllocWindow window;
     startAll();
     runOut();
-    EXPECT_EQ(g_allocations.load(), before);
+    EXPECT_EQ(window.count(), 0);
     EXPECT_EQ(fx.scoreTexts.count() + fx.pieceFlights.count() + fx.explosions.count(), 0);
 }
 

@@ -2,7 +2,7 @@
 // step allocates nothing.
 #include <gtest/gtest.h>
 
-#include "alloc_count.h"
+#include "common/alloc_count.h"
 #include "content/weather.h"
 #include "platform/clock.h"
 
@@ -109,10 +109,10 @@ TEST_F(WeatherTest, StepsAllocateNothing)
 {
     for (int season = SEASON_SPRING; season <= SEASON_WINTER; ++season) {
         weatherStart(season);
-        long before = g_allocations.load();
+        AllocWindow window;
         for (int i = 0; i < 2000; ++i)
             weatherStep(season, 25);
-        EXPECT_EQ(g_allocations.load(), before) << "season " << season;
+        EXPECT_EQ(window.count(), 0) << "season " << season;
     }
 }
 

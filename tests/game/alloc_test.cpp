@@ -1,106 +1,18 @@
-// No heap allocation in QuorGame::update once the pools have warmed up.
-// The global allocation functions of this whole test binary are replaced;
-// they count only while g_countAllocations is set. Under AddressSanitizer,
-// which owns the allocator, nothing is replaced and the counts are skipped.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// No heap allocation in QuorGame::update once the pools have warmed up,
+// counted by the test binaries' allocation counter (plain and sanitizer
+// builds alike).
 #include "board_fixture.h"
+#include "common/alloc_count.h"
 #include "content/registry.h"
 #include "game/bot.h"
 
 namespace {
 
-std::atomic<bool> g_countAllocations{false};
-std::atomic<long> g_allocations{0};
-
-[[maybe_unused]] void* countedAlloc(std::size_t n)
-{
-    if (g_countAllocations)
-        ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// GCC says __SANITIZE_ADDRESS__, clang answers __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUOR_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUOR_ASAN 1
-#endif
-#endif
-
-#ifndef QUOR_ASAN
-void* operator new(std::size_t n)
-{
-    return countedAlloc(n);
-}
-void* operator new[](std::size_t n)
-{
-    return countedAlloc(n);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-// The nothrow forms too, so that nothing the library allocates meets another free.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAlloc(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-constexpr bool kCounting = true;
-#else
-constexpr bool kCounting = false;
-#endif
-
-namespace {
+// Keeps the counted allocations from being optimised away.
+int* volatile g_sink = nullptr;
 
 class AllocTest : public BoardTest {
 protected:
-    void SetUp() override
-    {
-        BoardTest::SetUp();
-        if (!kCounting)
-            GTEST_SKIP() << "the sanitizer owns the allocator";
-    }
-
     // Allocations made by `steps` updates after `warm` updates of warm-up,
     // with the reference player swapping whenever the board is quiet.
     long countUpdates(QuorGame& g, int warm, int steps)
@@ -113,28 +25,35 @@ protected:
             g.update(25);
             timerAdvance(25);
         }
-        g_allocations = 0;
-        g_countAllocations = true;
+        AllocWindow window;
         for (int i = 0; i < steps; ++i) {
             bot.act(uint32_t(i));
             g.update(25);
             timerAdvance(25);
         }
-        g_countAllocations = false;
-        return g_allocations;
+        return window.count();
     }
 };
 
 TEST_F(AllocTest, CounterSeesAllocationsInsideItsWindowOnly)
 {
-    g_allocations = 0;
     int* outside = new int(1);
-    g_countAllocations = true;
-    int* inside = new int(2);
-    g_countAllocations = false;
-    EXPECT_EQ(g_allocations, 1);
+    g_sink = outside;
+    long inside = 0;
+    {
+        AllocWindow window;
+        int* counted = new int(2);
+        g_sink = counted;
+        inside = window.count();
+        delete counted;
+    }
+    AllocWindow after;
+    int* later = new int(3);
+    g_sink = later;
     delete outside;
-    delete inside;
+    delete later;
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(after.count(), 1);
 }
 
 TEST_F(AllocTest, CascadingBoardAllocatesNothing)
