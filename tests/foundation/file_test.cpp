@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
@@ -253,16 +254,48 @@ TEST_F(FileTest, WriteCutShortKeepsTheOldFile)
     EXPECT_EQ(entries, 1);
 }
 
+// A save that cannot be written reports 0 and leaves the old file whole,
+// with no temporary beside it. Root writes into read-only folders, so the
+// folder is also refused by what root cannot override: a path under a
+// regular file, and a file size limit of 0 (writes fail as on a full disk).
 TEST_F(FileTest, FailedSaveInAReadOnlyFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    const std::string kOld = "[main]\r\nx=1\r\n";
     ASSERT_EQ(mkdir("ro", 0755), 0);
-    writeFile("ro/game.ini", "[main]\r\nx=1\r\n");
-    ASSERT_EQ(chmod("ro", 0555), 0);
-    EXPECT_EQ(fileSave("ro/game.ini", "broken", 6), 0);
-    EXPECT_EQ(readFile("ro/game.ini"), "[main]\r\nx=1\r\n");
-    chmod("ro", 0755);
+    writeFile("ro/game.ini", kOld);
+    auto entries = [] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("ro"))
+            n += e.is_regular_file() || e.is_directory();
+        return n;
+    };
+    const bool root = geteuid() == 0;
+    // Read-only folder: effective for every user but root.
+    if (!root) {
+        ASSERT_EQ(chmod("ro", 0555), 0);
+        EXPECT_EQ(fileSave("ro/game.ini", "broken", 6), 0) << "read-only folder";
+        chmod("ro", 0755);
+        EXPECT_EQ(readFile("ro/game.ini"), kOld);
+    }
+    // A path under a regular file: no user can make it.
+    EXPECT_EQ(fileSave("ro/game.ini/inner.ini", "broken", 6), 0) << "path under a file";
+    EXPECT_EQ(readFile("ro/game.ini"), kOld);
+    // Writes refused by a file size limit of 0 (SIGXFSZ ignored, the write fails with EFBIG).
+    struct rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = was;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    const int32_t saved = fileSave("ro/game.ini", "broken", 6);
+    setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(saved, 0) << "a write that fails must be reported";
+    EXPECT_EQ(readFile("ro/game.ini"), kOld) << "the old file stays whole";
+    EXPECT_EQ(entries(), 1) << "no temporary is left beside it";
+    // The same save goes through once writes are allowed again.
+    EXPECT_EQ(fileSave("ro/game.ini", "fixed", 5), 5);
+    EXPECT_EQ(readFile("ro/game.ini"), "fixed");
 }
 
 TEST_F(FileTest, IniWriteFailureIsReportedAndTheCacheKeepsTheChange)
