@@ -45,7 +45,9 @@ AllocWindow::~AllocWindow()
 }
 
 #ifdef QUOR_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace {
 
