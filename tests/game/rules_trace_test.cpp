@@ -37,6 +37,7 @@ const struct {
     {'X', "a snow storm's start point: x = rand(800), after y"},
     {'T', "a snow storm's try for a cell (column, then row, own generator)"},
     {'L', "a snow storm leaving (x, y, then the signs of x and y, own generator)"},
+    {'m', "the music step's choice of a track (track 1 every other time, else rand(tracks) until not 1)"},
     {'?', "a draw of the game's generator by no rule the trace knows"},
 };
 
@@ -269,16 +270,16 @@ protected:
         std::string charges;
         for (const QuorHeroItem& item : g.heroItems)
             charges += std::to_string(item.charge) + ",";
-        snprintf(buf, sizeof buf, "s%" PRIu32 " G%s p%u/%u r%d h%s m%d%d%d%d%d%d x%u", g.levelScore, goals.c_str(),
-                 unsigned(g.pendingBonuses), unsigned(g.generatorPoints), g.result, charges.c_str(), g.swordMode,
-                 g.glovesMode, g.bootsRunning, g.helmetRunning, g.quakeRunning, g.hold,
+        snprintf(buf, sizeof buf, "s%" PRIu32 " G%s p%u/%u r%d%d%d h%s m%d%d%d%d%d%d x%u", g.levelScore, goals.c_str(),
+                 unsigned(g.pendingBonuses), unsigned(g.generatorPoints), g.result, g.started, g.hidden,
+                 charges.c_str(), g.swordMode, g.glovesMode, g.bootsRunning, g.helmetRunning, g.quakeRunning, g.hold,
                  unsigned(g.pointsPerElement));
         std::string s = buf;
         if (g.storms.active().count() != 0) {
             s += " W";
             for (const QuorSnowStorm* st : g.storms.active()) {
-                snprintf(buf, sizeof buf, ":%d,%d,%d,%d,%d", st->targetColumn, st->targetRow, st->phase,
-                         int(st->searching), int(st->done));
+                snprintf(buf, sizeof buf, ":%d,%d,%d,%d,%d,%d,%d", st->targetColumn, st->targetRow, st->phase,
+                         int(st->searching), int(st->done), int(st->endX), int(st->endY));
                 s += buf;
             }
         }
@@ -297,8 +298,9 @@ protected:
             if (const QuorFieldElement* e = g.level->cells[i].element)
                 for (int v : {int(e->x), int(e->y), i})
                     digest = (digest ^ uint32_t(v)) * 16777619u;
-        snprintf(buf, sizeof buf, "g%08" PRIx32 " t%u P%08" PRIx32, g.rng.state, unsigned(g.timeBar.stepsLeft),
-                 digest);
+        snprintf(buf, sizeof buf, "g%08" PRIx32 " t%u P%08" PRIx32 " R%u,%u,%u,%u", g.rng.state,
+                 unsigned(g.timeBar.stepsLeft), digest, unsigned(g.rectLeft), unsigned(g.rectTop),
+                 unsigned(g.rectRight), unsigned(g.rectBottom));
         std::string s = buf;
         if (!music_.empty())
             s += " M" + music_;
@@ -560,11 +562,16 @@ std::string firstDifference(const std::vector<std::string>& want, const std::vec
                            {"s", "level score"},
                            {"G", "goals left"},
                            {"p", "pending bonuses / points in the bonus window"},
-                           {"r", "result"},
+                           {"r", "result, revealed, hidden"},
+                           {"R", "reveal / hide rectangle (left, top, right, bottom; its centre is drawn at construction "
+                                 "and at the end)"},
+                           {"P", "digest of every element's position (falls, swaps, the earthquake's and the boots' "
+                                 "shakes, the helmet's spin)"},
                            {"h", "hero items' charges (helmet, gloves, sword, boots order of ownership)"},
                            {"m", "sword, gloves, boots, helmet, earthquake, hold"},
                            {"x", "points per element"},
-                           {"W", "snow storms (x, y, phase, steps lived, generator)"},
+                           {"W", "snow storms (target column and row, phase, searching, done, flight end)"},
+                           {"S", "snow storm positions"},
                            {"A", "adventure pieces on the board / to collect"},
                            {"t", "time left in steps"},
                            {"M", "music track chosen by the music step"}};
@@ -575,8 +582,10 @@ std::string firstDifference(const std::vector<std::string>& want, const std::vec
                       << (b.empty() ? "(none)" : b);
             }
             if (drawsOf(w) != drawsOf(g))
-                m << "\n    random draws of the step differ; expected:" << namedDraws(drawsOf(w))
+                m << "\n    random draws since the line before differ; expected:" << namedDraws(drawsOf(w))
                   << "\n    got:" << namedDraws(drawsOf(g));
+            else if (!drawsOf(w).empty())
+                m << "\n    rules that drew since the line before:" << namedDraws(drawsOf(w));
             applyBoard(boardWant, w);
             applyBoard(boardGot, g);
             for (const auto& [cell, code] : boardWant)
