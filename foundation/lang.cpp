@@ -100,7 +100,10 @@ const char* langFile(const char* path, char* buf, int size)
 {
     if (!g_code[0] || !path || std::strncmp(path, "data/", 5) != 0 || size <= 0)
         return path;
-    if (std::snprintf(buf, size_t(size), "data/lang/%s/%s", g_code, path + 5) >= size)
+    // The twice-sized pictures keep their languages' twins under data/2x/ too.
+    const bool twice = std::strncmp(path + 5, "2x/", 3) == 0;
+    const char* rest = path + (twice ? 8 : 5);
+    if (std::snprintf(buf, size_t(size), "data/%slang/%s/%s", twice ? "2x/" : "", g_code, rest) >= size)
         return path;
     return fileThere(buf) ? buf : path;
 }

@@ -18,6 +18,7 @@ const char* langCurrent();
 // The chosen language's translation file, or "" for English.
 const char* langTranslationFile();
 // The language's twin of a path under data/ (data/lang/de/gfx/a.jpg for
-// data/gfx/a.jpg) when that file exists, else path itself. The twin is
+// data/gfx/a.jpg, data/2x/lang/de/gfx/a.jpg for data/2x/gfx/a.jpg) when that
+// file exists, else path itself. The twin is
 // written into buf; the result is path or buf.
 const char* langFile(const char* path, char* buf, int size);

@@ -25,7 +25,8 @@ protected:
     {
         ASSERT_TRUE(dir.ok());
         for (const char* d : {"data", "data/lang", "data/lang/de", "data/lang/fr", "data/lang/pt_BR", "data/lang/es",
-                              "data/gfx", "data/lang/de/gfx"})
+                              "data/gfx", "data/lang/de/gfx", "data/2x", "data/2x/gfx", "data/2x/lang",
+                              "data/2x/lang/de", "data/2x/lang/de/gfx"})
             ASSERT_EQ(mkdir(d, 0755), 0) << d;
         writeFile("data/translation.ini", "#play=Play\r\n#quit=Quit\r\n#only=English only\r\n");
         writeFile("data/lang/de/translation.ini", "; German\r\n#play=Spielen\r\n#quit=\r\n");
@@ -35,6 +36,8 @@ protected:
         writeFile("data/gfx/page.jpg", "en");
         writeFile("data/gfx/plain.jpg", "en");
         writeFile("data/lang/de/gfx/page.jpg", "de");
+        writeFile("data/2x/gfx/page.jpg", "en 2x");
+        writeFile("data/2x/lang/de/gfx/page.jpg", "de 2x");
     }
     void TearDown() override { langSelect(nullptr, nullptr, nullptr, nullptr); }
     TempDir dir;
@@ -105,6 +108,8 @@ TEST_F(LangTest, PicturesHaveTwinsInTheLanguage)
     langSelect(nullptr, nullptr, nullptr, "de_DE.UTF-8");
     EXPECT_STREQ(langFile("data/gfx/page.jpg", buf, sizeof buf), "data/lang/de/gfx/page.jpg");
     EXPECT_STREQ(langFile("data/gfx/plain.jpg", buf, sizeof buf), "data/gfx/plain.jpg");
+    EXPECT_STREQ(langFile("data/2x/gfx/page.jpg", buf, sizeof buf), "data/2x/lang/de/gfx/page.jpg");
+    EXPECT_STREQ(langFile("data/2x/gfx/plain.jpg", buf, sizeof buf), "data/2x/gfx/plain.jpg");
     EXPECT_STREQ(langFile("other/gfx/page.jpg", buf, sizeof buf), "other/gfx/page.jpg");
     EXPECT_EQ(langFile(nullptr, buf, sizeof buf), nullptr);
     // Too small a buffer keeps the English path.
