@@ -103,8 +103,9 @@ void iconSVG() {
 void addIcon() {
     for (int size : {16, 32, 48, 64, 128, 256}) addTask("icon " + std::to_string(size), [size] { iconPNG(size); });
     addTask("icon svg", [] { iconSVG(); });
-    // The window's own icon, read by the game's TGA reader.
-    addTask("icon tga", [] {
+    // The window's own icon, read by the game's TGA reader (with a 2x twin
+    // like every picture under data/gfx/).
+    addPictureTask("icon tga", [] {
         Canvas c(64, 64);
         cairo_scale(c.cr, 0.25, 0.25);
         paintIcon(c.cr);
