@@ -59,6 +59,33 @@ std::set<int> glyphsOf(const std::string& fontPicture) {
     return codes;
 }
 
+// A font's advances by character code, as the game measures a text: codes
+// below 33 advance by half the line height, others by offset + width + extra.
+struct Advances {
+    int space = 0;
+    std::map<int, int> of;
+    int width(const std::string& text) const {
+        int w = 0;
+        for (unsigned char c : text) {
+            auto it = of.find(c);
+            w += c < 33 ? space : it != of.end() ? it->second : 0;
+        }
+        return w;
+    }
+};
+
+Advances advancesOf(const std::string& fontPicture) {
+    Advances a;
+    std::ifstream f(root() + "/" + fontPicture.substr(0, fontPicture.rfind('.')) + ".fh", std::ios::binary);
+    std::vector<int> n;
+    int v;
+    while (f >> v) n.push_back(v);
+    if (n.size() < 3) return a;
+    a.space = n[1] / 2;
+    for (size_t g = 0, i = 3; g < size_t(n[2]) && i + 5 < n.size(); ++g, i += 6) a.of[n[i]] = n[i + 3] + n[i + 4] + n[i + 5];
+    return a;
+}
+
 // Which fonts draw which text key: the font named in the script section
 // that shows it; a key no section shows with a font (shop descriptions,
 // element names) is held against every font of the game.
@@ -156,4 +183,51 @@ TEST(Translations, EveryCharacterHasAGlyphInTheFontsThatDrawIt) {
                                                     << " has no glyph in " << f;
                 }
         }
+}
+
+// Every button's caption fits the button's width in every language: the
+// whole text when it has no plain space to wrap at, else its longest piece
+// between plain spaces. (A text window's xs is no bound: titles and dialog
+// lines are centred on it and may be wider.)
+TEST(Translations, ButtonCaptionsFitTheirButtons) {
+    std::vector<std::string> files{"data/translation.ini"};
+    for (const std::string& l : languages()) files.push_back("data/lang/" + l + "/translation.ini");
+    std::vector<std::map<std::string, std::string>> texts;
+    for (const std::string& file : files) {
+        std::map<std::string, std::string> t;
+        for (const Line& l : textLines(file)) t[lower(l.key)] = l.value;
+        texts.push_back(t);
+    }
+    std::map<std::string, Advances> fonts;
+    int checked = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(root() + "/data/scripts/menu")) {
+        if (e.path().extension() != ".ini") continue;
+        std::string rel = std::filesystem::relative(e.path(), root()).string();
+        for (const Section& sec : load(rel).sections) {
+            std::string key = lower(sec.get("name")), font = sec.get("font");
+            int xs = atoi(sec.get("xs").c_str());
+            if (key.empty() || key[0] != '#' || font.empty() || xs <= 0) continue;
+            if (lower(sec.get("type")).find("button") == std::string::npos) continue;
+            if (!fonts.count(font)) fonts[font] = advancesOf(font);
+            for (size_t f = 0; f < files.size(); ++f) {
+                auto it = texts[f].find(key);
+                if (it == texts[f].end()) continue;
+                std::string piece, widest;
+                int most = 0;
+                for (size_t i = 0; i <= it->second.size(); ++i) {
+                    if (i == it->second.size() || it->second[i] == ' ') {
+                        int w = fonts[font].width(piece);
+                        if (w > most) most = w, widest = piece;
+                        piece.clear();
+                    } else {
+                        piece += it->second[i];
+                    }
+                }
+                checked++;
+                EXPECT_LE(most, xs) << files[f] << ": " << key << " in " << rel << " [" << sec.name << "] is " << most
+                                    << " pixels wide in " << font << ", the window " << xs;
+            }
+        }
+    }
+    EXPECT_GT(checked, 60);
 }
