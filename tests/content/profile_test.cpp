@@ -330,6 +330,30 @@ TEST_F(ProfileTest, SwitchingAndDeletingPlayers)
     EXPECT_FALSE(loadProfile(""));
 }
 
+// Deleting the current player loads the last section of the file that is
+// a valid player name and not MAIN (the plain "last section" could be MAIN
+// itself or a section no player can have).
+TEST_F(ProfileTest, DeletingLoadsTheLastValidPlayerNotMain)
+{
+    ASSERT_TRUE(profileNewPlayer("Ann"));
+    ASSERT_TRUE(profileNewPlayer("Ben"));
+    ASSERT_TRUE(profileSwitchPlayer("Ann"));
+    iniCloseAll();
+    // MAIN moved to the end, after a section whose name is too long for a player.
+    std::string text = readFile("profiles.ini");
+    size_t end = text.find("\r\n[", 1);
+    ASSERT_NE(end, std::string::npos);
+    std::string main = text.substr(0, end + 2);
+    ASSERT_EQ(main.rfind("[MAIN]", 0), 0u);
+    writeFile("profiles.ini", text.substr(end + 2) + "[" + std::string(kProfileNameMax + 5, 'Z') + "]\r\nX=1\r\n" + main);
+    iniCloseAll();
+    ASSERT_TRUE(loadProfile("Ann"));
+    profileDeleteCurrent();
+    EXPECT_STREQ(profileCurrentName(), "Ben") << "the last valid player section, not MAIN nor the long name";
+    EXPECT_FALSE(profileExists("Ann"));
+    EXPECT_EQ(onDisk()["MAIN"]["MAIN_PLAYER"], "Ben");
+}
+
 TEST_F(ProfileTest, WinningALevelAddsProgressAndSaves)
 {
     g_settings.upgrade.cashMoney = 30;

@@ -227,6 +227,31 @@ TEST_F(BonusTest, BombInArcadeShakesTheBoardAndStrikes)
     EXPECT_EQ(lv->cellAt(0, 1)->shakeMode, 0);
 }
 
+// A second bomb while the board still shakes from the first starts every
+// cell's shake over: progress and delay counter back to 0 with the new delay.
+TEST_F(BonusTest, SecondBombRestartsTheShakeMidWay)
+{
+    for (int i = 0; i < 3; ++i)
+        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
+    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    auto g = make(ARCADE, 5, 4);
+    QuorLevel* lv = g->level;
+    lv->cellAt(0, 1)->element->bonus = 'h';
+    QuorCellList first = one(lv->cellAt(0, 1));
+    g->applyBonuses(first);
+    QuorFieldCell* far = lv->cellAt(4, 4);
+    for (int i = 0; i < 12; ++i)
+        lv->stepShake(far);
+    ASSERT_GT(far->shakeProgress, 0.0f) << "the first shake is under way";
+    lv->cellAt(4, 3)->element->bonus = 'h';
+    QuorCellList second = one(lv->cellAt(4, 3));
+    g->applyBonuses(second);
+    EXPECT_EQ(far->shakeProgress, 0.0f);
+    EXPECT_EQ(far->shakeCounter, 0);
+    EXPECT_EQ(far->shakeDelay, 1);
+    EXPECT_EQ(far->fromY, far->y + 6) << "pushed away from the second bomb";
+}
+
 TEST_F(BonusTest, MultiplierAndIceBonuses)
 {
     g_settings.upgrade.bonusUpgrade[BONUS_X2][1] = 3;

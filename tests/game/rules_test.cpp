@@ -247,6 +247,24 @@ TEST_F(RulesTest, TrashInTheLastRowLeavesTheBoard)
     EXPECT_NE(lv->cellAt(1, 3)->element, nullptr);
 }
 
+// Goals count only once the board is no longer held: a line resolved while
+// `hold` is set (the first fill of the board) lowers no goal.
+TEST_F(RulesTest, GoalsAreNotCountedWhileTheBoardIsHeld)
+{
+    for (int held : {1, 0}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        auto g = make(PUZZLE, "e1=red\ne2=green\nend=red:5", kOpen);
+        QuorLevel* lv = g->level;
+        clearBoard(lv);
+        for (int c = 0; c < 3; ++c)
+            put(lv, c, 4, 0);
+        g->hold = uint8_t(held);
+        QuorCellList line = row(lv, 4, 0, 2);
+        g->resolveLines(line);
+        EXPECT_EQ(g->goals[0].count, held ? 5 : 2) << "goal rule: lowered only when the board is not held";
+    }
+}
+
 TEST_F(RulesTest, TrashMatchesNoGoal)
 {
     auto g = make(PUZZLE, "e1=red\ne2=green\nend=red:2", kOpen);
