@@ -54,7 +54,7 @@ TEST_F(ButtonTest, ThreePartButtonStretchesItsMiddleBetweenTheCaps)
 // drawn wider than the space between the caps would show through them.
 TEST_F(ButtonTest, CapsWithTransparentCornersShowNoMiddleBehindThem)
 {
-    // 20 x 30 caps whose 6 x 6 outer corners have alpha 0.
+    // 20 x 30 caps whose 6 x 6 outer corners and 2 x 2 inner corners have alpha 0.
     auto cap = [](const std::string& name, uint32_t argb, bool left) {
         std::string b(18, '\0');
         b[2] = 2;
@@ -65,7 +65,7 @@ TEST_F(ButtonTest, CapsWithTransparentCornersShowNoMiddleBehindThem)
         for (int row = 29; row >= 0; --row)
             for (int col = 0; col < 20; ++col) {
                 const int outer = left ? col : 19 - col;
-                const bool corner = outer < 6 && (row < 6 || row >= 24);
+                const bool corner = (outer < 6 && (row < 6 || row >= 24)) || (outer >= 18 && (row < 2 || row >= 28));
                 const uint32_t c = corner ? 0u : argb;
                 for (int k = 0; k < 4; ++k)
                     b.push_back(char((c >> (8 * k)) & 0xFF));
@@ -87,6 +87,13 @@ TEST_F(ButtonTest, CapsWithTransparentCornersShowNoMiddleBehindThem)
         EXPECT_EQ(pixel(100, y), 0u) << "the left cap's transparent corner shows the screen";
         EXPECT_EQ(pixel(299, y), 0u) << "the right cap's transparent corner shows the screen";
         EXPECT_EQ(countInRow(y, 0x00FF00, 120, 280), 160) << "the middle fills the space between the caps";
+    }
+    // Through the caps' inner corners: the screen, not a middle reaching under the caps.
+    for (int y : {100, 101, 128, 129}) {
+        EXPECT_EQ(pixel(119, y), 0u) << "three-part button rule: the middle starts after the left cap, row " << y;
+        EXPECT_EQ(pixel(280, y), 0u) << "three-part button rule: the middle ends before the right cap, row " << y;
+        EXPECT_EQ(pixel(120, y), 0x00FF00u);
+        EXPECT_EQ(pixel(279, y), 0x00FF00u);
     }
     EXPECT_EQ(spanInRow(115, 0xFF0000), std::make_pair(100, 119));
     EXPECT_EQ(spanInRow(115, 0x0000FF), std::make_pair(280, 299));
