@@ -4,6 +4,7 @@
 #include "board_fixture.h"
 
 #include <cmath>
+#include <sstream>
 #include "content/registry.h"
 
 namespace {
@@ -302,6 +303,45 @@ TEST_F(BonusTest, RandomKindChangesAtItsInterval)
     for (int i = 0; i < 100; ++i)
         g->changeRandomKind(cell);
     EXPECT_EQ(r->kind, kept);
+}
+
+// The ice goes to the first free neighbour, columns c - 1 to c + 1 outside
+// and rows r - 1 to r + 1 inside: with some neighbours taken, the order shows.
+TEST_F(BonusTest, IceSpreadSearchesColumnsOutsideRowsInside)
+{
+    const struct {
+        const char* taken;  // neighbours made ineligible, as "dc,dr" pairs
+        int dc, dr;         // the neighbour that takes the ice
+    } kCases[] = {
+        {"", -1, -1},
+        {"-1,-1", -1, 0},
+        {"-1,-1 -1,0 -1,1", 0, -1},
+        {"-1,-1 -1,0 -1,1 0,-1", 0, 1},
+        {"-1,-1 -1,0 -1,1 0,-1 0,1", 1, -1},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(std::string("taken: ") + k.taken);
+        auto g = make(ARCADE, 5, 4);
+        QuorLevel* lv = g->level;
+        QuorFieldCell* cell = lv->cellAt(2, 2);
+        auto* e = static_cast<QuorFieldElementStd*>(cell->element);
+        e->special = 'i';
+        e->iceAlpha = 255;
+        e->idleTicks = 80;
+        std::istringstream in(k.taken);
+        for (std::string pair; in >> pair;) {
+            int dc = 0, dr = 0;
+            sscanf(pair.c_str(), "%d,%d", &dc, &dr);
+            lv->cellAt(uint16_t(2 + dc), uint16_t(2 + dr))->lock = 'z';
+        }
+        g->spreadIce(cell);
+        const QuorFieldElement* got = lv->cellAt(uint16_t(2 + k.dc), uint16_t(2 + k.dr))->element;
+        EXPECT_EQ(got->special, 'i') << "ice spread rule: the first free neighbour, columns outside, rows inside";
+        int frozen = 0;
+        for (int i = 0; i < lv->width * lv->rows; ++i)
+            frozen += lv->cells[i].element && lv->cells[i].element->special == 'i';
+        EXPECT_EQ(frozen, 2) << "exactly one neighbour takes the ice";
+    }
 }
 
 TEST_F(BonusTest, IceIsPassedOnOnce)
