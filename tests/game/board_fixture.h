@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,31 @@ protected:
                 level->cells[i].element->release();
                 level->cells[i].element = nullptr;
             }
+    }
+
+    // A game of a cols x viewRows open board, not held, whose cells hold a
+    // lineless pattern of five kinds; `extra` adds level keys.
+    std::unique_ptr<QuorGame> makePatterned(int type, int cols, int viewRows, const std::string& extra = "")
+    {
+        g_settings.field.num_screen_rows = uint8_t(viewRows);
+        std::vector<std::string> map(size_t(viewRows + 1), std::string(size_t(cols), '1'));
+        writeLevel(type, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=60\n" + extra, map);
+        auto g = std::make_unique<QuorGame>(type, 1);
+        g->rng.state = 5;
+        g->hold = 0;
+        clearBoard(g->level);
+        for (int r = 1; r <= viewRows; ++r)
+            for (int c = 0; c < cols; ++c)
+                put(g->level, c, r, uint8_t((c + 2 * r) % 5));
+        return g;
+    }
+
+    // The list of one cell.
+    static QuorCellList one(QuorFieldCell* cell)
+    {
+        QuorCellList l;
+        l.add(cell);
+        return l;
     }
 
     // Runs updates until the board is playable (revealed, hold cleared, quiet).

@@ -11,26 +11,9 @@ namespace {
 
 class BonusTest : public BoardTest {
 protected:
-    // A game whose board holds a lineless pattern of five kinds.
     std::unique_ptr<QuorGame> make(int type, int cols, int viewRows, const std::string& extra = "")
     {
-        g_settings.field.num_screen_rows = uint8_t(viewRows);
-        std::vector<std::string> map(size_t(viewRows + 1), std::string(size_t(cols), '1'));
-        writeLevel(type, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=60\n" + extra, map);
-        auto g = std::make_unique<QuorGame>(type, 1);
-        g->rng.state = 5;
-        g->hold = 0;
-        clearBoard(g->level);
-        for (int r = 1; r <= viewRows; ++r)
-            for (int c = 0; c < cols; ++c)
-                put(g->level, c, r, uint8_t((c + 2 * r) % 5));
-        return g;
-    }
-    static QuorCellList one(QuorFieldCell* cell)
-    {
-        QuorCellList l;
-        l.add(cell);
-        return l;
+        return makePatterned(type, cols, viewRows, extra);
     }
     int count(const char* name) const
     {

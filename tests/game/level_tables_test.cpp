@@ -24,29 +24,7 @@ protected:
             for (int l = 0; l < 3; ++l)
                 g_settings.upgrade.armourUpgrade[a][l] = kArmourUpgrade[l];
     }
-    // A game whose cols x viewRows board holds a lineless pattern of five kinds.
-    std::unique_ptr<QuorGame> make(int type, int cols, int viewRows, const std::string& map = "")
-    {
-        g_settings.field.num_screen_rows = uint8_t(viewRows);
-        std::vector<std::string> rows(size_t(viewRows + 1), std::string(size_t(cols), '1'));
-        if (!map.empty())
-            rows[1] = map;
-        writeLevel(type, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=60", rows);
-        auto g = std::make_unique<QuorGame>(type, 1);
-        g->rng.state = 5;
-        g->hold = 0;
-        clearBoard(g->level);
-        for (int r = 1; r <= viewRows; ++r)
-            for (int c = 0; c < cols; ++c)
-                put(g->level, c, r, uint8_t((c + 2 * r) % 5));
-        return g;
-    }
-    static QuorCellList one(QuorFieldCell* cell)
-    {
-        QuorCellList l;
-        l.add(cell);
-        return l;
-    }
+    std::unique_ptr<QuorGame> make(int type, int cols, int viewRows) { return makePatterned(type, cols, viewRows); }
 };
 
 // Lightning: level 1 reaches 2 columns each way, level 2 also 2 rows, level
