@@ -152,4 +152,22 @@ TEST(TunePlayers, ThinkingSlowsEachMove)
     EXPECT_EQ(status, 2) << "a negative thinking time is bad usage";
 }
 
+// Without a profile the tuning player plays with the planned purchases of a
+// player reaching the level and the hero's powers: the same game as the
+// profile quor-profiles writes for it; --bare is a new player without powers.
+TEST(TunePlayers, PlannedProfileIsTheDefault)
+{
+    Scratch s;
+    int status = -1;
+    s.run(bin("/tools/gen/quor-profiles") + " profiles", &status);
+    ASSERT_EQ(status, 0);
+    const std::string tune = bin("/tools/gen/quor-tune") + " arcade 30 --seed 2 --think 2";
+    std::string planned = lastLine(s.run(tune));
+    std::string fromFile = lastLine(s.run(tune + " --profile profiles/profile30.ini --powers"));
+    std::string bare = lastLine(s.run(tune + " --bare"));
+    ASSERT_NE(field(planned, "steps"), ~0u) << planned;
+    EXPECT_EQ(planned, fromFile);
+    EXPECT_NE(planned, bare) << "a bare player has no armour and no powers";
+}
+
 }  // namespace

@@ -1,4 +1,8 @@
-// quor-tune TYPE LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]
+// quor-tune TYPE LEVEL [--seed N] [--profile FILE | --bare] [--powers] [--think SECONDS]
+// By default it plays with what a player reaching the level would have
+// bought (the plan of quor-profiles) and uses the hero's powers; --profile
+// plays a profile file instead, --bare a new player's record without powers
+// (--powers then turns them back on).
 // Plays one level headless with the reference player, as quor-bot does, but
 // lets the board rest for one update step before each move, as a person's
 // reaction does: the game judges the end of a level at the start of an update
@@ -24,13 +28,14 @@
 #include "game/bot.h"
 #include "game/level.h"
 #include "graphics/gr.h"
+#include "planned_profile.h"
 #include "platform/clock.h"
 
 namespace {
 void ignoreFatal() {}
 
 int usage() {
-    std::fprintf(stderr, "usage: quor-tune arcade|puzzle LEVEL [--seed N] [--profile FILE] [--powers] [--think SECONDS]\n");
+    std::fprintf(stderr, "usage: quor-tune arcade|puzzle LEVEL [--seed N] [--profile FILE | --bare] [--powers] [--think SECONDS]\n");
     return 2;
 }
 
@@ -128,13 +133,14 @@ int main(int argc, char** argv) {
     uint16_t level = uint16_t(std::atoi(argv[2]));
     uint32_t seed = 1;
     const char* profilePath = nullptr;
-    bool powers = false;
+    bool powers = false, bare = false;
     uint32_t think = 1;  // quiet steps before a move
     for (int i = 3; i < argc; i++) {
         char* end = nullptr;
         if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         else if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profilePath = argv[++i];
         else if (!std::strcmp(argv[i], "--powers")) powers = true;
+        else if (!std::strcmp(argv[i], "--bare")) bare = true;
         else if (!std::strcmp(argv[i], "--think") && i + 1 < argc) {
             double sec = std::strtod(argv[++i], &end);
             if (*end || !(sec >= 0 && sec <= 3600)) return usage();
@@ -153,6 +159,10 @@ int main(int argc, char** argv) {
     grInit(800, 600, 32, false, nullptr);
     registryLoadSprites();
     settingsLoadFor(type);
+    if (!profilePath && !bare) {
+        g_profile.mode() = plannedRecord(level);
+        powers = true;
+    }
     uint32_t steps = 0, won = 0, score = 0, left = 0, idle = 0, remaining = 0, moves = 0;
     {
         QuorCursor cursor;
