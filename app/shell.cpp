@@ -325,6 +325,12 @@ void shellChooseDevice(const char* iniPath, const char* commandLine)
                          setting);
     }
     grSetDeviceChoice(choice);
+    GrScaleChoice scale = GrScaleChoice::automatic;
+    char scaleSetting[16];
+    strCopyN(scaleSetting, iniGetString(iniPath, "video", "Scale"), sizeof scaleSetting);
+    if (scaleSetting[0] && !grParseScaleChoice(scaleSetting, &scale))
+        std::fprintf(stderr, "quor: %s: [video] Scale=%s is not auto, 1 or 2; using auto\n", iniPath, scaleSetting);
+    grSetScaleChoice(scale);
 }
 
 void shellWriteSettings(const char* iniPath)

@@ -56,7 +56,8 @@ void shellReadDisplaySettings(const char* iniPath);
 // FullScreen of iniPath (read after the window exists): 0 or 1.
 int shellReadFullScreen(const char* iniPath);
 // The render device a window gets: the command line's choice, else Device
-// of section video of iniPath, else automatic (an unknown value too).
+// of section video of iniPath, else automatic (an unknown value too); and
+// the pictures by Scale of section video (auto, 1 or 2; else auto).
 void shellChooseDevice(const char* iniPath, const char* commandLine);
 // Writes FullScreen, x, y, xs and ys back (and the name after defaults) in
 // one write of the file, keeping its other sections and keys.

@@ -140,19 +140,31 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     const float frameY = float(sprFrame(s, time) * s->height);
     vT += frameY;
     vB += frameY;
-    // A magnified source moves its edges inwards so the filter stays inside.
-    if (scaled && sw < float(w)) {
-        float in = 0.5f * (1.0f - sw / float(w));
+    // A magnified source moves its edges inwards so the filter stays inside:
+    // half a texel less the output pixel's share of it. Texels and output
+    // pixels differ from screen pixels for 2x pictures and on a larger output,
+    // where even an unscaled blit is magnified.
+    const float texels = float(s->pixelScale), pixels = grOutputScale();
+    const bool resampled = pixels != 1.0f || texels != 1.0f;
+    const float across = sw * texels, along = float(w) * pixels;
+    float inU = 0.0f, inV = 0.0f;
+    if ((scaled || resampled) && across < along) {
+        inU = 0.5f * (1.0f - across / along) / texels;
         float dir = uR >= uL ? 1.0f : -1.0f;
-        uL += in * dir;
-        uR -= in * dir;
+        uL += inU * dir;
+        uR -= inU * dir;
     }
-    if (scaled && sh < float(h)) {
-        float in = 0.5f * (1.0f - sh / float(h));
+    const float down = sh * texels, tall = float(h) * pixels;
+    if ((scaled || resampled) && down < tall) {
+        inV = 0.5f * (1.0f - down / tall) / texels;
         float dir = vB >= vT ? 1.0f : -1.0f;
-        vT += in * dir;
-        vB -= in * dir;
+        vT += inV * dir;
+        vB -= inV * dir;
     }
+    // Resampled, the seams between tiles (each in a page of its own) move
+    // inwards as well, or the filter reads the neighbours in their pages.
+    if (!resampled)
+        inU = inV = 0.0f;
     const bool oneColour = allEqual(d) && allEqual(specular);
     const float uMin = std::fmin(uL, uR), uMax = std::fmax(uL, uR);
     const float vMin = std::fmin(vT, vB), vMax = std::fmax(vT, vB);
@@ -172,8 +184,15 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         const float xl = screenX(qL), xr = screenX(qR), yt = screenY(qT), yb = screenY(qB);
         const float ox = float(t.pageX - t.x), oy = float(t.pageY - t.y);
         const float px[4] = {xl, xr, xr, xl}, py[4] = {yt, yt, yb, yb};
-        const float tu[4] = {qL + ox, qR + ox, qR + ox, qL + ox};
-        const float tv[4] = {qT + oy, qT + oy, qB + oy, qB + oy};
+        // Seam insets: a tile edge inside the drawn texel range.
+        const float s0 = a0 == float(t.x) && uMin < a0 ? inU : 0.0f;
+        const float s1 = a1 == float(t.x + t.width) && uMax > a1 ? inU : 0.0f;
+        const float r0 = b0 == float(t.y) && vMin < b0 ? inV : 0.0f;
+        const float r1 = b1 == float(t.y + t.height) && vMax > b1 ? inV : 0.0f;
+        const float eL = uR >= uL ? s0 : -s1, eR = uR >= uL ? -s1 : s0;
+        const float eT = vB >= vT ? r0 : -r1, eB = vB >= vT ? -r1 : r0;
+        const float tu[4] = {qL + eL + ox, qR + eR + ox, qR + eR + ox, qL + eL + ox};
+        const float tv[4] = {qT + eT + oy, qT + eT + oy, qB + eB + oy, qB + eB + oy};
         if (oneColour) {
             emitQuad(mode, t.page->texture, px, py, tu, tv, d, specular);
             continue;

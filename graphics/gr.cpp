@@ -3,6 +3,7 @@
 // page dump and screenshots.
 #include "graphics/gr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,9 @@ struct GrState {
     bool backBufferHeld = false;
     bool force16 = false;
     GrDeviceChoice choice = GrDeviceChoice::automatic;
+    GrScaleChoice scaleChoice = GrScaleChoice::automatic;
+    // Output pixels per screen pixel of the open scene (1 on the software device).
+    float outputScale = 1.0f;
     // The automatic choice, made once per window: -1 not yet, 0 GL, 1 software.
     int8_t autoSoftware = -1;
     const void* autoWindow = nullptr;
@@ -143,6 +147,19 @@ void logChoice(const char* device, const char* reason)
     logPrint("video: %s\n", line.c_str());
 }
 
+// The pictures for the device's output: the 2x twins when an OpenGL device
+// draws the screen more than 1.25 times larger, unless the settings force one.
+int chooseContentScale()
+{
+    if (g.scaleChoice != GrScaleChoice::automatic)
+        return g.scaleChoice == GrScaleChoice::two ? 2 : 1;
+    if (!g.device || std::strcmp(g.device->name(), "opengl") != 0)
+        return 1;
+    int w = 800, h = 600;
+    g.device->outputSize(&w, &h);
+    return int64_t(w) * 4 > 800 * 5 || int64_t(h) * 4 > 600 * 5 ? 2 : 1;
+}
+
 void startFailure(const char* text)
 {
     platformMessageBox("Error", text);
@@ -230,6 +247,7 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
     grFitWindow(width, height);
     g.clip = {0, 0, width, height, 0.0f, 1.0f};
     grSetFocus();
+    sprSetContentScale(chooseContentScale());
     sprReloadAll();
 }
 
@@ -247,13 +265,18 @@ void grBeginScene()
     GrCoop coop = g.device->cooperativeLevel();
     if (coop == GrCoop::lost)
         return;  // cannot be reset yet: no scene this frame
-    if (coop == GrCoop::notReset) {
+    // A lost device, or a window whose new size (a mode switch settling, another
+    // display) wants the other pictures, is built again.
+    if (coop == GrCoop::notReset || chooseContentScale() != sprContentScale()) {
         grInit(g.width, g.height, g.bitsPerPixel, g.mode == 1, g.deviceWindow == windowSdl() ? nullptr : g.deviceWindow);
         if (!g.device)
             return;
     }
     g.device->beginScene();
     g.inScene = 1;
+    int outW = 800, outH = 600;
+    g.device->outputSize(&outW, &outH);
+    g.outputScale = std::min(float(outW) / 800.0f, float(outH) / 600.0f);
     g.frameQuads0 = g.device->stats().drawPrimitives;
     g.frameCalls0 = g.device->stats().drawCalls;
     g.ring.position = 0;
@@ -481,7 +504,19 @@ bool grScreenshot(const char* path)
     return pngWriteArgb(path, pixels.data(), g.device->width(), g.device->height());
 }
 
+bool grScreenshotOutput(const char* path)
+{
+    if (!g.device || !path)
+        return false;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!g.device->readOutput(&pixels, &w, &h))
+        return false;
+    return pngWriteArgb(path, pixels.data(), w, h);
+}
+
 GrFrameStats grLastFrameStats() { return g.lastFrame; }
+float grOutputScale() { return g.outputScale; }
 
 GrVertexRing* grRing() { return &g.ring; }
 RenderDevice* grDevice() { return g.device; }
@@ -494,6 +529,22 @@ const GrFormat* grFmtMask() { return g.fmtMask; }
 void grForce16Bit(bool on) { g.force16 = on; }
 void grSetDeviceChoice(GrDeviceChoice choice) { g.choice = choice; }
 GrDeviceChoice grDeviceChoice() { return g.choice; }
+void grSetScaleChoice(GrScaleChoice choice) { g.scaleChoice = choice; }
+GrScaleChoice grScaleChoice() { return g.scaleChoice; }
+
+bool grParseScaleChoice(const char* text, GrScaleChoice* out)
+{
+    static const struct {
+        const char* name;
+        GrScaleChoice choice;
+    } kChoices[] = {{"auto", GrScaleChoice::automatic}, {"1", GrScaleChoice::one}, {"2", GrScaleChoice::two}};
+    for (const auto& c : kChoices)
+        if (text && strCmpNoCase(text, c.name) == 0) {
+            *out = c.choice;
+            return true;
+        }
+    return false;
+}
 void grForceSoftware(bool on) { g.choice = on ? GrDeviceChoice::soft : GrDeviceChoice::automatic; }
 
 bool grParseDeviceChoice(const char* text, GrDeviceChoice* out)

@@ -61,8 +61,11 @@ void grKillFocus();
 void grSetFocus();
 // Writes every texture page as a 24-bit TGA "NNN.tga" in the working directory.
 void grDBGOut();
-// Writes the current back buffer as a PNG; false on failure.
+// Writes the current back buffer as an 800 x 600 PNG; false on failure.
 bool grScreenshot(const char* path);
+// Writes the picture at the size the device draws it (the window's
+// letterboxed view on OpenGL, 800 x 600 otherwise) as a PNG.
+bool grScreenshotOutput(const char* path);
 
 // What the last presented frame cost: quads drawn and the draw calls their
 // batches took (the device's own batching, the same on every device).
@@ -71,6 +74,10 @@ struct GrFrameStats {
     uint32_t calls = 0;
 };
 GrFrameStats grLastFrameStats();
+
+// Output pixels per screen pixel in the open scene: 1 on the software
+// device, the letterboxed view's scale on OpenGL.
+float grOutputScale();
 
 // The ring all drawing uses, the device (null when none) and its state.
 GrVertexRing* grRing();
@@ -94,6 +101,15 @@ void grSetDeviceChoice(GrDeviceChoice choice);
 GrDeviceChoice grDeviceChoice();
 // Reads "auto", "gl" or "soft" (case ignored); false for anything else.
 bool grParseDeviceChoice(const char* text, GrDeviceChoice* out);
+// Which pictures sprites load. automatic: the 2x twins when an OpenGL device
+// draws the screen more than 1.25 times its size, else 1x; one and two force
+// them. Chosen again at every device rebuild and whenever the output's size
+// changes the choice (that rebuilds the device).
+enum class GrScaleChoice : uint8_t { automatic, one, two };
+void grSetScaleChoice(GrScaleChoice choice);
+GrScaleChoice grScaleChoice();
+// Reads "auto", "1" or "2"; false for anything else.
+bool grParseScaleChoice(const char* text, GrScaleChoice* out);
 // Forces the software device even with a window (tests, tools); off: automatic.
 void grForceSoftware(bool on);
 // Called after a start-up failure's message box; default std::exit(1).

@@ -215,7 +215,6 @@ bool CSpriteExt::load()
         area[3] = height;
         return true;
     }
-    pixelScale = 1;
     cFileImage* image = imageLoad(imagePath);
     cFileImage* alpha = imageLoad(alphaPath);
     if (image && image->width == 0) {

@@ -100,7 +100,8 @@ void sprDefaultAlphaPath(const char* path, char* out, int outSize);
 bool sprPlace(CSpriteExt* sprite, int x, int y, int w, int h, const GrFormat* format, int scale = 1);
 // The pictures sprites load from now on: 1 the game's own, 2 the 2x twins
 // (each file falling back to 1x when its twin is missing or does not match).
-// Takes effect at the next load (a device rebuild reloads every sprite).
+// Takes effect at the next load; grInit sets it by the device's output and
+// the settings before it reloads every sprite.
 void sprSetContentScale(int scale);
 int sprContentScale();
 // The 2x twin of a picture path: "2x/" after the first folder, a TGA packed

@@ -1,12 +1,15 @@
 // The OpenGL device: a GL 2.1 context on the SDL window, one shader pair
-// for the render modes, 256 x 256 page textures, drawing into an 800 x 600
-// framebuffer object that presentation scales (letterboxed) into the window.
+// for the render modes, page textures, drawing the 800 x 600 screen into a
+// framebuffer object of the window's letterboxed size that presentation
+// copies into the window.
 #define GL_GLEXT_PROTOTYPES 1
 #include "platform/gl_device.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -183,6 +186,8 @@ public:
     }
     bool present() override;
     bool readBackBuffer(uint32_t* out) override;
+    void outputSize(int* w, int* h) const override;
+    bool readOutput(std::vector<uint32_t>* out, int* w, int* h) override;
     const std::string& renderer() const { return m_renderer; }
     int desktopBits() const override
     {
@@ -206,7 +211,36 @@ private:
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
     std::string m_renderer;
+    // The back buffer's size: the letterboxed view of the window, where the
+    // 800 x 600 screen is rasterised at the output's resolution.
+    int m_fbW = W, m_fbH = H;
+    // Sizes the back buffer to the window's current view.
+    void fitTarget();
+    bool readTarget(std::vector<uint32_t>* out);
 };
+
+void GlDevice::outputSize(int* w, int* h) const
+{
+    int dw = 0, dh = 0, x = 0, y = 0;
+    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    if (dw <= 0 || dh <= 0) {
+        *w = W, *h = H;
+        return;
+    }
+    windowViewRect(dw, dh, &x, &y, w, h);
+}
+
+void GlDevice::fitTarget()
+{
+    int w = W, h = H;
+    outputSize(&w, &h);
+    if (w == m_fbW && h == m_fbH)
+        return;
+    glBindTexture(GL_TEXTURE_2D, m_colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    m_fbW = w;
+    m_fbH = h;
+}
 
 bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
 {
@@ -271,7 +305,8 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
         m_refreshMs = 1000.0 / mode.refresh_rate;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glViewport(0, 0, W, H);
+    fitTarget();
+    glViewport(0, 0, m_fbW, m_fbH);
     *error = GlDeviceError::none;
     return true;
 }
@@ -290,8 +325,10 @@ GlDevice::~GlDevice()
 
 void GlDevice::clearBuffer(uint32_t colour)
 {
+    // A frame starts at the window's current size (a mode switch resizes it).
+    fitTarget();
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glViewport(0, 0, W, H);
+    glViewport(0, 0, m_fbW, m_fbH);
     glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -299,7 +336,7 @@ void GlDevice::clearBuffer(uint32_t colour)
 void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glViewport(0, 0, W, H);
+    glViewport(0, 0, m_fbW, m_fbH);
     glUseProgram(m_program);
     GlTexture* tex = static_cast<GlTexture*>(s.texture0);
     glActiveTexture(GL_TEXTURE0);
@@ -336,35 +373,67 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glDrawArrays(GL_TRIANGLES, 0, count);
 }
 
-bool GlDevice::readBackBuffer(uint32_t* out)
+bool GlDevice::readTarget(std::vector<uint32_t>* out)
 {
     flush();
+    out->resize(size_t(m_fbW) * m_fbH);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     // The framebuffer's first row is the screen's top row.
-    glReadPixels(0, 0, W, H, GL_BGRA, GL_UNSIGNED_BYTE, out);
-    for (size_t i = 0; i < size_t(W) * H; ++i)
-        out[i] |= 0xFF000000;
+    glReadPixels(0, 0, m_fbW, m_fbH, GL_BGRA, GL_UNSIGNED_BYTE, out->data());
+    for (uint32_t& px : *out)
+        px |= 0xFF000000;
     return glGetError() == GL_NO_ERROR;
+}
+
+bool GlDevice::readOutput(std::vector<uint32_t>* out, int* w, int* h)
+{
+    *w = m_fbW;
+    *h = m_fbH;
+    return readTarget(out);
+}
+
+bool GlDevice::readBackBuffer(uint32_t* out)
+{
+    std::vector<uint32_t> full;
+    const bool ok = readTarget(&full);
+    if (m_fbW == W && m_fbH == H) {
+        std::copy(full.begin(), full.end(), out);
+        return ok;
+    }
+    // A larger picture is averaged down to the 800 x 600 screen, each screen
+    // pixel over the output pixels it covers.
+    for (int y = 0; y < H; ++y) {
+        const int y0 = y * m_fbH / H, y1 = std::max(y0 + 1, (y + 1) * m_fbH / H);
+        for (int x = 0; x < W; ++x) {
+            const int x0 = x * m_fbW / W, x1 = std::max(x0 + 1, (x + 1) * m_fbW / W);
+            uint32_t sum[3] = {0, 0, 0}, n = 0;
+            for (int sy = y0; sy < y1 && sy < m_fbH; ++sy)
+                for (int sx = x0; sx < x1 && sx < m_fbW; ++sx, ++n) {
+                    const uint32_t c = full[size_t(sy) * m_fbW + sx];
+                    sum[0] += (c >> 16) & 0xFF, sum[1] += (c >> 8) & 0xFF, sum[2] += c & 0xFF;
+                }
+            n = std::max(n, 1u);
+            out[size_t(y) * W + x] = 0xFF000000 | ((sum[0] + n / 2) / n) << 16 | ((sum[1] + n / 2) / n) << 8 |
+                                     (sum[2] + n / 2) / n;
+        }
+    }
+    return ok;
 }
 
 bool GlDevice::present()
 {
     flush();
     ++stats().presents;
-    int dw = 0, dh = 0;
+    int dw = 0, dh = 0, vx = 0, vy = 0, vw = W, vh = H;
     SDL_GL_GetDrawableSize(m_window, &dw, &dh);
-    // The 800 x 600 picture scaled to fit, centred, black bars around it.
-    int vw = dw, vh = dw * H / W;
-    if (vh > dh) {
-        vh = dh;
-        vw = dh * W / H;
-    }
+    // The picture, drawn at the view's size, centred with black bars around it.
+    windowViewRect(dw, dh, &vx, &vy, &vw, &vh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, dw, dh);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glViewport((dw - vw) / 2, (dh - vh) / 2, vw, vh);
+    glViewport(vx, vy, vw, vh);
     glDisable(GL_BLEND);
     glUseProgram(m_present);
     glActiveTexture(GL_TEXTURE0);

@@ -1,7 +1,7 @@
 #pragma once
-// The OpenGL device on SDL2's GL context (GL 2.1 shaders): draws into an
-// 800 x 600 framebuffer object that presentation scales into the window,
-// letterboxed when full screen.
+// The OpenGL device on SDL2's GL context (GL 2.1 shaders): rasterises the
+// 800 x 600 screen straight at the window's letterboxed size into a
+// framebuffer object that presentation copies into the window.
 #include "platform/render_device.h"
 
 struct SDL_Window;

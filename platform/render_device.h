@@ -3,6 +3,7 @@
 // states, coloured textured triangles into an 800 x 600 back buffer. One
 // implementation per backend (gl_device, soft_device); the graphics layer
 // above keeps the state caches and the vertex ring.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -154,6 +155,16 @@ public:
     virtual int desktopBits() const { return 32; }
     // The window surface changed size (full screen / windowed).
     virtual void fit(bool fullScreen) { (void)fullScreen; }
+    // The pixels the 800 x 600 screen is drawn into: the letterboxed view of
+    // the window for a device that draws at the output's size, else 800 x 600.
+    virtual void outputSize(int* w, int* h) const { *w = 800, *h = 600; }
+    // Copies the picture at that size as 0xFFRRGGBB, top row first.
+    virtual bool readOutput(std::vector<uint32_t>* out, int* w, int* h)
+    {
+        *w = 800, *h = 600;
+        out->resize(std::size_t(800) * 600);
+        return readBackBuffer(out->data());
+    }
 
     int width() const { return 800; }
     int height() const { return 600; }

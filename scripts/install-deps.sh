@@ -6,7 +6,7 @@ pkgs=(cmake ninja-build g++ pkg-config
       zlib1g-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libgl-dev
       libogg-dev libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth libgl1-mesa-dri
+      xvfb xauth libgl1-mesa-dri twm
       appstream desktop-file-utils dpkg-dev file)
 missing=()
 for p in "${pkgs[@]}"; do

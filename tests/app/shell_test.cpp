@@ -363,3 +363,34 @@ TEST(ShellCommandLine, DeviceFromCommandLineOrGameIni)
     iniCloseAll();
     grSetDeviceChoice(GrDeviceChoice::automatic);
 }
+
+// The pictures' scale comes from [video] Scale of game.ini: auto, 1 or 2;
+// anything else, or none, is the automatic choice.
+TEST(ShellCommandLine, PictureScaleFromGameIni)
+{
+    TempDir dir;
+    const struct {
+        const char* ini;
+        GrScaleChoice want;
+    } cases[] = {
+        {"[main]\nname=Quor\n", GrScaleChoice::automatic},
+        {"[main]\nname=Quor\n[video]\nScale=1\n", GrScaleChoice::one},
+        {"[main]\nname=Quor\n[video]\nScale=2\n", GrScaleChoice::two},
+        {"[main]\nname=Quor\n[video]\nScale=AUTO\n", GrScaleChoice::automatic},
+        {"[main]\nname=Quor\n[video]\nScale=3\n", GrScaleChoice::automatic},
+        {"[main]\nname=Quor\n[video]\nDevice=soft\nScale=2\n", GrScaleChoice::two},
+    };
+    for (const auto& c : cases) {
+        iniCloseAll();
+        std::FILE* f = std::fopen("game.ini", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.ini, f);
+        std::fclose(f);
+        grSetScaleChoice(c.want == GrScaleChoice::two ? GrScaleChoice::one : GrScaleChoice::two);
+        shellChooseDevice("game.ini", nullptr);
+        EXPECT_EQ(grScaleChoice(), c.want) << c.ini;
+    }
+    iniCloseAll();
+    grSetScaleChoice(GrScaleChoice::automatic);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+}

@@ -110,8 +110,16 @@ TEST(SpriteTwinPath, SecondFolderAndPackedTga)
 
 class TwinTest : public GrTest {
 protected:
+    // Sprites of both scales side by side: the device keeps what was loaded
+    // as long as the forced choice matches the last scale set.
+    void SetUp() override
+    {
+        GrTest::SetUp();
+        grSetScaleChoice(GrScaleChoice::two);
+    }
     void TearDown() override
     {
+        grSetScaleChoice(GrScaleChoice::automatic);
         sprSetContentScale(1);
         GrTest::TearDown();
     }
@@ -302,10 +310,10 @@ TEST_F(TwinTest, MissingOrMismatchedTwinFallsBackToOneX)
 TEST_F(TwinTest, RebuildSwitchesScaleInPlace)
 {
     writePair("gfx/strip.tga", 64, 256, 32, fourFrames());
+    sprSetContentScale(1);
     CSpriteExt* s = sprExt(sprGet("gfx/strip.tga"));
     sprSetAnimation(s, 400, 4);
     EXPECT_EQ(s->pixelScale, 1);
-    sprSetContentScale(2);
     grInit(800, 600, 32, false);
     EXPECT_TRUE(sprIsLive(s));
     EXPECT_EQ(s->pixelScale, 2);
@@ -313,7 +321,7 @@ TEST_F(TwinTest, RebuildSwitchesScaleInPlace)
     EXPECT_EQ(s->height, 64);
     EXPECT_EQ(s->frames, 4);
     EXPECT_EQ(s->tiles[0].page->texture->width(), 512);
-    sprSetContentScale(1);
+    grSetScaleChoice(GrScaleChoice::one);
     grInit(800, 600, 32, false);
     EXPECT_EQ(s->pixelScale, 1);
     EXPECT_EQ(s->height, 64);

@@ -7,7 +7,8 @@
 //   rclick X Y     the same with the right button
 //   key VK [P]     a key down and up (virtual-key code, optional parameter)
 //   char TEXT      every byte of TEXT as a typed character
-//   shot FILE.png  writes the current frame
+//   shot FILE.png [output]  writes the current frame (800 x 600, or at the
+//                  size the device draws it)
 //   top            prints the top screen's class (and its dialog's)
 //   stats          prints the last frame's quads and draw calls: quads=N calls=M
 //   expect TEXT    fails unless top would print TEXT

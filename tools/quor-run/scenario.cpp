@@ -122,6 +122,8 @@ bool Scenario::start()
         return false;
     }
     windowSetFullScreenMode(s.fullScreenRead != 0);
+    if (!headless)
+        shellChooseDevice(kIni, nullptr);
 
     // Sound mixes into a device stepped with the game, so its output follows the steps.
     m_audio = std::make_unique<ManualAudioDevice>();
@@ -306,16 +308,18 @@ int Scenario::run(const std::string& line, int lineNumber)
         for (size_t i = at; i < line.size(); ++i)
             message(GAME_MSG_CHAR, uint8_t(line[i]), 0);
     } else if (command == "shot") {
-        std::string path;
+        std::string path, size;
         if (!(in >> path))
             return fail(lineNumber, "shot needs a file name");
+        in >> size;
         UIWnd* root = gameRoot();
         if (root && !m_ended) {
             grClearFrame();
             root->draw();
             grEndScene();
         }
-        if (!grScreenshot(resolve(path).c_str()))
+        const bool output = size == "output";
+        if (!(output ? grScreenshotOutput(resolve(path).c_str()) : grScreenshot(resolve(path).c_str())))
             return fail(lineNumber, "shot: cannot write %s", path.c_str());
     } else if (command == "open") {
         std::string name;

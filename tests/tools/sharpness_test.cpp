@@ -1,0 +1,210 @@
+// Full screen at 1920 x 1080 on OpenGL under a virtual display with a window
+// manager: the main menu drawn at the output's size from the 2x pictures has
+// edges (rims, letter stems) far narrower than the 1x pictures scaled up.
+// Writes the two crops side by side when QUOR_GALLERY names a PNG.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "platform/png_write.h"
+
+namespace {
+
+const std::string kRunner = std::string(QUOR_BINARY_DIR) + "/tools/quor-run/quor-run";
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;
+};
+
+Picture readPng(const std::string& path)
+{
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return p;
+    image.format = PNG_FORMAT_BGRA;
+    p.w = int(image.width);
+    p.h = int(image.height);
+    p.argb.resize(size_t(p.w) * p.h);
+    if (!png_image_finish_read(&image, nullptr, p.argb.data(), 0, nullptr)) {
+        p = Picture();
+        png_image_free(&image);
+    }
+    return p;
+}
+
+double luminance(uint32_t c)
+{
+    return (((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114) / 1000.0;
+}
+
+// Widths of the strong transitions along the rows of a rectangle: each
+// monotonic run of at least 96 luminance levels measured from its 10% to its
+// 90% crossing, in output pixels.
+std::vector<double> edgeWidths(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    std::vector<double> widths;
+    for (int y = y0; y < y1; ++y) {
+        std::vector<double> l;
+        for (int x = x0; x < x1; ++x)
+            l.push_back(luminance(p.argb[size_t(y) * p.w + x]));
+        size_t x = 0;
+        while (x + 1 < l.size()) {
+            const int sign = l[x + 1] > l[x] ? 1 : l[x + 1] < l[x] ? -1 : 0;
+            if (!sign) {
+                ++x;
+                continue;
+            }
+            const size_t a = x;
+            while (x + 1 < l.size() && (l[x + 1] - l[x]) * sign > 0)
+                ++x;
+            const size_t b = x;
+            if (std::abs(l[b] - l[a]) < 96)
+                continue;
+            auto cross = [&](double t) {
+                for (size_t i = a; i < b; ++i)
+                    if ((l[i] - t) * (l[i + 1] - t) <= 0)
+                        return double(i) + (t - l[i]) / (l[i + 1] - l[i]);
+                return double(a);
+            };
+            widths.push_back(std::abs(cross(l[a] + 0.9 * (l[b] - l[a])) - cross(l[a] + 0.1 * (l[b] - l[a]))));
+        }
+    }
+    std::sort(widths.begin(), widths.end());
+    return widths;
+}
+
+double quantile(const std::vector<double>& v, double q)
+{
+    return v.empty() ? 99.0 : v[size_t(double(v.size() - 1) * q)];
+}
+
+bool onPath(const char* program)
+{
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// A virtual 1920 x 1080 display of our own with a window manager on it.
+class Display1080 {
+public:
+    Display1080()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_xvfb = fork();
+        if (m_xvfb == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return;
+        m_display = ":" + std::string(buf, size_t(n));
+        m_display.erase(m_display.find_last_not_of("\n ") + 1);
+        m_wm = fork();
+        if (m_wm == 0) {
+            setenv("DISPLAY", m_display.c_str(), 1);
+            if (!std::freopen("/dev/null", "w", stderr))
+                _exit(127);
+            execlp("twm", "twm", (char*)nullptr);
+            _exit(127);
+        }
+        sleep(1);
+    }
+    ~Display1080()
+    {
+        for (pid_t pid : {m_wm, m_xvfb})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+    const std::string& name() const { return m_display; }
+
+private:
+    pid_t m_xvfb = -1, m_wm = -1;
+    std::string m_display;
+};
+
+}  // namespace
+
+TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // Minutes of software-rasterised frames at 1440 x 1080; the plain build runs it.
+    GTEST_SKIP() << "not under the sanitizers";
+#endif
+    if (!onPath("Xvfb") || !onPath("twm"))
+        GTEST_SKIP() << "no Xvfb or twm";
+    if (access(QUOR_SOURCE_DIR "/data/2x/fonts/button.tgaz", F_OK) != 0)
+        GTEST_SKIP() << "content not generated";
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(symlink(QUOR_SOURCE_DIR "/data", "data"), 0);
+    Display1080 display;
+    ASSERT_FALSE(display.name().empty());
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=0\r\n"
+                              "COMMON_SCREENMODE=1\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=1\r\nARCADE_MONEY=0\r\n"
+                              "PUZZLE_MONEY=0\r\nmain_name=Ann\r\n");
+    writeFile("scenario.txt", "steps 200\nexpect UIMainMenu\nshot out.png output\nshot screen.png\n");
+    Picture shots[2];
+    const char* scales[2] = {"auto", "1"};
+    for (int i = 0; i < 2; ++i) {
+        // The GL path itself, even where OpenGL is a software rasteriser.
+        writeFile("game.ini", std::string("[main]\r\nFullScreen=1\r\n[video]\r\nDevice=gl\r\nScale=") + scales[i] +
+                                  "\r\n");
+        std::string cmd = "env DISPLAY=" + display.name() + " ASAN_OPTIONS=detect_leaks=0 timeout 600 '" + kRunner +
+                          "' --window --data . scenario.txt >out.txt 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << scales[i];
+        shots[i] = readPng("out.png");
+        ASSERT_EQ(shots[i].w, 1440) << scales[i];
+        ASSERT_EQ(shots[i].h, 1080) << scales[i];
+        // The 800 x 600 screenshot stays 800 x 600.
+        Picture screen = readPng("screen.png");
+        EXPECT_EQ(screen.w, 800);
+        EXPECT_EQ(screen.h, 600);
+    }
+    // The title and the first buttons of the menu panel: rims and letters.
+    const int x0 = 700, y0 = 180, x1 = 1100, y1 = 420;
+    const std::vector<double> twoX = edgeWidths(shots[0], x0, y0, x1, y1);
+    const std::vector<double> oneX = edgeWidths(shots[1], x0, y0, x1, y1);
+    ASSERT_GT(twoX.size(), 500u);
+    ASSERT_GT(oneX.size(), 500u);
+    std::printf("edge widths (output pixels), median and quarter: 2x %.2f %.2f, 1x scaled %.2f %.2f\n",
+                quantile(twoX, 0.5), quantile(twoX, 0.25), quantile(oneX, 0.5), quantile(oneX, 0.25));
+    EXPECT_LE(quantile(twoX, 0.25), 1.6);
+    EXPECT_LE(quantile(twoX, 0.5), 1.75);
+    EXPECT_GE(quantile(oneX, 0.5), 2.2);
+    EXPECT_LE(quantile(twoX, 0.5), 0.65 * quantile(oneX, 0.5));
+    if (const char* gallery = std::getenv("QUOR_GALLERY")) {
+        // 1x scaled on the left, 2x on the right: the menu panel's top.
+        const int cx = 760, cy = 170, cw = 480, ch = 360;
+        std::vector<uint32_t> side(size_t(2 * cw) * ch);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                side[size_t(y) * 2 * cw + x] = shots[1].argb[size_t(cy + y) * 1440 + cx + x];
+                side[size_t(y) * 2 * cw + cw + x] = shots[0].argb[size_t(cy + y) * 1440 + cx + x];
+            }
+        EXPECT_TRUE(pngWriteArgb(gallery, side.data(), 2 * cw, ch));
+    }
+}
