@@ -2,14 +2,17 @@
 // background and the loading screen.
 #include "screens/root.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "content/profile.h"
 #include "content/registry.h"
 #include "content/settings.h"
+#include "foundation/log.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
+#include "graphics/sprite.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "sound/sound.h"
@@ -343,7 +346,11 @@ int UILoading::update(int)
     if (fader.mode == ScreenFader::IDLE && loaded)
         done = 1;
     if (drawn && !loadStarted) {
+        // The wall-clock cost of the loading step goes to the log.
+        const auto start = std::chrono::steady_clock::now();
         screenLoadContent();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        logPrint("loading: content loaded in %.0f ms with %dx pictures\n", ms, sprContentScale());
         if (MouseCursor.visible) {
             MouseCursor.x = 400;
             MouseCursor.y = 300;
