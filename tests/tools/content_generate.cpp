@@ -109,9 +109,8 @@ TEST(ContentGenerate, PicturesUseEveryReaderPath) {
     EXPECT_GT(jpg, 0);
 }
 
-// Every picture and font picture the game draws has a 2x twin of exactly
-// twice its size in the same format, so a sprite made from it keeps its
-// logical size.
+// Every picture and font picture has a 2x twin of exactly twice its size in
+// the same format, so a sprite made from it keeps its logical size.
 TEST(ContentGenerate, EveryPictureHasATwinOfTwiceItsSize) {
     fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
     int pairs = 0;
@@ -121,8 +120,6 @@ TEST(ContentGenerate, EveryPictureHasATwinOfTwiceItsSize) {
             std::string ext = e.path().extension().string();
             if (ext != ".tga" && ext != ".jpg") continue;
             std::string rel = fs::relative(e.path(), data).string();
-            // The window's icon is handed to the window system, not drawn as a sprite.
-            if (rel == "gfx/icon.tga") continue;
             std::string twin = (data / "2x" / rel).string() + (ext == ".tga" ? "z" : "");
             cFileImage* one = imageLoad(e.path().c_str());
             cFileImage* two = imageLoad(twin.c_str());
