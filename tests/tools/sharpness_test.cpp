@@ -102,25 +102,40 @@ class Display1080 {
 public:
     Display1080()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        m_xvfb = fork();
-        if (m_xvfb == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   (char*)nullptr);
-            _exit(127);
+        // A display number no other server holds; a race with another one
+        // starting at the same time ends that try and the next is taken.
+        for (int k = 0; k < 20 && m_display.empty(); ++k) {
+            const int n = 400 + int(getpid() % 100) * 5 + k;
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            m_xvfb = fork();
+            if (m_xvfb == 0) {
+                if (!std::freopen("/dev/null", "w", stderr))
+                    _exit(127);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                       (char*)nullptr);
+                _exit(127);
+            }
+            for (int wait = 0; wait < 100 && access(socket.c_str(), F_OK) != 0; ++wait) {
+                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb) {
+                    m_xvfb = -1;
+                    break;
+                }
+                usleep(100000);
+            }
+            if (m_xvfb > 0 && access(socket.c_str(), F_OK) == 0)
+                m_display = name;
+            else if (m_xvfb > 0) {
+                kill(m_xvfb, SIGTERM);
+                waitpid(m_xvfb, nullptr, 0);
+                m_xvfb = -1;
+            }
         }
-        close(fds[1]);
-        char buf[16] = {};
-        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0)
+        if (m_display.empty())
             return;
-        m_display = ":" + std::string(buf, size_t(n));
-        m_display.erase(m_display.find_last_not_of("\n ") + 1);
         m_wm = fork();
         if (m_wm == 0) {
             setenv("DISPLAY", m_display.c_str(), 1);
