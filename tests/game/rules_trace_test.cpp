@@ -611,12 +611,12 @@ std::string firstDifference(const std::vector<std::string>& want, const std::vec
 TEST_F(RulesTraceTest, GoldenTraceOfEveryBonusPowerStormAndPiece)
 {
     const Scenario kRuns[] = {
-        {"puzzle winter, everything at level 1", PUZZLE, 1, 11},
+        {"puzzle winter, everything at level 1", PUZZLE, 1, 13},
         {"puzzle winter, everything at level 2", PUZZLE, 2, 22},
         {"puzzle winter, everything at level 3", PUZZLE, 3, 33},
         {"arcade adventure, everything at level 1", ARCADE, 1, 41},
         {"arcade adventure, everything at level 2", ARCADE, 2, 52},
-        {"arcade adventure, everything at level 3", ARCADE, 3, 63},
+        {"arcade adventure, everything at level 3", ARCADE, 3, 67},
     };
     const bool update = std::getenv("QUOR_UPDATE_GOLDEN") != nullptr;
     std::vector<std::string> golden = readLines(kGoldenPath);
