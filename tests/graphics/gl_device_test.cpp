@@ -268,3 +268,70 @@ TEST(GlDevice, AutomaticChoiceAvoidsASoftwareRasteriser)
     EXPECT_EQ(count(software ? "video: software device: renderer" : "video: OpenGL device: renderer"), 1u) << log;
     EXPECT_EQ(count("video: software device: forced"), 1u) << log;
 }
+
+// OpenGL draws at the window's size: an 800 x 600 window keeps the 1x
+// pictures and an 800 x 600 back buffer; full screen on a display more than
+// 1.25 times larger (the test display is 1024 x 768) draws at the display's
+// size with the 2x pictures once the window has its size; settings force one.
+TEST(GlDevice, OutputSizeChoosesThePictures)
+{
+    timerUseVirtual(true);
+    const std::string driver = windowInitSystem(false) && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 0, 0, 800, 600)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    }
+    GrTempDir dir;
+    writeScene();
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    const struct {
+        bool fullScreen;
+        GrScaleChoice choice;
+    } cases[] = {
+        {false, GrScaleChoice::automatic},
+        {false, GrScaleChoice::two},
+        {true, GrScaleChoice::automatic},
+        {true, GrScaleChoice::one},
+        {false, GrScaleChoice::automatic},
+    };
+    for (const auto& c : cases) {
+        grSetScaleChoice(c.choice);
+        grInit(800, 600, 32, c.fullScreen);
+        ASSERT_NE(grDevice(), nullptr);
+        ASSERT_STREQ(grDevice()->name(), "opengl");
+        // Frames until the window system has applied the mode.
+        for (int i = 0; i < 10; ++i) {
+            SDL_PumpEvents();
+            drawScene();
+            grFlip();
+        }
+        drawScene();
+        grEndScene();
+        int ow = 0, oh = 0;
+        grDevice()->outputSize(&ow, &oh);
+        if (!c.fullScreen) {
+            EXPECT_EQ(ow, 800);
+            EXPECT_EQ(oh, 600);
+        }
+        const int want = c.choice == GrScaleChoice::two   ? 2
+                         : c.choice == GrScaleChoice::one ? 1
+                         : ow > 1000 || oh > 750          ? 2
+                                                          : 1;
+        EXPECT_EQ(sprContentScale(), want) << c.fullScreen << " " << ow << " x " << oh;
+        std::vector<uint32_t> out;
+        int rw = 0, rh = 0;
+        ASSERT_TRUE(grDevice()->readOutput(&out, &rw, &rh));
+        EXPECT_EQ(rw, ow);
+        EXPECT_EQ(rh, oh);
+        std::vector<uint32_t> back(800 * 600);
+        ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
+        EXPECT_NE(back[300 * 800 + 400], 0xFF000000u);
+    }
+    grDone();
+    windowDestroy();
+    grSetScaleChoice(GrScaleChoice::automatic);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    sprSetContentScale(1);
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+}
