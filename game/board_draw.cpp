@@ -6,6 +6,7 @@
 #include "content/settings.h"
 #include "content/weather.h"
 #include "game/game.h"
+#include "game/game_local.h"
 
 namespace {
 
@@ -83,6 +84,18 @@ void drawMark(const QuorCursorMark& mark)
         drawAt(mark.x, mark.y, mark.sprite, 0xFFFFFFFF);
 }
 
+// A line of text on a dark plate, centred on (x, y).
+void drawNotice(int x, int y, const char* key)
+{
+    const wchar16* text = iniTranslate("data/translation.ini", key);
+    CGraphFont* font = fontOf(font_game);
+    int w = fontTextWidthW(font, text), h = fontLineHeight(font);
+    if (!text[0] || !font)
+        return;
+    grFillRect(x - w / 2 - 18, y - h / 2 - 10, x + w / 2 + 18, y + h / 2 + 10, 0xC0281E4Au);
+    fontDrawTextW(font, x, y, text, 1, 0, 0);
+}
+
 }  // namespace
 
 // Back to front; the board only while the level has cells, the goals only
@@ -113,6 +126,16 @@ void QuorGame::draw()
     effects.draw();
     drawMark(hoverMark);
     drawMark(selectMark);
+    // The hint pair breathes in and out over 1.6 seconds.
+    if (hintShown()) {
+        uint32_t phase = idleSteps % 64;
+        uint32_t glow = 60 + 5 * (phase < 32 ? phase : 64 - phase);
+        drawAt(hintA->x, hintA->y, spr_field_selected_cursor, opacity(glow));
+        drawAt(hintB->x, hintB->y, spr_field_selected_cursor, opacity(glow));
+    }
+    if (noMovesShown && level)
+        drawNotice(level->originX + fieldCellXs() * level->width / 2,
+                   level->originY + fieldCellYs() * fieldNumScreenRows() / 2, "#msg_nomoves");
 
     if (season == SEASON_WINTER)
         for (QuorSnowStorm* storm : storms.active())

@@ -30,35 +30,6 @@ void QuorBot::click(int button)
         m_game.mouseButton(button);
 }
 
-// Whether a click on the cell would pick it (hover and pick rules together).
-bool QuorBot::canPick(const QuorFieldCell* cell) const
-{
-    const QuorLevel* lv = m_game.level;
-    if (!cell || cell->row <= lv->top || cell->row >= lv->visibleBottom() || !cellFree(lv, cell, "twm"))
-        return false;
-    const QuorFieldElement* e = cell->element;
-    return !(e->special == 'i' && static_cast<const QuorFieldElementStd*>(e)->iceAlpha == 255);
-}
-
-bool QuorBot::findSwap(QuorFieldCell** a, QuorFieldCell** b) const
-{
-    QuorLevel* lv = m_game.level;
-    for (uint16_t r = uint16_t(lv->top + 1); r < lv->visibleBottom(); ++r)
-        for (uint16_t c = 0; c < lv->width; ++c) {
-            QuorFieldCell* cell = lv->cellAt(c, r);
-            if (!canPick(cell))
-                continue;
-            QuorFieldCell* partners[2] = {lv->cellAt(uint16_t(c + 1), r), lv->cellAt(c, uint16_t(r + 1))};
-            for (QuorFieldCell* n : partners)
-                if (canPick(n) && lv->swapMakesLine(cell, n)) {
-                    *a = cell;
-                    *b = n;
-                    return true;
-                }
-        }
-    return false;
-}
-
 // Sets off the first charged power, or finishes an armed sword or gloves.
 bool QuorBot::usePower()
 {
@@ -86,7 +57,7 @@ bool QuorBot::usePower()
             for (uint16_t c = 0; c < lv->width; ++c) {
                 QuorFieldCell* cell = lv->cellAt(c, r);
                 QuorFieldCell* n = lv->cellAt(uint16_t(c + 1), r);
-                if (!canPick(cell) || !canPick(n) || cell->element->special == 'i' || n->element->special == 'i')
+                if (!m_game.canSwap(cell) || !m_game.canSwap(n) || cell->element->special == 'i' || n->element->special == 'i')
                     continue;
                 moveToCell(cell);
                 click(1);
@@ -129,7 +100,7 @@ bool QuorBot::act(uint32_t step)
     QuorFieldCell *a = nullptr, *b = nullptr;
     if (g.swordMode || g.glovesMode) {
         moved = usePower();
-    } else if (findSwap(&a, &b)) {
+    } else if (m_game.findMove(&a, &b)) {
         moveToCell(a);
         click(1);
         moveToCell(b);

@@ -43,8 +43,6 @@ public:
     }
 
 private:
-    bool canPick(const QuorFieldCell* cell) const;
-    bool findSwap(QuorFieldCell** a, QuorFieldCell** b) const;
     bool usePower();
     void moveTo(int16_t x, int16_t y);
     void moveToCell(const QuorFieldCell* cell);

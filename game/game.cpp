@@ -387,6 +387,8 @@ void QuorGame::update(uint16_t stepMs)
     if (!level->hasCells() || palette.count() == 0)
         return;
     checkEnd();
+    if (inputOpen() && idleSteps < UINT32_MAX)
+        ++idleSteps;
     stepPanels(stepMs);
     refillSpawnRow();
     uint8_t bottom = level->visibleBottom();
@@ -431,6 +433,7 @@ void QuorGame::update(uint16_t stepMs)
                 destroyList.count() == 0 && isBoardQuiet())
                 level->checkScroll();
             stepGenerator();
+            watchMoves();
         }
     }
     if (season == SEASON_WINTER)

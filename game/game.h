@@ -85,6 +85,7 @@ struct QuorShakeEntry {
 struct QuorSpinEntry {
     QuorFieldCell* cell = nullptr;
     uint8_t newKind = 0;
+    uint8_t oldKind = 0;  // the kind before a trial pairing of the reshuffle
     uint8_t laps = 0;
     float offsetX = 0, offsetY = 0;
     float angle = 0, maxSpeed = 0, speed = 0, accel = 0;
@@ -176,6 +177,12 @@ public:
     // Helmet: exchanges the kinds of random pairs and spins them round the board.
     void helmetShuffle();
     void stepHelmetSpin();
+    // The helmet's steps: collects the free matchable elements in view (none
+    // when collect is false) and gives their number; pairs them at random
+    // exchanging kinds; sets them spinning.
+    int collectShuffleCells(bool collect = true);
+    void pairShuffleKinds();
+    void startShuffleSpin();
     // Boots: shakes a share of the free elements, then strikes them.
     void bootsStrike();
     void stepBootsShake(uint16_t stepMs);
@@ -186,6 +193,26 @@ public:
     void rechargeItem(int32_t piece);
     // The item of an armour piece, or null when the player lacks it.
     QuorHeroItem* heroItem(int32_t piece);
+
+    // --- moves: hint and reshuffle ---
+    // A cell the player may swap (in view, at rest, free, not fully frozen).
+    bool canSwap(const QuorFieldCell* cell) const;
+    // The first swap that makes a line: rows top to bottom, columns left to
+    // right, the right neighbour before the one below. False when none.
+    bool findMove(QuorFieldCell** a, QuorFieldCell** b);
+    // A charged hero power or an armed sword or gloves.
+    bool powerWaiting() const;
+    // Quiet, nothing pending, no power running, not held, not scrolling.
+    bool boardSettled() const;
+    // Once a step: the hint pair of a settled board, "No moves left" and the
+    // reshuffle of a board without a move.
+    void watchMoves();
+    // Shuffles a board without a move as the helmet does; false when no
+    // pairing of its elements leaves a move.
+    bool reshuffleBoard();
+    // The hint pair glows: the option is on, a pair is known and no input
+    // came for kHintSteps.
+    bool hintShown() const;
 
     // --- level flow ---
     // Decides won or lost on a quiet board and starts the hide.
@@ -255,6 +282,19 @@ public:
     CArr<char> bonusKinds;
     QuorCellList destroyList;
     uint16_t overtime = 0;  // steps checked since the time ran out
+    uint32_t idleSteps = 0;    // steps since the last mouse input
+    uint16_t quietSteps = 0;   // steps the board has been settled
+    uint16_t deadSteps = 0;    // steps a settled board has had no move
+    uint16_t noMovesShown = 0; // steps "No moves left" stays on the board
+    uint8_t reshuffleFailed = 0;  // no pairing gave a move: wait for a change
+    uint32_t reshuffles = 0;
+    QuorFieldCell* hintA = nullptr;  // the swap found on the settled board
+    QuorFieldCell* hintB = nullptr;
+
+    static constexpr uint32_t kHintSteps = 15 * 40;
+    static constexpr uint16_t kNoMovesSteps = 80;
+    static constexpr uint16_t kReshuffleDelay = 40;
+    static constexpr int kReshuffleAttempts = 16;
 
     // Steps after the time runs out after which the end no longer waits for a quiet board.
     static constexpr uint16_t kOvertimeSteps = 400;

@@ -87,7 +87,22 @@ void QuorGame::helmetShuffle()
     if (helmetRunning)
         return;
     gameSoundRestart(SFX_BONUS_HELMET_PICKUP);
+    if (collectShuffleCells() == 0) {
+        // Nothing to shuffle: the power ends at once.
+        gameSoundRestart(SFX_BONUS_HELMET);
+        return;
+    }
+    pairShuffleKinds();
+    startShuffleSpin();
+}
+
+int QuorGame::collectShuffleCells(bool collect)
+{
+    for (QuorSpinEntry* entry : spinList)
+        spinPool.release(entry);
     spinList.clear();
+    if (!collect)
+        return 0;
     uint8_t bottom = level->visibleBottom();
     for (uint16_t r = uint16_t(level->top + 1); r < bottom; ++r)
         for (uint16_t c = 0; c < level->width; ++c) {
@@ -102,12 +117,12 @@ void QuorGame::helmetShuffle()
             entry->newKind = e->kind;
             spinList.add(entry);
         }
-    if (spinList.count() == 0) {
-        // Nothing to shuffle: the power ends at once.
-        gameSoundRestart(SFX_BONUS_HELMET);
-        return;
-    }
-    // Pair the collected cells at random and exchange their kinds.
+    return spinList.count();
+}
+
+// Pairs the collected cells at random; each pair exchanges its kinds.
+void QuorGame::pairShuffleKinds()
+{
     shuffleLeft.clear();
     for (QuorSpinEntry* entry : spinList)
         shuffleLeft.add(entry);
@@ -127,7 +142,13 @@ void QuorGame::helmetShuffle()
         if (lo != hi)
             shuffleLeft.remove(lo);
     }
-    // Every element spins once around the board's centre.
+}
+
+// Every collected element spins once around the board's centre and lands
+// with its new kind.
+void QuorGame::startShuffleSpin()
+{
+    uint8_t bottom = level->visibleBottom();
     const QuorFieldCell* tl = level->cellAt(0, uint16_t(level->top + 1));
     const QuorFieldCell* br = level->cellAt(uint16_t(level->width - 1), uint16_t(bottom - 1));
     spinCentreX = (float(tl->x) + float(br->x)) / 2.0f;

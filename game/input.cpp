@@ -34,6 +34,7 @@ bool QuorGame::pickable(const QuorFieldCell* cell) const
 
 void QuorGame::mouseMove(int16_t x, int16_t y)
 {
+    idleSteps = 0;
     if (!inputOpen())
         return;
     hoverCell = nullptr;
@@ -97,6 +98,7 @@ void QuorGame::clickHeroButton()
 
 void QuorGame::mouseButton(int button)
 {
+    idleSteps = 0;
     if (!inputOpen())
         return;
     if (button == 2) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
 #include "content/settings.h"
@@ -64,6 +65,7 @@ const int kMaxDraws = 100000;
 UIRoot::UIRoot()
 {
     g_root = this;
+    playOptionsLoad("game.ini");
     // The profile's screen mode starts the device; without a profile (or
     // when nothing started it) the mode currently set does.
     bool loaded = loadProfile("");

@@ -163,6 +163,45 @@ TEST_F(BotTest, ReplayGivesTheSameGame)
     EXPECT_NE(first, third);
 }
 
+// Six kinds on a small board run dry often: the boards without a move are
+// reshuffled from the game's generator, and the replay shuffles them alike.
+TEST_F(BotTest, ReplayWithReshuffledBoards)
+{
+    for (auto& level : g_profile.mode().armour)
+        level = 0;
+    writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ne6=white\ntime=60", kBoard);
+    struct Seen {
+        std::string board;
+        uint32_t reshuffles = 0;
+    };
+    auto look = [](void* context, QuorGame& g) {
+        auto* seen = static_cast<Seen*>(context);
+        seen->board = snapshot(g);
+        seen->reshuffles = g.reshuffles;
+    };
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        CArr<BotInput> inputs;
+        BotOptions o;
+        o.seed = &seed;
+        o.hook = &BotTest::record;
+        o.context = &inputs;
+        Seen first, second;
+        BotResult a = botPlayLevel(o, look, &first);
+        if (first.reshuffles == 0)
+            continue;
+        BotOptions replay;
+        replay.seed = &seed;
+        BotResult b = botReplay(replay, inputs, look, &second);
+        EXPECT_EQ(second.reshuffles, first.reshuffles);
+        EXPECT_EQ(a.result, b.result);
+        EXPECT_EQ(a.score, b.score);
+        EXPECT_EQ(a.steps, b.steps);
+        EXPECT_EQ(first.board, second.board);
+        return;
+    }
+    FAIL() << "no seed ran into a board without a move";
+}
+
 TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
 {
     allUpgrades();

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -192,6 +194,66 @@ TEST_F(Scenario, InGameMenuResumesOpensOptionsAndScoreAndAborts)
     EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "1") << "an aborted level is not recorded";
 }
 
+// Whether exchanging two cells of the printed board makes a line of three
+// equal kinds through either of them (letters match; '.', '#', '*' never).
+bool swapMakesLine(std::map<int, std::string> rows, int c1, int r1, int c2, int r2)
+{
+    std::swap(rows[r1][size_t(c1)], rows[r2][size_t(c2)]);
+    auto at = [&rows](int c, int r) -> char {
+        auto it = rows.find(r);
+        if (it == rows.end() || c < 0 || c >= int(it->second.size()))
+            return '.';
+        return it->second[size_t(c)];
+    };
+    for (auto [c, r] : {std::pair{c1, r1}, std::pair{c2, r2}}) {
+        char k = at(c, r);
+        if (k < 'a' || k > 'z')
+            continue;
+        int h = 1, v = 1;
+        for (int d = 1; at(c - d, r) == k; ++d) ++h;
+        for (int d = 1; at(c + d, r) == k; ++d) ++h;
+        for (int d = 1; at(c, r - d) == k; ++d) ++v;
+        for (int d = 1; at(c, r + d) == k; ++d) ++v;
+        if (h >= 3 || v >= 3)
+            return true;
+    }
+    return false;
+}
+
+// Nobody touches the first puzzle level for 20 seconds: the hint names two
+// neighbouring cells whose swap makes a line on the board as it stands.
+TEST_F(Scenario, HintAfterTwentyIdleSecondsNamesASwapThatMakesALine)
+{
+    existingPlayer(1, 1);
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame +
+                           "hint\nsteps 800\nhint\nboard\nmove 700 300\nhint\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    std::istringstream in(output);
+    std::string word, line;
+    std::vector<std::string> hints;
+    std::map<int, std::string> rows;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        l >> word;
+        if (word == "hint")
+            hints.push_back(line);
+        if (word == "row") {
+            int r;
+            std::string cells;
+            l >> r >> cells;
+            rows[r] = cells;
+        }
+    }
+    ASSERT_EQ(hints.size(), 3u) << output;
+    EXPECT_EQ(hints[0], "hint none") << "not at once";
+    EXPECT_EQ(hints[2], "hint none") << "the mouse moved";
+    int c1, r1, c2, r2;
+    ASSERT_EQ(std::sscanf(hints[1].c_str(), "hint %d %d %d %d", &c1, &r1, &c2, &r2), 4) << hints[1];
+    EXPECT_EQ(std::abs(c1 - c2) + std::abs(r1 - r2), 1) << "neighbours: " << hints[1];
+    ASSERT_FALSE(rows.empty()) << output;
+    EXPECT_TRUE(swapMakesLine(rows, c1, r1, c2, r2)) << hints[1] << "\n" << output;
+}
+
 // Arcade level 6 collects an adventure picture. A game opened over a game
 // must keep its own pieces: were the old one torn down after the new one was
 // built, its end would take the new level's pieces and win it at once.
@@ -231,6 +293,7 @@ TEST_F(Scenario, RunnerFailsOnAWrongExpectationAndOnBadCommands)
     } cases[] = {
         {"steps 200\nexpect UIMap\n", 1, "expected UIMap, the top is UIMainMenu"},
         {"steps 200\nplay\n", 1, "the game screen is not on top"},
+        {"steps 200\nhint\n", 1, "hint: the game screen is not on top"},
         {"jump 3\n", 1, "unknown command"},
         {"steps 200\nopen nowhere\n", 1, "no screen is named 'nowhere'"},
         {"steps 200\nopen options\nsteps 2\nexpect UIOptions\nopen map\nsteps 2\ntop\n", 0, "UIMap"},

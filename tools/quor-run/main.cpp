@@ -14,6 +14,10 @@
 //   expect TEXT    fails unless top would print TEXT
 //   until TEXT MAX steps until top would print TEXT; fails after MAX steps
 //   play           the reference player finishes the level on the game screen
+//   hint           prints the hint shown: "hint C1 R1 C2 R2" (grid columns and
+//                  rows of the pair) or "hint none"
+//   board          prints the rows in view, one letter a kind ('.' empty,
+//                  '#' hole, '*' trash, box or piece)
 //   open NAME      resets the stack to a registered screen (map, options, ...)
 //   copy FILE DEST copies a file of the game folder as it is now (profiles.ini)
 // Blank lines and lines starting with # are skipped. Exit 0 when the whole

@@ -232,10 +232,7 @@ void sendBotInput(void* context, const BotInput& input)
 // own commands while the screens run their steps and frames around it.
 int Scenario::play(int lineNumber)
 {
-    UIWnd* root = gameRoot();
-    UIGame* game = nullptr;
-    if (root && root->childCount() > 0)
-        game = dynamic_cast<UIGame*>(root->children[root->childCount() - 1]);
+    UIGame* game = gameScreen();
     if (m_ended || !game || !game->game)
         return fail(lineNumber, "play: the game screen is not on top (%s)", top().c_str());
     UIWndAlive alive(game);
@@ -253,6 +250,51 @@ int Scenario::play(int lineNumber)
     if (!alive || !game->levelEnded)
         return fail(lineNumber, "play: the level did not end");
     return SCENARIO_OK;
+}
+
+// The hint the board shows ("hint C1 R1 C2 R2", grid columns and rows, or
+// "hint none"), or the board's rows in view as kind letters.
+int Scenario::board(int lineNumber, bool hint)
+{
+    UIGame* game = gameScreen();
+    if (m_ended || !game || !game->game)
+        return fail(lineNumber, "%s: the game screen is not on top (%s)", hint ? "hint" : "board", top().c_str());
+    const QuorGame& g = *game->game;
+    if (hint) {
+        if (g.hintShown())
+            std::printf("hint %d %d %d %d\n", g.hintA->column, g.hintA->row, g.hintB->column, g.hintB->row);
+        else
+            std::printf("hint none\n");
+    } else {
+        // a, b, ... by kind; '.' empty, '#' a hole, '*' an obstacle.
+        std::printf("board %d %d\n", g.level->width, g.level->visibleBottom() - g.level->top - 1);
+        for (uint16_t r = uint16_t(g.level->top + 1); r < g.level->visibleBottom(); ++r) {
+            std::string row;
+            for (uint16_t c = 0; c < g.level->width; ++c) {
+                const QuorFieldCell* cell = g.level->cellAt(c, r);
+                const QuorFieldElement* e = cell->element;
+                if (cell->type == '0')
+                    row += '#';
+                else if (!e)
+                    row += '.';
+                else if (e->special == 't' || e->special == 'w' || e->special == 'm' || e->special == 'a')
+                    row += '*';
+                else
+                    row += char('a' + e->kind % 26);
+            }
+            std::printf("row %d %s\n", r, row.c_str());
+        }
+    }
+    std::fflush(stdout);
+    return SCENARIO_OK;
+}
+
+UIGame* Scenario::gameScreen() const
+{
+    UIWnd* root = gameRoot();
+    if (root && root->childCount() > 0)
+        return dynamic_cast<UIGame*>(root->children[root->childCount() - 1]);
+    return nullptr;
 }
 
 int Scenario::run(const std::string& line, int lineNumber)
@@ -358,6 +400,8 @@ int Scenario::run(const std::string& line, int lineNumber)
             return fail(lineNumber, "expected %s, the top is %s", want.c_str(), got.c_str());
     } else if (command == "play") {
         return play(lineNumber);
+    } else if (command == "hint" || command == "board") {
+        return board(lineNumber, command == "hint");
     } else {
         return fail(lineNumber, "unknown command '%s'", command.c_str());
     }

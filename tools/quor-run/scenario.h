@@ -7,6 +7,7 @@
 #include <string>
 
 class ManualAudioDevice;
+class UIGame;
 class UIWnd;
 
 struct ScenarioOptions {
@@ -37,6 +38,8 @@ private:
     void step();
     void message(uint32_t code, uint32_t p1, uint32_t p2);
     int play(int lineNumber);
+    int board(int lineNumber, bool hint);
+    UIGame* gameScreen() const;
     std::string resolve(const std::string& path) const;
     int fail(int lineNumber, const char* format, ...) __attribute__((format(printf, 3, 4)));
 

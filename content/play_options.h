@@ -1,0 +1,17 @@
+#pragma once
+// The player's play options of section play of game.ini: additions to the
+// board's rules that can be switched off to play by the rules alone.
+#include <cstdint>
+
+struct PlayOptions {
+    uint8_t hint = 1;       // Hint: a glowing pair after a while without input
+    uint8_t reshuffle = 1;  // Reshuffle: a board without a move is shuffled
+};
+
+// The options in use; the defaults until playOptionsLoad.
+extern PlayOptions g_playOptions;
+
+// Reads section play of iniPath; a missing key keeps its default (on).
+void playOptionsLoad(const char* iniPath);
+// Writes both keys to section play of iniPath.
+void playOptionsSave(const char* iniPath);

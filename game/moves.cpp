@@ -1,0 +1,136 @@
+// The search for a swap that makes a line, and what the game does with it
+// once the board has settled: the hint shown after a while without input,
+// and the reshuffle of a board on which no swap makes a line.
+#include "content/play_options.h"
+#include "game/game.h"
+#include "game/game_local.h"
+
+bool QuorGame::canSwap(const QuorFieldCell* cell) const
+{
+    if (!cell || cell->row <= level->top || cell->row >= level->visibleBottom() || !cellFree(level, cell, "twm"))
+        return false;
+    const QuorFieldElement* e = cell->element;
+    return !(e->special == 'i' && static_cast<const QuorFieldElementStd*>(e)->iceAlpha == 255);
+}
+
+bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
+{
+    for (uint16_t r = uint16_t(level->top + 1); r < level->visibleBottom(); ++r)
+        for (uint16_t c = 0; c < level->width; ++c) {
+            QuorFieldCell* cell = level->cellAt(c, r);
+            if (!canSwap(cell))
+                continue;
+            QuorFieldCell* partners[2] = {level->cellAt(uint16_t(c + 1), r), level->cellAt(c, uint16_t(r + 1))};
+            for (QuorFieldCell* n : partners)
+                if (canSwap(n) && level->swapMakesLine(cell, n)) {
+                    *a = cell;
+                    *b = n;
+                    return true;
+                }
+        }
+    return false;
+}
+
+bool QuorGame::powerWaiting() const
+{
+    if (swordMode || glovesMode)
+        return true;
+    for (const QuorHeroItem& item : heroItems)
+        if (item.charged())
+            return true;
+    return false;
+}
+
+bool QuorGame::hintShown() const
+{
+    return g_playOptions.hint && hintA && idleSteps >= kHintSteps && inputOpen();
+}
+
+// Nothing moves, nothing is pending and no power runs: what the player sees
+// is what the next swap works on.
+bool QuorGame::boardSettled() const
+{
+    return result == 0 && !hold && level->scrollState == 0 && !bootsRunning && !helmetRunning && !quakeRunning &&
+           level->swapPairs.count() == 0 && destroyList.count() == 0 && level->lines.count() == 0 &&
+           isBoardQuiet();
+}
+
+void QuorGame::watchMoves()
+{
+    if (noMovesShown)
+        --noMovesShown;
+    if (!boardSettled()) {
+        quietSteps = 0;
+        hintA = hintB = nullptr;
+        reshuffleFailed = 0;
+        return;
+    }
+    if (quietSteps < 0xFFFF)
+        ++quietSteps;
+    // The search runs when the board settles; afterwards only the pair found
+    // is looked at again (a random element or ice may change it), and a
+    // board without a move is searched again once a second.
+    bool search = quietSteps == 1;
+    if (hintA && !(canSwap(hintA) && canSwap(hintB) && level->swapMakesLine(hintA, hintB)))
+        search = true;
+    if (!hintA && quietSteps % 40 == 0)
+        search = true;
+    if (search) {
+        hintA = hintB = nullptr;
+        if (!findMove(&hintA, &hintB))
+            hintA = hintB = nullptr;
+    }
+    if (hintA || powerWaiting() || timeBar.stepsLeft == 0) {
+        deadSteps = 0;
+        return;
+    }
+    // No swap makes a line: the board says so, and unless switched off the
+    // elements are shuffled as the helmet does it, after a moment to read it.
+    noMovesShown = kNoMovesSteps;
+    if (!g_playOptions.reshuffle || reshuffleFailed)
+        return;
+    if (++deadSteps < kReshuffleDelay)
+        return;
+    deadSteps = 0;
+    if (!reshuffleBoard())
+        reshuffleFailed = 1;
+}
+
+// Tries pairings of the helmet's kind until one leaves a swap that makes a
+// line and no line ready made (which would score without a move); when none
+// is that clean, a second round takes the first pairing that leaves a swap.
+bool QuorGame::reshuffleBoard()
+{
+    if (helmetRunning || collectShuffleCells() < 2) {
+        collectShuffleCells(0);
+        return false;
+    }
+    for (QuorSpinEntry* entry : spinList)
+        entry->oldKind = entry->cell->element->kind;
+    bool chosen = false;
+    for (int attempt = 0; attempt < 2 * kReshuffleAttempts && !chosen; ++attempt) {
+        pairShuffleKinds();
+        for (QuorSpinEntry* entry : spinList)
+            entry->cell->element->kind = entry->newKind;
+        bool ready = false;
+        for (QuorSpinEntry* entry : spinList)
+            if (level->findLines(entry->cell, 0).count()) {
+                ready = true;
+                break;
+            }
+        QuorFieldCell *a = nullptr, *b = nullptr;
+        bool move = findMove(&a, &b);
+        for (QuorSpinEntry* entry : spinList)
+            entry->cell->element->kind = entry->oldKind;
+        chosen = move && (!ready || attempt >= kReshuffleAttempts);
+    }
+    if (!chosen) {
+        collectShuffleCells(0);
+        return false;
+    }
+    gameSoundRestart(SFX_BONUS_HELMET_PICKUP);
+    startShuffleSpin();
+    ++reshuffles;
+    noMovesShown = kNoMovesSteps;
+    return true;
+}

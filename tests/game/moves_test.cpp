@@ -1,0 +1,210 @@
+// The move search and what the settled board does with it: the hint after a
+// while without input, "No moves left" and the reshuffle of a dead board,
+// the option that keeps the rules' dead board, and powers that wait.
+#include "board_fixture.h"
+
+#include <algorithm>
+
+#include "content/play_options.h"
+#include "game/bot.h"
+
+namespace {
+
+class MovesTest : public BoardTest {
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        g_playOptions = PlayOptions{};
+        // No armour: a charged power would hold the reshuffle back.
+        for (auto& level : g_profile.mode().armour)
+            level = 0;
+    }
+    void TearDown() override
+    {
+        g_playOptions = PlayOptions{};
+        BoardTest::TearDown();
+    }
+    // A revealed PUZZLE level of 5 x 4 cells in view without spawn cells, so
+    // that the board holds exactly what the test puts on it.
+    std::unique_ptr<QuorGame> make(uint32_t seed = 7)
+    {
+        writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:99\ntime=600",
+                   {"11111", "11111", "11111", "11111", "11111"});
+        auto g = std::make_unique<QuorGame>(PUZZLE, 1, &seed);
+        for (int i = 0; i < 2000 && !g->started; ++i)
+            g->update(25);
+        EXPECT_TRUE(g->started);
+        clearBoard(g->level);
+        return g;
+    }
+    // Kinds (c + 2 r) mod n: no swap of this pattern makes a line.
+    static void putDead(QuorGame& g, int kinds)
+    {
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 0; c < 5; ++c)
+                put(g.level, c, r, uint8_t((c + 2 * r) % kinds));
+    }
+    static std::string kinds(const QuorGame& g)
+    {
+        std::string s;
+        for (int r = 1; r <= 4; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const QuorFieldElement* e = g.level->cellAt(uint16_t(c), uint16_t(r))->element;
+                s += e ? char('a' + e->kind) : '.';
+            }
+        return s;
+    }
+    static void run(QuorGame& g, int steps)
+    {
+        for (int i = 0; i < steps; ++i)
+            g.update(25);
+    }
+    // Updates until the shuffle has landed (or the limit).
+    static void runUntilLanded(QuorGame& g, int limit = 2000)
+    {
+        for (int i = 0; i < limit && (g.helmetRunning || g.reshuffles == 0); ++i)
+            g.update(25);
+    }
+};
+
+TEST_F(MovesTest, FindsTheFirstSwapInReadingOrder)
+{
+    auto g = make();
+    putDead(*g, 4);
+    QuorFieldCell *a = nullptr, *b = nullptr;
+    EXPECT_FALSE(g->findMove(&a, &b));
+    // Row 2 now reads 0 0 2 3 0: the 0 above its third cell completes it.
+    g->level->cellAt(1, 2)->element->kind = 0;
+    ASSERT_TRUE(g->findMove(&a, &b));
+    EXPECT_TRUE(g->level->swapMakesLine(a, b));
+    EXPECT_TRUE(a->column == b->column ? b->row == a->row + 1 : (b->row == a->row && b->column == a->column + 1));
+    // No earlier pair in reading order makes a line.
+    for (uint16_t r = 1; r <= a->row; ++r)
+        for (uint16_t c = 0; c < 5 && (r < a->row || c < a->column); ++c) {
+            QuorFieldCell* cell = g->level->cellAt(c, r);
+            EXPECT_FALSE(g->level->swapMakesLine(cell, g->level->cellAt(uint16_t(c + 1), r))) << c << "," << r;
+            EXPECT_FALSE(g->level->swapMakesLine(cell, g->level->cellAt(c, uint16_t(r + 1)))) << c << "," << r;
+        }
+}
+
+TEST_F(MovesTest, HintGlowsAfterFifteenIdleSecondsUntilTheNextInput)
+{
+    auto g = make();
+    putDead(*g, 4);
+    g->level->cellAt(1, 2)->element->kind = 0;
+    run(*g, 2);
+    ASSERT_NE(g->hintA, nullptr) << "the search runs when the board settles";
+    QuorFieldCell *a = nullptr, *b = nullptr;
+    ASSERT_TRUE(g->findMove(&a, &b));
+    EXPECT_EQ(g->hintA, a);
+    EXPECT_EQ(g->hintB, b);
+    EXPECT_FALSE(g->hintShown());
+    run(*g, int(QuorGame::kHintSteps));
+    EXPECT_TRUE(g->hintShown());
+    g->mouseMove(1, 1);
+    EXPECT_FALSE(g->hintShown()) << "any input hides the hint";
+    run(*g, int(QuorGame::kHintSteps));
+    EXPECT_TRUE(g->hintShown());
+    g_playOptions.hint = 0;
+    EXPECT_FALSE(g->hintShown()) << "switched off";
+    EXPECT_EQ(g->reshuffles, 0u);
+    EXPECT_EQ(g->noMovesShown, 0);
+}
+
+TEST_F(MovesTest, DeadBoardIsReportedAndReshuffledWithoutPoints)
+{
+    auto g = make();
+    putDead(*g, 5);
+    std::string before = kinds(*g);
+    run(*g, 3);
+    EXPECT_GT(g->noMovesShown, 0) << "the board says so before it shuffles";
+    EXPECT_EQ(g->helmetRunning, 0);
+    sounds.clear();
+    runUntilLanded(*g);
+    ASSERT_EQ(g->reshuffles, 1u);
+    EXPECT_EQ(g->helmetRunning, 0);
+    EXPECT_TRUE(heard("bonus_helmet")) << "the helmet's sounds";
+    std::string after = kinds(*g);
+    EXPECT_NE(after, before);
+    std::string a = after, b = before;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << "the shuffle keeps the number of each kind";
+    QuorFieldCell *x = nullptr, *y = nullptr;
+    EXPECT_TRUE(g->findMove(&x, &y)) << "a move after the shuffle";
+    EXPECT_EQ(g->level->findAllLines().count(), 0) << "no line ready made";
+    g->level->lines.clear();
+    run(*g, 200);
+    EXPECT_EQ(g->levelScore, 0u);
+    EXPECT_EQ(g->reshuffles, 1u) << "a live board is not shuffled again";
+}
+
+TEST_F(MovesTest, ReshuffleDrawsFromTheGamesGenerator)
+{
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+        auto g = make(1234);
+        putDead(*g, 5);
+        runUntilLanded(*g);
+        ASSERT_EQ(g->reshuffles, 1u);
+        if (round == 0)
+            first = kinds(*g);
+        else
+            EXPECT_EQ(kinds(*g), first) << "the same seed shuffles the same way";
+    }
+}
+
+TEST_F(MovesTest, OptionOffKeepsTheDeadBoard)
+{
+    g_playOptions.reshuffle = 0;
+    auto g = make();
+    putDead(*g, 5);
+    std::string before = kinds(*g);
+    run(*g, 400);
+    EXPECT_EQ(g->reshuffles, 0u);
+    EXPECT_EQ(g->helmetRunning, 0);
+    EXPECT_EQ(kinds(*g), before);
+    EXPECT_GT(g->noMovesShown, 0) << "the board still says it";
+}
+
+TEST_F(MovesTest, ChargedPowerWaitsInsteadOfAReshuffle)
+{
+    g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 100;
+    g_profile.mode().armour[ARMOUR_HELMET] = 1;
+    auto g = make();
+    putDead(*g, 5);
+    ASSERT_EQ(g->heroItems.count(), 1);
+    g->heroItems[0].charge = g->heroItems[0].chargeShown = 0;
+    run(*g, 200);
+    EXPECT_EQ(g->reshuffles, 0u);
+    EXPECT_EQ(g->noMovesShown, 0);
+    // Used up, the power no longer holds the reshuffle back.
+    g->heroItems[0].charge = g->heroItems[0].chargeShown = 100;
+    runUntilLanded(*g);
+    EXPECT_EQ(g->reshuffles, 1u);
+}
+
+// Three free elements of two kinds among locked cells: no pairing helps, so
+// the board stays as it is and the search does not run again every step.
+TEST_F(MovesTest, BoardNoShuffleCanMendStaysAsItIs)
+{
+    auto g = make();
+    putDead(*g, 5);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            if (r > 1 || c > 2)
+                g->level->cellAt(uint16_t(c), uint16_t(r))->lock = 'z';
+    std::string before = kinds(*g);
+    uint32_t rng = 0;
+    run(*g, 100);
+    rng = g->rng.state;
+    run(*g, 100);
+    EXPECT_EQ(g->rng.state, rng) << "no more trial pairings once none helped";
+    EXPECT_EQ(g->reshuffleFailed, 1);
+    EXPECT_EQ(g->reshuffles, 0u);
+    EXPECT_EQ(kinds(*g), before);
+    EXPECT_EQ(g->spinPool.active().count(), 0) << "trial entries go back to their pool";
+}
+
+}  // namespace
