@@ -23,8 +23,11 @@ void playOptionsLoad(const char* iniPath)
     g_playOptions.reshuffle = readSwitch(iniPath, "Reshuffle", defaults.reshuffle);
 }
 
-void playOptionsSave(const char* iniPath)
+bool playOptionsSave(const char* iniPath)
 {
+    // One write of the file; its other sections stay as they are.
+    iniBeginWrite(iniPath);
     iniSetInt(iniPath, "play", "Hint", g_playOptions.hint);
     iniSetInt(iniPath, "play", "Reshuffle", g_playOptions.reshuffle);
+    return iniEndWrite(iniPath);
 }

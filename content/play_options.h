@@ -13,5 +13,6 @@ extern PlayOptions g_playOptions;
 
 // Reads section play of iniPath; a missing key keeps its default (on).
 void playOptionsLoad(const char* iniPath);
-// Writes both keys to section play of iniPath.
-void playOptionsSave(const char* iniPath);
+// Writes both keys to section play of iniPath in one write; false when it
+// did not reach the disk.
+bool playOptionsSave(const char* iniPath);

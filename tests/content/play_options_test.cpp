@@ -46,7 +46,7 @@ TEST(PlayOptions, SaveWritesSectionPlayBesideTheWindowSettings)
     writeFile("game.ini", "[main]\r\nname=Quor\r\nxs=800\r\n");
     g_playOptions.hint = 0;
     g_playOptions.reshuffle = 1;
-    playOptionsSave("game.ini");
+    EXPECT_TRUE(playOptionsSave("game.ini"));
     iniCloseAll();
     std::ifstream in("game.ini", std::ios::binary);
     std::stringstream text;
