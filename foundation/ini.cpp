@@ -495,17 +495,21 @@ const wchar16* iniGetText(const char* file, const char* section, const char* key
     const char* value = iniGetString(file, section, key);
     char copy[kTextBytes];
     strCopyN(copy, value, kTextBytes);
-    if (copy[0] == '#') {
-        // The player's language first; a key it lacks (or leaves empty) stays English.
-        const char* own = langTranslationFile();
-        if (own[0]) {
-            const wchar16* t = iniTranslate(own, copy);
-            if (t[0])
-                return t;
-        }
-        return iniTranslate("data/translation.ini", copy);
-    }
+    if (copy[0] == '#')
+        return iniText(copy);
     return widen(copy);
+}
+
+const wchar16* iniText(const char* key)
+{
+    // The player's language first; a key it lacks (or leaves empty) stays English.
+    const char* own = langTranslationFile();
+    if (own[0]) {
+        const wchar16* t = iniTranslate(own, key);
+        if (t[0])
+            return t;
+    }
+    return iniTranslate("data/translation.ini", key);
 }
 
 void iniCloseAll()

@@ -27,6 +27,8 @@ void iniGetSections(const char* file, char* out, int outSize = 4096);
 // the chosen language's translation file, then in data/translation.ini
 // (empty when untranslated in both).
 const wchar16* iniGetText(const char* file, const char* section, const char* key);
+// The display text of a '#' key in the player's language, else in English.
+const wchar16* iniText(const char* key);
 // The text of key among the lines before the file's first header, or empty.
 const wchar16* iniTranslate(const char* file, const char* key);
 // Releases every cached file (at exit, and in tests between fixtures).

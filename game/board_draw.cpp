@@ -87,7 +87,7 @@ void drawMark(const QuorCursorMark& mark)
 // A line of text on a dark plate, centred on (x, y).
 void drawNotice(int x, int y, const char* key)
 {
-    const wchar16* text = iniTranslate("data/translation.ini", key);
+    const wchar16* text = iniText(key);
     CGraphFont* font = fontOf(font_game);
     int w = fontTextWidthW(font, text), h = fontLineHeight(font);
     if (!text[0] || !font)
