@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
+#include "platform/window.h"
 #include "sound/sound.h"
 
 QuorProfile g_profile;
@@ -362,12 +363,28 @@ bool createProfile(const char* name)
         logPrint("profiles: refused player name \"%s\"\n", name ? name : "");
         return false;
     }
-    // A new player's record is the record's defaults.
+    // A new player's record is the record's defaults, except that the
+    // player keeps the screen mode in use: loading the new profile must not
+    // flip a windowed game to full screen. Headless runs count as windowed.
     g_profile = QuorProfile{};
+    bool full = grDevice() ? grFullScreen() : s_screenMode;
+    g_profile.fullScreen = full && !windowIsHeadless() ? 1 : 0;
     strCopyN(s_current, name, sizeof s_current);
     s_justCreated = true;
     saveProfile(false);
     return true;
+}
+
+void profileTrimName(char* name)
+{
+    auto blank = [](char c) { return c == ' ' || uint8_t(c) == 0xA0; };
+    size_t n = std::strlen(name), from = 0;
+    while (from < n && blank(name[from]))
+        ++from;
+    while (n > from && blank(name[n - 1]))
+        --n;
+    std::memmove(name, name + from, n - from);
+    name[n - from] = 0;
 }
 
 void deleteProfile(const char* name)

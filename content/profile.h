@@ -91,6 +91,8 @@ void saveProfile(bool settingsOnly);
 // A new player's record saved under that name; false (nothing created or
 // selected) for an empty or invalid name.
 bool createProfile(const char* name);
+// Cuts leading and trailing spaces (plain and no-break) off a typed name in place.
+void profileTrimName(char* name);
 // Removes the player's section.
 void deleteProfile(const char* name);
 // The current player's name; empty before any load or create.

@@ -125,6 +125,8 @@ public:
     void mouseMove(int16_t x, int16_t y);
     // A button was pressed: 1 left, 2 right.
     void mouseButton(int button);
+    // A button was let go (ends a drag).
+    void mouseRelease(int button);
 
     // A value below n from the game's generator (advances it one step).
     int32_t rand(int32_t n) { return rng.below(n); }
@@ -283,6 +285,8 @@ public:
     QuorCellList destroyList;
     uint16_t overtime = 0;  // steps checked since the time ran out
     uint32_t idleSteps = 0;    // steps since the last mouse input
+    uint8_t dragging = 0;      // the left button still holds the press that picked dragFrom
+    QuorFieldCell* dragFrom = nullptr;
     uint16_t quietSteps = 0;   // steps the board has been settled
     uint16_t deadSteps = 0;    // steps a settled board has had no move
     uint16_t noMovesShown = 0; // steps "No moves left" stays on the board
@@ -314,6 +318,7 @@ private:
     void clickHeroButton();
     bool pickable(const QuorFieldCell* cell) const;
     void dropSelection();
+    void startDrag();
     QuorFieldElement* takeElement(char bonus);
     void onPieceArrived(int32_t piece);
     static void pieceArrived(void* context, int32_t piece);

@@ -68,6 +68,19 @@ void QuorGame::mouseMove(int16_t x, int16_t y)
     hoverCell = cell;
     hoverMark.visible = 1;
     hoverMark.moveTo(cell->x, cell->y);
+    // Dragging the picked element onto a neighbour swaps them, as the
+    // click on that neighbour would.
+    if (dragging && selectedCell == dragFrom && cell != dragFrom) {
+        dragging = 0;
+        if (areNeighbours(dragFrom, cell))
+            mouseButton(1);
+    }
+}
+
+void QuorGame::mouseRelease(int button)
+{
+    if (button == 1)
+        dragging = 0;
 }
 
 void QuorGame::clickHeroButton()
@@ -99,6 +112,7 @@ void QuorGame::clickHeroButton()
 void QuorGame::mouseButton(int button)
 {
     idleSteps = 0;
+    dragging = 0;
     if (!inputOpen())
         return;
     if (button == 2) {
@@ -155,6 +169,7 @@ void QuorGame::mouseButton(int button)
         selectMark.moveTo(hoverCell->x, hoverCell->y);
         selectMark.visible = 1;
         gameSoundRestart(SFX_ITEM_CLICK);
+        startDrag();
         return;
     }
     if (hoverCell == selectedCell)
@@ -180,4 +195,12 @@ void QuorGame::mouseButton(int button)
     selectedCell = hoverCell;
     selectMark.moveTo(hoverCell->x, hoverCell->y);
     selectMark.visible = 1;
+    startDrag();
+}
+
+// The press that picked the selection may drag it while the button is held.
+void QuorGame::startDrag()
+{
+    dragging = 1;
+    dragFrom = selectedCell;
 }

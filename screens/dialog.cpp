@@ -8,6 +8,7 @@
 #include "content/settings.h"
 #include "graphics/sprite.h"
 #include "platform/shell.h"
+#include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens/map_screen.h"
 #include "screens/root.h"
@@ -215,7 +216,11 @@ int UIDialogEnterYourName::command(UIWnd* sender)
     char typed[WND_CAPTION_LEN] = "";
     if (UIWnd* field = findChild("name"))
         field->captionText(typed, sizeof typed);
+    profileTrimName(typed);
     if (!profileNewPlayer(typed)) {
+        // The only way on: it says what it needs instead of doing nothing.
+        if (UIWnd* msg = findChild("msg"))
+            wndSetCaptionW(msg, iniText(typed[0] ? "#dlg_badname" : "#dlg_noname"));
         selectChild(indexOfChild("name"), 0);
         return 1;
     }
@@ -350,17 +355,21 @@ void UIDialogLevelWin::onClosed(const CStr&)
 
 UIDialogLevelLoose::UIDialogLevelLoose() : UIDialogLevelEnd("data/scripts/menu/dialogs/level_loose.ini") {}
 
-void UIDialogLevelLoose::onClosed(const CStr&) { resetScreens(new UIMap); }
+// "Try again" starts the same level again at once, as it says.
+void UIDialogLevelLoose::onClosed(const CStr&) { resetScreens(new UIGame); }
 
 // --- yes/no dialogs ---
 
-UIDialogYesNo::UIDialogYesNo(const char* scriptName) : UIDialog(scriptName) { firstOpen = 1; }
+UIDialogYesNo::UIDialogYesNo(const char* scriptName, const char* first) : UIDialog(scriptName), firstChoice(first)
+{
+    firstOpen = 1;
+}
 
 int UIDialogYesNo::update(int dt)
 {
     if (phase == OPEN && firstOpen) {
         firstOpen = 0;
-        selectChild(indexOfChild("yes"), 0);
+        selectChild(indexOfChild(firstChoice), 0);
     }
     return UIDialog::update(dt);
 }
@@ -389,7 +398,10 @@ void UIDialogExitGame::onClosed(const CStr& commandName)
     removeSelf();
 }
 
-UIDialogAbortGame::UIDialogAbortGame() : UIDialogYesNo("data/scripts/menu/dialogs/abort.ini") {}
+UIDialogAbortGame::UIDialogAbortGame(bool players)
+    : UIDialogYesNo("data/scripts/menu/dialogs/abort.ini", "no"), toPlayers(players)
+{
+}
 
 // Yes: a main menu in the in-game menu's wrapper, the game screen below
 // destroyed, and the wrapper's other screens removed.
@@ -400,7 +412,8 @@ void UIDialogAbortGame::onClosed(const CStr& commandName)
         removeSelf();
         return;
     }
-    UIWnd* menu = wrapper->addChild(new UIMainMenu);
+    UIWnd* menu = wrapper->addChild(toPlayers ? static_cast<UIWnd*>(new UIPlayer(UIPlayer::CURSOR_DOWN))
+                                              : static_cast<UIWnd*>(new UIMainMenu));
     if (UIRoot* root = screenRoot())
         if (root->childCount() > 0 && root->children[0] != wrapper)
             replaceScreen(root->children[0], nullptr);
@@ -408,6 +421,19 @@ void UIDialogAbortGame::onClosed(const CStr& commandName)
         wrapper->removeChild(wrapper->children[0]);
     while (wrapper->childCount() > 2)
         wrapper->removeChild(wrapper->children[1]);
+    removeSelf();
+}
+
+UIDialogDeletePlayer::UIDialogDeletePlayer() : UIDialogYesNo("data/scripts/menu/dialogs/delete_player.ini", "no") {}
+
+void UIDialogDeletePlayer::onClosed(const CStr& commandName)
+{
+    if (commandIs(commandName, "yes") && parent)
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (auto* players = dynamic_cast<UIPlayer*>(parent->children[i])) {
+                players->deleteCurrent();
+                break;
+            }
     removeSelf();
 }
 

@@ -127,7 +127,9 @@ public:
     int command(UIWnd* sender) override;
 
 protected:
-    explicit UIDialogYesNo(const char* scriptName);
+    // firstChoice: the button the keyboard cursor starts on ("yes" or "no").
+    explicit UIDialogYesNo(const char* scriptName, const char* firstChoice = "yes");
+    const char* firstChoice;
 };
 
 // "Quit the game?": yes ends the program.
@@ -137,10 +139,21 @@ public:
     void onClosed(const CStr& pendingCommand) override;
 };
 
-// "Abort the level?": yes returns to the main menu without recording it.
+// "Abort the level?": yes returns to the main menu (or, asked on the way to
+// the player screen, to that screen) without recording it. No has the cursor.
 class UIDialogAbortGame : public UIDialogYesNo {
 public:
-    UIDialogAbortGame();
+    explicit UIDialogAbortGame(bool toPlayers = false);
+    void onClosed(const CStr& pendingCommand) override;
+
+    bool toPlayers;
+};
+
+// "Delete this player?": yes deletes the current player through the player
+// screen below. No has the cursor.
+class UIDialogDeletePlayer : public UIDialogYesNo {
+public:
+    UIDialogDeletePlayer();
     void onClosed(const CStr& pendingCommand) override;
 };
 

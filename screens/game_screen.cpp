@@ -50,6 +50,15 @@ int UIGame::keyDown(int key, uint32_t param)
     return 0;
 }
 
+int UIGame::keyUp(int key, uint32_t param)
+{
+    UIWndAlive alive(this);
+    UIMenu::keyUp(key, param);
+    if (alive && !closing)
+        game->mouseRelease(key);
+    return 0;
+}
+
 int UIGame::mouseMove(uint32_t buttons, uint32_t pos)
 {
     if (!MouseCursor.visible)
@@ -149,8 +158,9 @@ int UIGameMenu::command(UIWnd* sender)
         replaceScreen(wrapper, nullptr);
         return 1;
     }
-    if (from.is("abort")) {
-        screenAddTo(wrapper, new UIDialogAbortGame);
+    // Leaving the level, also for the player screen, asks first.
+    if (from.is("abort") || from.is("player")) {
+        screenAddTo(wrapper, new UIDialogAbortGame(from.is("player")));
         return 1;
     }
     if (from.is("exit")) {
@@ -161,8 +171,6 @@ int UIGameMenu::command(UIWnd* sender)
         next = new UIScore(1, g_profile.gameType, 0);
     else if (from.is("options"))
         next = new UIOptions(1);
-    else if (from.is("player"))
-        next = new UIPlayer(1);
     if (next)
         screenSwitch(this, next);
     return 1;

@@ -16,6 +16,8 @@ public:
     // Destroys the game object first.
     ~UIGame() override;
     int keyDown(int key, uint32_t param) override;
+    // Ends a drag on the board.
+    int keyUp(int key, uint32_t param) override;
     int mouseMove(uint32_t buttons, uint32_t pos) override;
     // The game's step, then the end of the level or the menu's own update.
     int update(int dt) override;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
 #include "graphics/gr.h"
@@ -59,6 +60,28 @@ UIMainMenu::UIMainMenu()
     load("data/scripts/menu/main.ini", nullptr);
     selectChild(indexOfChild("arcade"), 0);
     askName = profileCount() < 2 ? 1 : 0;
+    showPlayer();
+}
+
+// "Playing: <name>" under the buttons; empty while nobody plays.
+void UIMainMenu::showPlayer()
+{
+    UIWnd* who = findChild("who");
+    const char* name = profileCurrentName();
+    if (!who)
+        return;
+    if (!name[0]) {
+        who->setCaptionText("");
+        return;
+    }
+    wndSetCaptionW(who, iniText("#menu_player"));
+    int n = wstrLen(who->caption);
+    for (int i = 0; name[i] && n < WND_CAPTION_LEN - 2; ++i) {
+        if (i == 0)
+            who->caption[n++] = ' ';
+        who->caption[n++] = wchar16(uint8_t(name[i]));
+    }
+    who->caption[n] = 0;
 }
 
 int UIMainMenu::update(int dt)
@@ -68,6 +91,9 @@ int UIMainMenu::update(int dt)
         askName = 0;
         openScreen(new UIDialogEnterYourName);
     }
+    // The first-start dialog names the player while the menu stands.
+    if (UIWnd* who = findChild("who"); who && !who->caption[0] && profileCurrentName()[0])
+        showPlayer();
     return 1;
 }
 
@@ -176,6 +202,16 @@ void UIPlayer::buildList()
     }
 }
 
+void UIPlayer::deleteCurrent()
+{
+    listTop = -1;
+    profileDeleteCurrent();
+    if (profileCount() < 2)
+        screenSwitch(this, new UIMainMenu);
+    else
+        rebuild(CURSOR_DELETE);
+}
+
 void UIPlayer::rebuild(int cursorButton) { screenSwitch(this, new UIPlayer(cursorButton)); }
 
 int UIPlayer::command(UIWnd* sender)
@@ -201,20 +237,23 @@ int UIPlayer::command(UIWnd* sender)
             rebuild(CURSOR_DOWN);
         }
     } else if (from.is("delete")) {
-        listTop = -1;
-        profileDeleteCurrent();
-        if (profileCount() < 2)
-            screenSwitch(this, new UIMainMenu);
-        else
-            rebuild(CURSOR_DELETE);
+        // Nothing is thrown away without asking.
+        screenAddTo(parent, new UIDialogDeletePlayer);
     } else if (from.is("new") || from.is("name")) {
         char typed[kProfileNameMax + 1] = "";
         if (UIWnd* field = findChild("name"))
             field->captionText(typed, sizeof typed);
-        if (profileExists(typed))
-            screenAddTo(parent, new UIDialogOK("data/scripts/menu/dialogs/playerexists.ini"));
-        else if (profileNewPlayer(typed))
+        profileTrimName(typed);
+        // A refusal says why: nothing typed, a name the file cannot hold, or one taken.
+        const char* refusal = !typed[0] ? "data/scripts/menu/dialogs/noname.ini"
+                              : !profileNameValid(typed) || strCmpNoCase(typed, "MAIN") == 0
+                                  ? "data/scripts/menu/dialogs/badname.ini"
+                              : profileExists(typed) ? "data/scripts/menu/dialogs/playerexists.ini"
+                                                     : nullptr;
+        if (!refusal && profileNewPlayer(typed))
             rebuild(CURSOR_DELETE);
+        else
+            screenAddTo(parent, new UIDialogOK(refusal ? refusal : "data/scripts/menu/dialogs/badname.ini"));
     } else if (sender->parent == this && sender->state != WND_IGNORE && from.text[0] &&
                profileExists(caption)) {
         // A player entry: its caption is the whole name.
@@ -240,6 +279,12 @@ UIOptions::UIOptions(uint8_t openedFromGame) : fromGame(openedFromGame)
     chosenFullScreen = screenIsFullScreen() ? 1 : 0;
     if (UIWnd* mode = findChild("scrmode"))
         mode->selectChild(chosenFullScreen, 0);
+    // The play options: item 0 off, item 1 on.
+    chosenPlay = g_playOptions;
+    if (UIWnd* hint = findChild("hint"))
+        hint->selectChild(chosenPlay.hint ? 1 : 0, 0);
+    if (UIWnd* reshuffle = findChild("reshuffle"))
+        reshuffle->selectChild(chosenPlay.reshuffle ? 1 : 0, 0);
     if (UIWnd* bar = findChild("sound")) {
         bar->setValue(soundVolume);
         showVolume("varsound", bar->getValue());
@@ -311,7 +356,16 @@ int UIOptions::command(UIWnd* sender)
         } else {
             musicStop();
         }
+    } else if (from.is("hint")) {
+        chosenPlay.hint = sender->activeChild == 1 ? 1 : 0;
+    } else if (from.is("reshuffle")) {
+        chosenPlay.reshuffle = sender->activeChild == 1 ? 1 : 0;
     } else if (from.is("ok")) {
+        // The play options live in game.ini, beside the window's settings.
+        if (chosenPlay.hint != g_playOptions.hint || chosenPlay.reshuffle != g_playOptions.reshuffle) {
+            g_playOptions = chosenPlay;
+            playOptionsSave("game.ini");
+        }
         g_profile.soundVolume = soundVolume;
         g_profile.musicVolume = musicVolume;
         g_profile.fullScreen = chosenFullScreen;

@@ -3,6 +3,8 @@
 // the player selection and the options. One replaces another within the
 // same UIRootMenu, so the background runs on without a break.
 #include <cstdint>
+
+#include "content/play_options.h"
 #include "screens/window.h"
 
 // Registers every screen under its name (mainmenu, player, options, score,
@@ -13,6 +15,8 @@ void screensRegister();
 // The hub: the two game types, options, score table, players and exit.
 class UIMainMenu : public UICursorMenu {
 public:
+    // Shows the current player's name in the text "who".
+    void showPlayer();
     // Asks for a name at the first update step when no player exists.
     UIMainMenu();
     // Opens the name dialog when asked to; returns 1.
@@ -36,6 +40,8 @@ public:
     explicit UIPlayer(int cursorButton);
     // Every action rebuilds the screen (or returns to the main menu).
     int command(UIWnd* sender) override;
+    // Deletes the current player (the delete dialog's yes).
+    void deleteCurrent();
 
     uint16_t playerCount = 0;
 
@@ -60,6 +66,7 @@ public:
     float soundVolume = 1.0f, musicVolume = 1.0f;
     uint8_t chosenFullScreen = 0;
     uint8_t fromGame = 0;
+    PlayOptions chosenPlay;  // hint and reshuffle as switched, kept by ok
 
 private:
     void showVolume(const char* textName, float volume);

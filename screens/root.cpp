@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/shell.h"
 #include "sound/sound.h"
+#include "ui/text.h"
 
 namespace {
 
@@ -72,6 +73,28 @@ UIRoot::UIRoot()
     if (!grDevice())
         grInit(800, 600, 32, loaded ? g_profile.fullScreen != 0 : shellIsFullScreen());
     addChild(new UILoading);
+}
+
+namespace {
+
+// Typed characters go down the chain of active children: is it an edit field?
+bool typingIntoField(const UIWnd* w)
+{
+    while (w && w->activeChild >= 0 && w->activeChild < w->childCount())
+        w = w->children[w->activeChild];
+    return dynamic_cast<const UIEditIE*>(w) != nullptr;
+}
+
+}  // namespace
+
+// M mutes and unmutes everything on any screen, except while a name is typed.
+int UIRoot::keyDown(int key, uint32_t param)
+{
+    if (key == kMuteKey && !typingIntoField(this)) {
+        sndSetMuted(!sndMuted());
+        return 1;
+    }
+    return UIWindow::keyDown(key, param);
 }
 
 UIRoot::~UIRoot()

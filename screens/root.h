@@ -13,6 +13,10 @@ class UIRoot : public UIWindow {
 public:
     UIRoot();
     ~UIRoot() override;
+    // The mute key, then the top screen.
+    int keyDown(int key, uint32_t param) override;
+
+    static constexpr int kMuteKey = 'M';
 };
 
 // The root window of the stack operations; null when there is none.

@@ -42,3 +42,12 @@ inline void screenSwitch(UIWnd* old, UIWnd* next)
     }
     container->removeChild(old);
 }
+
+// Sets a window's caption from a display text (cut to the caption's size).
+inline void wndSetCaptionW(UIWnd* w, const wchar16* text)
+{
+    int i = 0;
+    for (; text && text[i] && i < WND_CAPTION_LEN - 1; ++i)
+        w->caption[i] = text[i];
+    w->caption[i] = 0;
+}

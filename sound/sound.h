@@ -127,6 +127,10 @@ void sndFade(CSound* sound, int mode, SndFadeDone done);
 // Sets the volume of a sound type and re-applies every sound's volume.
 void sndSetTypeVolume(float volume, uint32_t type);
 float sndGetTypeVolume(uint32_t type);
+// Silences every sound and the music, or gives them their volumes back; the
+// volumes themselves are kept.
+void sndSetMuted(bool muted);
+bool sndMuted();
 // Pauses every playing sound (resume false) or resumes those it paused.
 // Called by the shell when the window loses or regains the focus.
 void sndPauseAll(bool resume);

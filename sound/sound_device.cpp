@@ -28,6 +28,7 @@ struct SoundSystem {
     AudioDevice* device = nullptr;
     std::unique_ptr<AudioDevice> ownedDevice;
     float typeVolume[3] = {1.0f, 1.0f, 1.0f};
+    bool muted = false;  // every buffer silent, the volumes kept
     uint32_t seed = 125423;
     SndRecorder recorder;
 
@@ -64,7 +65,7 @@ float typeVolumeOf(uint32_t type)
 void applyVolume(CSoundDX* dx, float linear)
 {
     if (dx->buffer)
-        dx->buffer->setVolume(volumeToDb(linear));
+        dx->buffer->setVolume(volumeToDb(sys().muted ? 0.0f : linear));
 }
 
 // Writes the reader's next bytes into size bytes of the buffer at offset.
@@ -595,6 +596,21 @@ void sndSetTypeVolume(float volume, uint32_t type)
     CArr<CSound*>& lib = sys().library;
     for (uint16_t i = lib.count(); i-- > 0;)
         sndSetVolumeLocked(lib[i], lib[i]->volume);
+}
+
+void sndSetMuted(bool muted)
+{
+    SndGuard hold(sndMutex());
+    sys().muted = muted;
+    CArr<CSound*>& lib = sys().library;
+    for (uint16_t i = lib.count(); i-- > 0;)
+        sndSetVolumeLocked(lib[i], lib[i]->volume);
+}
+
+bool sndMuted()
+{
+    SndGuard hold(sndMutex());
+    return sys().muted;
 }
 
 float sndGetTypeVolume(uint32_t type)

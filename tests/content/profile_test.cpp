@@ -77,7 +77,7 @@ TEST_F(ProfileTest, NewPlayerFileHoldsExactlyTheProfileKeys)
     EXPECT_EQ(file["MAIN"], (Section{{"MAIN_PLAYER", "Anna"}, {"main_name", "MAIN"}}));
 
     Section expected = {{"main_name", "Anna"},     {"COMMON_GAMETYPE", "0"}, {"COMMON_SOUND", "100"},
-                        {"COMMON_MUSIC", "70"},    {"COMMON_SCREENMODE", "1"}};
+                        {"COMMON_MUSIC", "70"},    {"COMMON_SCREENMODE", "0"}};
     for (const char* group : {"ARCADE", "PUZZLE"})
         for (const std::string& key : modeKeys(group))
             expected[key] = "0";
@@ -105,7 +105,8 @@ TEST_F(ProfileTest, NewPlayerFileFollowsTheSaveOrder)
             section += std::string(group) + "_" + key + "=" + (one ? "1" : "0") + "\r\n";
         }
     }
-    section += "COMMON_SCREENMODE=1\r\nCOMMON_MUSIC=70\r\nCOMMON_SOUND=100\r\nCOMMON_GAMETYPE=0\r\n";
+    // No window here: the new player keeps the windowed mode in use.
+    section += "COMMON_SCREENMODE=0\r\nCOMMON_MUSIC=70\r\nCOMMON_SOUND=100\r\nCOMMON_GAMETYPE=0\r\n";
     EXPECT_EQ(readFile("profiles.ini"), "[MAIN]\r\nMAIN_PLAYER=Anna\r\nmain_name=MAIN\r\n[Anna]\r\n" +
                                             section + "main_name=Anna\r\n");
 }

@@ -325,3 +325,44 @@ TEST_F(InputTest, HeroButtonSetsOffItsPowerOnAQuietBoard)
 }
 
 }  // namespace
+
+namespace {
+
+// Pressing on an element and dragging it onto a neighbour swaps them as the
+// second click would; a press let go first leaves click-then-click as it was,
+// and a drag onto a cell further away swaps nothing.
+TEST_F(InputTest, DragOntoANeighbourSwaps)
+{
+    struct Case {
+        bool release;  // the button is let go before the mouse moves on
+        int toC, toR;
+        bool swapped;
+    } cases[] = {{false, 2, 1, true}, {false, 1, 2, true}, {true, 2, 1, false}, {false, 3, 1, false}};
+    for (const Case& c : cases) {
+        auto g = open();
+        QuorFieldElement* picked = g->level->cellAt(1, 1)->element;
+        click(*g, 1, 1);
+        ASSERT_EQ(g->selectedCell, g->level->cellAt(1, 1));
+        if (c.release)
+            g->mouseRelease(1);
+        // On the way the mouse passes over cells between, as a hand does.
+        if (c.toC == 3)
+            at(*g, 3, 2);
+        at(*g, c.toC, c.toR);
+        bool moved = g->level->cellAt(uint16_t(c.toC), uint16_t(c.toR))->element == picked;
+        EXPECT_EQ(moved, c.swapped) << c.toC << "," << c.toR << " release " << c.release;
+        EXPECT_EQ(g->level->swapPairs.count(), c.swapped ? 1 : 0);
+        if (c.swapped) {
+            EXPECT_TRUE(heard("move_wrong") || heard("item_move"));
+            EXPECT_EQ(g->selectedCell, nullptr);
+        }
+        if (c.release) {
+            // Click then click works as before.
+            g->mouseButton(1);
+            EXPECT_EQ(g->level->cellAt(2, 1)->element, picked);
+        }
+        sounds.clear();
+    }
+}
+
+}  // namespace

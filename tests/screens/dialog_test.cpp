@@ -183,7 +183,8 @@ TEST_F(DialogTest, AnyKeyClosesTheLevelWonDialogAndTheShopOrTheFinalComicsFollow
     }
 }
 
-TEST_F(DialogTest, LevelLostLeadsBackToTheMap)
+// "Try again" plays the same level again at once.
+TEST_F(DialogTest, LevelLostTriesTheSameLevelAgain)
 {
     writeDialog("level_loose.ini", button("ok", 0, 120));
     openScreen(new StopAfterUpdate(1));
@@ -194,7 +195,7 @@ TEST_F(DialogTest, LevelLostLeadsBackToTheMap)
     frames(11);
     key(VK_ESCAPE_CODE);
     frames(12);
-    EXPECT_EQ(className(top()), "UIMap");
+    EXPECT_EQ(className(top()), "UIGame");
     EXPECT_EQ(root->childCount(), 1);
 }
 
@@ -257,16 +258,34 @@ TEST_F(DialogTest, NameDialogTakesElevenCharactersWithARedCursorAndCreatesThePla
     EXPECT_EQ(root->childCount(), 0);
 }
 
-TEST_F(DialogTest, NameDialogStaysOpenForAnEmptyName)
+// The first-start dialog stays the only way on, but says what it needs;
+// the name is trimmed of spaces.
+TEST_F(DialogTest, NameDialogSaysWhyItRefusesAndTrimsTheName)
 {
-    writeDialog("newplayer.ini", "[name]\ntype=ieEdit\nx=0\ny=40\nxs=180\nys=24\nstage=1\n" + button("ok", 0, 120));
+    putFile("data/translation.ini", "#dlg_welcome=Welcome\r\n#dlg_noname=Type a name first.\r\n"
+                                    "#dlg_badname=Not that one.\r\n");
+    writeDialog("newplayer.ini", "[msg]\ntype=text\nx=0\ny=10\nxs=180\nys=24\nname=#dlg_welcome\n"
+                                 "[name]\ntype=ieEdit\nx=0\ny=40\nxs=180\nys=24\nstage=1\n" +
+                                     button("ok", 0, 120));
     auto* d = new UIDialogEnterYourName;
     openScreen(d);
     frames(12);
+    EXPECT_EQ(captionOf(d->findChild("msg")), "Welcome");
+    struct Case {
+        const char* typed;
+        const char* message;
+    } cases[] = {{"", "Type a name first."}, {"   ", "Type a name first."}, {" Main ", "Not that one."}};
+    for (const Case& c : cases) {
+        d->findChild("name")->setCaptionText(c.typed);
+        clickOn(d->findChild("ok"));
+        EXPECT_EQ(d->phase, UIDialog::OPEN) << c.typed;
+        EXPECT_EQ(captionOf(d->findChild("msg")), c.message) << "[" << c.typed << "]";
+        EXPECT_LT(profileCount(), 2) << "no player besides MAIN";
+        EXPECT_STREQ(profileCurrentName(), "");
+    }
+    d->findChild("name")->setCaptionText("  Bob ");
     clickOn(d->findChild("ok"));
-    EXPECT_EQ(d->phase, UIDialog::OPEN);
-    EXPECT_LT(profileCount(), 2) << "no player besides MAIN";
-    EXPECT_STREQ(profileCurrentName(), "");
+    EXPECT_STREQ(profileCurrentName(), "Bob");
 }
 
 TEST_F(DialogTest, ExitDialogEscapeLeavesTheMenuAndYesEndsTheProgram)

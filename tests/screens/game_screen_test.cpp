@@ -122,7 +122,8 @@ TEST_F(GameScreenTest, AbortYesLeavesOnlyTheMainMenuOverTheBackground)
     clickOn(gameMenu->findChild("abort"));
     EXPECT_EQ(className(menu()), "UIDialogAbortGame");
     frames(20);
-    key(VK_RETURN_CODE);  // yes has the cursor
+    key(VK_UP_CODE);  // no has the cursor: up to yes
+    key(VK_RETURN_CODE);
     frames(20);
     ASSERT_EQ(root->childCount(), 1) << "the game screen is gone";
     auto* wrapper = dynamic_cast<UIRootMenu*>(top());

@@ -4,6 +4,9 @@
 #include "screens/main_menu.h"
 #include "screens_fixture.h"
 #include "ui/switch.h"
+#include "content/play_options.h"
+#include "screens/dialog.h"
+#include "sound/sound.h"
 
 using namespace screentest;
 
@@ -174,21 +177,144 @@ TEST_F(MenuTest, NewPlayerIsCreatedAndAnExistingNameRefused)
     EXPECT_STREQ(profileCurrentName(), "bob");
 }
 
-TEST_F(MenuTest, DeletingThePlayerLoadsTheLastOneOrReturnsToTheMainMenu)
+// Delete asks first with No under the cursor; yes deletes and loads the
+// last player, or returns to the main menu when nobody is left.
+TEST_F(MenuTest, DeleteAsksFirstAndNoKeepsThePlayer)
 {
+    putFile("data/scripts/menu/dialogs/delete_player.ini",
+            "[dialog]\nys=20\nspeed=10\n" + button("yes", 0, 0) + button("no", 100, 0));
+    iniCloseAll();
     makePlayer("ann");
     makePlayer("bob");
     show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
     frames(1);
     clickOn(menu()->findChild("delete"));
+    ASSERT_EQ(className(menu()), "UIDialogDeletePlayer");
+    EXPECT_TRUE(profileExists("bob")) << "nothing is deleted before the answer";
+    frames(20);
+    UIWnd* dialog = menu();
+    EXPECT_EQ(dialog->activeChild, dialog->indexOfChild("no"));
+    key(VK_RETURN_CODE);
+    frames(20);
+    EXPECT_EQ(className(menu()), "UIPlayer");
+    EXPECT_TRUE(profileExists("bob"));
+    EXPECT_STREQ(profileCurrentName(), "bob");
+    auto yes = [this] {
+        clickOn(menu()->findChild("delete"));
+        frames(20);
+        clickOn(menu()->findChild("yes"));
+        frames(20);
+    };
+    yes();
     EXPECT_FALSE(profileExists("bob"));
     EXPECT_STREQ(profileCurrentName(), "ann");
     EXPECT_EQ(className(menu()), "UIPlayer");
+    yes();
+    EXPECT_EQ(className(top()), "UIDialogEnterYourName") << "nobody is left: the main menu asks for a name";
+}
+
+// Names are trimmed; a refused name says why in a dialog of its own.
+TEST_F(MenuTest, NamesAreTrimmedAndRefusalsSayWhy)
+{
+    putFile("data/scripts/menu/dialogs/playerexists.ini", "[dialog]\nys=20\nspeed=10\n" + button("ok", 0, 0));
+    putFile("data/scripts/menu/dialogs/noname.ini", "[dialog]\nys=20\nspeed=10\n" + button("ok", 0, 0));
+    putFile("data/scripts/menu/dialogs/badname.ini", "[dialog]\nys=20\nspeed=10\n" + button("ok", 0, 0));
+    iniCloseAll();
+    makePlayer("Bob");
+    struct Case {
+        const char* typed;
+        const char* dialog;  // the script of the dialog that opens, "" for none
+        const char* current;
+    } cases[] = {
+        {" Bob ", "data/scripts/menu/dialogs/playerexists.ini", "Bob"},
+        {"   ", "data/scripts/menu/dialogs/noname.ini", "Bob"},
+        {"", "data/scripts/menu/dialogs/noname.ini", "Bob"},
+        {" main", "data/scripts/menu/dialogs/badname.ini", "Bob"},
+        {"a]b", "data/scripts/menu/dialogs/badname.ini", "Bob"},
+        {"  Ann  ", "", "Ann"},
+    };
+    for (const Case& c : cases) {
+        show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
+        frames(1);
+        menu()->findChild("name")->setCaptionText(c.typed);
+        clickOn(menu()->findChild("new"));
+        auto* dialog = dynamic_cast<UIDialog*>(menu());
+        if (c.dialog[0]) {
+            ASSERT_NE(dialog, nullptr) << c.typed;
+            EXPECT_STREQ(dialog->script.c_str(), c.dialog) << c.typed;
+        } else {
+            EXPECT_EQ(dialog, nullptr) << c.typed;
+        }
+        EXPECT_STREQ(profileCurrentName(), c.current) << c.typed;
+    }
+    EXPECT_FALSE(profileExists(" Bob ")) << "no second Bob";
+}
+
+// M mutes and unmutes anywhere, except while a name is being typed.
+TEST_F(MenuTest, MuteKeyOnAnyScreenButNotWhileTyping)
+{
+    makePlayer("ann");
+    show(new UIRootMenu(new UIMainMenu));
     frames(1);
-    clickOn(menu()->findChild("delete"));
-    EXPECT_EQ(className(menu()), "UIMainMenu");
+    sndSetMuted(false);
+    key(UIRoot::kMuteKey);
+    EXPECT_TRUE(sndMuted());
+    key(UIRoot::kMuteKey);
+    EXPECT_FALSE(sndMuted());
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
     frames(1);
-    EXPECT_EQ(className(top()), "UIDialogEnterYourName") << "nobody is left";
+    key(UIRoot::kMuteKey);
+    EXPECT_FALSE(sndMuted()) << "the name field has the cursor";
+    sndSetMuted(false);
+}
+
+TEST_F(MenuTest, MainMenuShowsWhoPlays)
+{
+    putFile("data/scripts/menu/main.ini", button("arcade", 450, 170) +
+                                              "[who]\ntype=text\nx=370\ny=544\nxs=400\nys=30\n");
+    putFile("data/translation.ini", "#menu_player=Playing:\r\n");
+    iniCloseAll();
+    makePlayer("Ann");
+    show(new UIRootMenu(new UIMainMenu));
+    frames(1);
+    EXPECT_EQ(captionOf(menu()->findChild("who")), "Playing: Ann");
+}
+
+TEST_F(MenuTest, OptionsSwitchHintAndReshuffleIntoGameIni)
+{
+    putFile("data/scripts/menu/options.ini",
+            std::string(kOptionsScript) +
+                "[hint]\ntype=switch\nx=450\ny=300\nxs=240\nys=46\nstage=1\n0=off\n1=on\n"
+                "[reshuffle]\ntype=switch\nx=450\ny=352\nxs=240\nys=46\nstage=1\n0=off\n1=on\n"
+                "[off]\nname=off\n[on]\nname=on\n");
+    iniCloseAll();
+    makePlayer("ann");
+    g_playOptions = PlayOptions{};
+    for (bool keep : {false, true}) {
+        auto* options = new UIOptions(0);
+        show(new UIRootMenu(options));
+        frames(1);
+        auto* hint = dynamic_cast<UISwitch*>(options->findChild("hint"));
+        auto* reshuffle = dynamic_cast<UISwitch*>(options->findChild("reshuffle"));
+        ASSERT_NE(hint, nullptr);
+        ASSERT_NE(reshuffle, nullptr);
+        EXPECT_EQ(hint->activeChild, 1) << "on shows item 1";
+        EXPECT_EQ(reshuffle->activeChild, 1);
+        reshuffle->stepNext();
+        EXPECT_EQ(g_playOptions.reshuffle, 1) << "kept only by ok";
+        if (!keep) {
+            key(VK_ESCAPE_CODE);
+            EXPECT_EQ(g_playOptions.reshuffle, 1);
+            continue;
+        }
+        clickOn(options->findChild("ok"));
+        EXPECT_EQ(g_playOptions.reshuffle, 0);
+        EXPECT_EQ(g_playOptions.hint, 1);
+    }
+    iniCloseAll();
+    EXPECT_EQ(iniGetInt("game.ini", "play", "Reshuffle"), 0);
+    EXPECT_EQ(iniGetInt("game.ini", "play", "Hint"), 1);
+    g_playOptions = PlayOptions{};
 }
 
 TEST_F(MenuTest, PlayerChosenFromTheGameReturnsToTheMainMenu)

@@ -262,6 +262,27 @@ TEST_F(SoundTest, TypeVolumeZeroSilencesEveryEffect)
     EXPECT_FLOAT_EQ(sndGetTypeVolume(SNDTYPE_MUSIC), 0.5f);
 }
 
+// Mute silences effects and music alike and gives back the volumes they had.
+TEST_F(SoundTest, MuteSilencesEverythingAndKeepsTheVolumes)
+{
+    CSoundDX* e = sndCreate(wavFile("a.wav", 4000).c_str(), SNDTYPE_SOUND);
+    CSoundDX* m = sndCreate(wavFile("c.wav", 4000).c_str(), SNDTYPE_MUSIC);
+    sndSetVolume(e, 0.5f);
+    sndSetTypeVolume(0.5f, SNDTYPE_MUSIC);
+    sndSetMuted(true);
+    EXPECT_TRUE(sndMuted());
+    EXPECT_EQ(volumeOf(e), -10000);
+    EXPECT_EQ(volumeOf(m), -10000);
+    // Changes while muted are kept for later, and stay silent now.
+    sndSetVolume(e, 1.0f);
+    EXPECT_EQ(volumeOf(e), -10000);
+    EXPECT_FLOAT_EQ(sndGetTypeVolume(SNDTYPE_MUSIC), 0.5f);
+    sndSetMuted(false);
+    EXPECT_FALSE(sndMuted());
+    EXPECT_EQ(volumeOf(e), 0);
+    EXPECT_EQ(volumeOf(m), -512);
+}
+
 // Losing the focus pauses what plays; regaining it resumes just those.
 TEST_F(SoundTest, PauseAllAndResume)
 {

@@ -127,6 +127,7 @@ TEST_F(Scenario, FirstStartToAWonLevelTheShopAndBackToTheMap)
 
     EXPECT_EQ(iniValue("named.ini", "MAIN", "MAIN_PLAYER"), "Hero");
     EXPECT_EQ(iniValue("named.ini", "Hero", "PUZZLE_LEVEL"), "1");
+    EXPECT_EQ(iniValue("named.ini", "Hero", "COMMON_SCREENMODE"), "0") << "the new player keeps the window";
     EXPECT_EQ(iniValue("chosen.ini", "Hero", "COMMON_GAMETYPE"), "1");
     EXPECT_EQ(iniValue("won.ini", "Hero", "PUZZLE_LEVEL"), "2");
     EXPECT_EQ(iniValue("won.ini", "Hero", "PUZZLE_MONEY"), "40");
@@ -137,7 +138,7 @@ TEST_F(Scenario, FirstStartToAWonLevelTheShopAndBackToTheMap)
     EXPECT_EQ(iniValue("profiles.ini", "Hero", "PUZZLE_X2"), "1");
 }
 
-TEST_F(Scenario, ALostLevelLeadsBackToTheMapAndRecordsNothing)
+TEST_F(Scenario, ALostLevelIsTriedAgainAndRecordsNothing)
 {
     existingPlayer(0, 1);
     std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") +
@@ -147,9 +148,9 @@ TEST_F(Scenario, ALostLevelLeadsBackToTheMapAndRecordsNothing)
                            // Nobody plays: the time runs out.
                            "until UIGame+UIDialogLevelLoose 12000\n"
                            "steps 30\n"  // the dialog unrolls; keys wait for its contents
-                           "key 32\n"
+                           "key 32\n"  // try again: the same level at once
                            "steps 60\n"
-                           "expect UIMap\n";
+                           "expect UIGame\n";
     ASSERT_EQ(run(scenario), 0) << output;
     EXPECT_EQ(iniValue("profiles.ini", "Ann", "ARCADE_LEVEL"), "1");
     EXPECT_EQ(iniValue("profiles.ini", "Ann", "ARCADE_MONEY"), "0");
@@ -187,6 +188,13 @@ TEST_F(Scenario, InGameMenuResumesOpensOptionsAndScoreAndAborts)
                            "click 400 414\n"  // abort
                            "steps 30\n"
                            "expect UIGameMenu+UIDialogAbortGame\n"
+                           "key 13\n"  // no has the cursor
+                           "steps 30\n"
+                           "expect UIGameMenu\n"
+                           "click 400 414\n"
+                           "steps 30\n"
+                           "move 10 10\n"  // off the dialog: the hovered button takes the cursor
+                           "key 38\n"  // up to yes
                            "key 13\n"
                            "steps 30\n"
                            "expect UIMainMenu\n";
@@ -252,6 +260,95 @@ TEST_F(Scenario, HintAfterTwentyIdleSecondsNamesASwapThatMakesALine)
     EXPECT_EQ(std::abs(c1 - c2) + std::abs(r1 - r2), 1) << "neighbours: " << hints[1];
     ASSERT_FALSE(rows.empty()) << output;
     EXPECT_TRUE(swapMakesLine(rows, c1, r1, c2, r2)) << hints[1] << "\n" << output;
+}
+
+// Both players' sections, Bob current.
+const char* const kTwoPlayers =
+    "[MAIN]\r\nMAIN_PLAYER=Bob\r\nmain_name=MAIN\r\n"
+    "[Ann]\r\nCOMMON_GAMETYPE=0\r\nCOMMON_SCREENMODE=0\r\nARCADE_LEVEL=1\r\nmain_name=Ann\r\n"
+    "[Bob]\r\nCOMMON_GAMETYPE=0\r\nCOMMON_SCREENMODE=0\r\nARCADE_LEVEL=3\r\nmain_name=Bob\r\n";
+
+TEST_F(Scenario, DeleteAsksAndNoKeepsThePlayer)
+{
+    writeFile("profiles.ini", kTwoPlayers);
+    ASSERT_EQ(run("steps 200\nexpect UIMainMenu\n"
+                  "click 570 300\nsteps 20\nexpect UIPlayer\n"
+                  "click 630 418\nsteps 30\nexpect UIPlayer+UIDialogDeletePlayer\n"
+                  "key 13\nsteps 30\nexpect UIPlayer\n"  // no has the cursor
+                  "copy profiles.ini kept.ini\n"
+                  "click 630 418\nsteps 30\nmove 10 10\nkey 38\nkey 13\nsteps 30\nexpect UIPlayer\n"),
+              0)
+        << output;
+    EXPECT_EQ(iniValue("kept.ini", "Bob", "ARCADE_LEVEL"), "3") << "no keeps the player";
+    EXPECT_EQ(iniValue("kept.ini", "MAIN", "MAIN_PLAYER"), "Bob");
+    EXPECT_EQ(iniValue("profiles.ini", "Bob", "ARCADE_LEVEL"), "<absent>") << "yes deletes";
+    EXPECT_EQ(iniValue("profiles.ini", "MAIN", "MAIN_PLAYER"), "Ann");
+}
+
+TEST_F(Scenario, LeavingALevelThroughPlayersAsksFirst)
+{
+    existingPlayer(1, 1);
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame +
+                           "steps 40\nkey 27\nsteps 40\nexpect UIGameMenu\n"
+                           "click 400 358\nsteps 30\nexpect UIGameMenu+UIDialogAbortGame\n"
+                           "key 13\nsteps 30\nexpect UIGameMenu\n"  // no: the paused level stays
+                           "click 400 358\nsteps 30\nmove 10 10\nkey 38\nkey 13\nsteps 30\nexpect UIPlayer\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "1") << "the level left is not recorded";
+}
+
+// The board as quor-run prints it: the cells' place and the rows in view.
+struct Board {
+    int x = 0, y = 0, cw = 0, ch = 0, firstRow = -1;
+    std::map<int, std::string> rows;
+};
+
+Board lastBoard(const std::string& output, size_t from = 0)
+{
+    Board b;
+    std::istringstream in(output.substr(from));
+    std::string line, word;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        l >> word;
+        if (word == "board") {
+            int cols, rows;
+            l >> cols >> rows >> b.x >> b.y >> b.cw >> b.ch;
+            b.rows.clear();
+            b.firstRow = -1;
+        } else if (word == "row") {
+            int r;
+            std::string cells;
+            l >> r >> cells;
+            if (b.firstRow < 0)
+                b.firstRow = r;
+            b.rows[r] = cells;
+        }
+    }
+    return b;
+}
+
+// Pressing on the hinted element and dragging it onto its partner swaps them.
+TEST_F(Scenario, DragSwapsTheHintedPair)
+{
+    existingPlayer(1, 1);
+    std::string first = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame + "steps 800\nhint\nboard\n";
+    ASSERT_EQ(run(first), 0) << output;
+    int c1, r1, c2, r2;
+    size_t at = output.find("hint ");
+    ASSERT_NE(at, std::string::npos) << output;
+    ASSERT_EQ(std::sscanf(output.c_str() + at, "hint %d %d %d %d", &c1, &r1, &c2, &r2), 4) << output;
+    Board before = lastBoard(output);
+    ASSERT_GT(before.cw, 0) << output;
+    auto centre = [&before](int c, int r) {
+        return std::to_string(before.x + c * before.cw + before.cw / 2) + " " +
+               std::to_string(before.y + (r - before.firstRow) * before.ch + before.ch / 2);
+    };
+    // The same run again (the virtual clock repeats it), now with the drag.
+    ASSERT_EQ(run(first + "drag " + centre(c1, r1) + " " + centre(c2, r2) + "\nsteps 10\nboard\n"), 0) << output;
+    size_t second = output.rfind("board ");
+    Board after = lastBoard(output, second);
+    EXPECT_NE(after.rows, before.rows) << "the swap made a line that broke:\n" << output;
 }
 
 // Arcade level 6 collects an adventure picture. A game opened over a game

@@ -5,6 +5,8 @@
 //   move X Y       the mouse moves to (X, Y)
 //   click X Y      the mouse moves there, the left button goes down and up
 //   rclick X Y     the same with the right button
+//   drag X1 Y1 X2 Y2  the left button pressed at the first point, the mouse
+//                  moved to the second over four steps, the button let go
 //   key VK [P]     a key down and up (virtual-key code, optional parameter)
 //   char TEXT      every byte of TEXT as a typed character
 //   shot FILE.png [output]  writes the current frame (800 x 600, or at the
@@ -16,8 +18,9 @@
 //   play           the reference player finishes the level on the game screen
 //   hint           prints the hint shown: "hint C1 R1 C2 R2" (grid columns and
 //                  rows of the pair) or "hint none"
-//   board          prints the rows in view, one letter a kind ('.' empty,
-//                  '#' hole, '*' trash, box or piece)
+//   board          prints "board COLS ROWS X Y CW CH" (the first cell in view
+//                  at X, Y; cells CW x CH), then the rows in view, one letter
+//                  a kind ('.' empty, '#' hole, '*' trash, box or piece)
 //   open NAME      resets the stack to a registered screen (map, options, ...)
 //   copy FILE DEST copies a file of the game folder as it is now (profiles.ini)
 // Blank lines and lines starting with # are skipped. Exit 0 when the whole

@@ -19,6 +19,7 @@
 #include "foundation/ini.h"
 #include "foundation/lang.h"
 #include "game/bot.h"
+#include "game/game_local.h"
 #include "graphics/gr.h"
 #include "platform/clock.h"
 #include "platform/manual_audio.h"
@@ -267,7 +268,9 @@ int Scenario::board(int lineNumber, bool hint)
             std::printf("hint none\n");
     } else {
         // a, b, ... by kind; '.' empty, '#' a hole, '*' an obstacle.
-        std::printf("board %d %d\n", g.level->width, g.level->visibleBottom() - g.level->top - 1);
+        const QuorFieldCell* first = g.level->cellAt(0, uint16_t(g.level->top + 1));
+        std::printf("board %d %d %d %d %d %d\n", g.level->width, g.level->visibleBottom() - g.level->top - 1,
+                    first ? first->x : 0, first ? first->y : 0, fieldCellXs(), fieldCellYs());
         for (uint16_t r = uint16_t(g.level->top + 1); r < g.level->visibleBottom(); ++r) {
             std::string row;
             for (uint16_t c = 0; c < g.level->width; ++c) {
@@ -304,7 +307,7 @@ int Scenario::run(const std::string& line, int lineNumber)
     if (!(in >> command) || command[0] == '#')
         return SCENARIO_OK;
     auto number = [&in](long* out) { return static_cast<bool>(in >> *out); };
-    bool input = command == "open" || command == "move" || command == "click" || command == "rclick" || command == "key" ||
+    bool input = command == "open" || command == "move" || command == "drag" || command == "click" || command == "rclick" || command == "key" ||
                  command == "char" || command == "play";
     if (input && m_ended)
         return fail(lineNumber, "%s: the game has ended", command.c_str());
@@ -336,6 +339,20 @@ int Scenario::run(const std::string& line, int lineNumber)
             message(GAME_MSG_KEYDOWN, button, pos);
             message(GAME_MSG_KEYUP, button, pos);
         }
+    } else if (command == "drag") {
+        long x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!number(&x1) || !number(&y1) || !number(&x2) || !number(&y2))
+            return fail(lineNumber, "drag needs X1 Y1 X2 Y2");
+        // Pressed at the first point, moved in small steps, let go at the second.
+        uint32_t from = wndPackPos(int(x1), int(y1));
+        message(GAME_MSG_MOUSEMOVE, 0, from);
+        message(GAME_MSG_KEYDOWN, 1, from);
+        for (int i = 1; i <= 4; ++i) {
+            uint32_t at = wndPackPos(int(x1 + (x2 - x1) * i / 4), int(y1 + (y2 - y1) * i / 4));
+            message(GAME_MSG_MOUSEMOVE, 1, at);
+            step();
+        }
+        message(GAME_MSG_KEYUP, 1, wndPackPos(int(x2), int(y2)));
     } else if (command == "key") {
         long vk = 0, param = 0;
         if (!number(&vk))
