@@ -98,6 +98,120 @@ void drawNotice(int x, int y, const char* key)
 
 }  // namespace
 
+// The board's middle column on the screen.
+int QuorGame::boardCentreX() const { return level->originX + fieldCellXs() * level->width / 2; }
+
+// Puzzle goals in a row centred over the board, each count beside its stone;
+// the row keeps within the board's width whatever the number of goals.
+int QuorGame::goalX(int i, int* item) const
+{
+    int n = goals.count();
+    CGraphFont* digits = fontOf(font_digits);
+    int width = fieldCellXs() + 6 + (digits ? fontTextWidth(digits, "00") : 24) + 12;
+    int room = fieldCellXs() * level->width;
+    if (n * width > room && n > 0)
+        width = room / n;
+    if (item)
+        *item = width;
+    return boardCentreX() - n * width / 2 + i * width;
+}
+
+void QuorGame::drawGoals(uint32_t colour)
+{
+    int n = goals.count();
+    if (n == 0 || !level)
+        return;
+    int item = 0;
+    int y = kGoalsY;
+    for (uint16_t i = 0; i < n; ++i) {
+        int x = goalX(i, &item);
+        const SpriteRef& kind = kindPicture(goals[i].kind);
+        int w = sprWidth(kind), h = sprHeight(kind);
+        // A stone wider than its share of the row is drawn smaller.
+        float scale = w > 0 && w > item - 20 ? float(item - 20) / float(w) : 1.0f;
+        grDrawSprite(x, y, kind, int(w * scale), int(h * scale), 0, 0, 0, 0, 0.0f, 0, colour, colour, colour, colour);
+        char count[8];
+        std::snprintf(count, sizeof count, "%u", unsigned(goals[i].count));
+        drawText(x + int(w * scale) + 4, y + int(h * scale) / 2, count, font_digits, colour, 1.0f, 1.0f, 1, -1, 0);
+    }
+}
+
+// Arcade: how many single and double cells of the whole map are still to break.
+void QuorGame::drawTilesLeft(uint32_t colour)
+{
+    if (!level || !level->hasCells())
+        return;
+    uint32_t left = 0, total = uint32_t(level->width) * level->rows;
+    for (uint32_t i = 0; i < total; ++i)
+        if (level->cells[i].type == '1' || level->cells[i].type == '2')
+            ++left;
+    CGraphFont* font = fontOf(font_game);
+    const wchar16* label = iniText("#goal_tiles_left");
+    char count[16];
+    std::snprintf(count, sizeof count, " %u", unsigned(left));
+    int lw = fontTextWidthW(font, label), cw = fontTextWidth(font, count);
+    int x = boardCentreX() - (lw + cw) / 2, y = kGoalsY + fieldCellYs() / 2;
+    if (!font || (colour >> 24) == 0)
+        return;
+    fontDrawTextW(font, x, y, label, 1, -1, 0);
+    drawText(x + lw, y, count, font_game, 0xFFFFFFFF, 1.0f, 1.0f, 1, -1, 0);
+}
+
+// "Break every tile", "Collect:" with the goals, or "Bring the N pieces down",
+// on a plate in the middle of the board while it is revealed.
+void QuorGame::drawGoalCard()
+{
+    CGraphFont* font = fontOf(font_game);
+    if (!font)
+        return;
+    int cx = boardCentreX(), cy = level->originY + fieldCellYs() * fieldNumScreenRows() / 2;
+    int h = fontLineHeight(font);
+    const wchar16* text = nullptr;
+    wchar16 line[128];
+    if (isAdventure) {
+        // "Bring the %u pieces down": the count replaces the first '%'.
+        const wchar16* format = iniText("#goal_pieces");
+        char number[8];
+        std::snprintf(number, sizeof number, "%u", unsigned(g_adventurePieces.count()));
+        int o = 0;
+        for (int i = 0; format[i] && o < 120; ++i) {
+            if (format[i] == '%') {
+                for (const char* d = number; *d; ++d)
+                    line[o++] = wchar16(*d);
+                continue;
+            }
+            line[o++] = format[i];
+        }
+        line[o] = 0;
+        text = line;
+    } else if (gameType == ARCADE) {
+        text = iniText("#goal_arcade");
+    }
+    if (text) {
+        int w = fontTextWidthW(font, text);
+        grFillRect(cx - w / 2 - 20, cy - h / 2 - 12, cx + w / 2 + 20, cy + h / 2 + 12, 0xD0281E4Au);
+        fontDrawTextW(font, cx, cy, text, 1, 0, 0);
+        return;
+    }
+    // Collect: then each goal's stone and count.
+    const wchar16* label = iniText("#goal_collect");
+    int lw = fontTextWidthW(font, label);
+    int stone = fieldCellXs(), item = stone + 8 + fontTextWidth(font, "00") + 10;
+    int total = lw + 12 + goals.count() * item;
+    int x = cx - total / 2;
+    grFillRect(x - 20, cy - stone / 2 - 12, x + total + 20, cy + stone / 2 + 12, 0xD0281E4Au);
+    fontDrawTextW(font, x, cy, label, 1, -1, 0);
+    x += lw + 12;
+    for (const QuorGoal& g : goals) {
+        const SpriteRef& kind = kindPicture(g.kind);
+        drawAt(x, cy - sprHeight(kind) / 2, kind, 0xFFFFFFFF);
+        char count[8];
+        std::snprintf(count, sizeof count, "%u", unsigned(g.count));
+        drawText(x + sprWidth(kind) + 4, cy, count, font_game, 0xFFFFFFFF, 1.0f, 1.0f, 1, -1, 0);
+        x += item;
+    }
+}
+
 // Back to front; the board only while the level has cells, the goals only
 // for a PUZZLE level without an adventure picture.
 void QuorGame::draw()
@@ -174,16 +288,13 @@ void QuorGame::draw()
         for (int p = 0; p < 4; ++p)
             drawAt(*pieces[p], heroPanel.pictures[p], panel);
         if (gameType == PUZZLE)
-            for (uint16_t i = 0; i < goals.count(); ++i) {
-                const SpriteRef& kind = kindPicture(goals[i].kind);
-                int w = kind.sprite ? kind.sprite->width : 0;
-                int x = 200 + i * (w + 50);
-                drawAt(x, 50, kind, panel);
-                char count[8];
-                std::snprintf(count, sizeof count, "%u", unsigned(goals[i].count));
-                drawText(x, 50, count, font_digits, panel);
-            }
+            drawGoals(panel);
     }
+    if (gameType == ARCADE && !isAdventure)
+        drawTilesLeft(panel);
+    // The goal card while the board is revealed.
+    if (fade == 255 && !started && level && level->hasCells())
+        drawGoalCard();
 
     // Darkness: a veil over everything but a glow around the mouse.
     if (darkness) {

@@ -216,6 +216,14 @@ public:
     // came for kHintSteps.
     bool hintShown() const;
 
+    // --- drawing helpers ---
+    // The board's middle column on the screen.
+    int boardCentreX() const;
+    // Left edge of puzzle goal i in the row over the board; item gets the
+    // width each goal takes.
+    int goalX(int i, int* item = nullptr) const;
+    static constexpr int kGoalsY = 50;  // top of the goals' row above the board
+
     // --- level flow ---
     // Decides won or lost on a quiet board and starts the hide.
     void checkEnd();
@@ -304,6 +312,9 @@ public:
     static constexpr uint16_t kOvertimeSteps = 400;
 
 private:
+    void drawGoals(uint32_t colour);
+    void drawTilesLeft(uint32_t colour);
+    void drawGoalCard();
     void readLevelSettings();
     uint8_t kindOf(const char* name) const;
     void placeRect();

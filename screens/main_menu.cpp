@@ -34,6 +34,7 @@ UIWnd* makeGameMenu() { return new UIGameMenu; }
 UIWnd* makeShop() { return new UIUpgradeMenu; }
 
 const char* const kPlayerScript = "data/scripts/menu/player.ini";
+const int kRowMargin = 16;  // pixels kept free inside a list row
 
 }  // namespace
 
@@ -197,6 +198,8 @@ void UIPlayer::buildList()
             continue;
         entry->setName(playerName);
         entry->setCaptionText(playerName);
+        // The widest names the field takes still fit their row.
+        wndFitCaption(entry, std::abs(entry->xs) - kRowMargin);
         entry->moveBy(0, 32 * built);
         ++built;
     }

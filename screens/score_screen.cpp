@@ -1,6 +1,8 @@
 // The score table and the comics.
 #include "screens/score_screen.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,6 +13,8 @@
 #include "screens/screens_local.h"
 
 namespace {
+
+const int kNameGap = 12;  // pixels between a name and its score
 
 const char* const kScoreScript = "data/scripts/menu/score.ini";
 const char* const kComicsScript = "data/scripts/game/comics.ini";
@@ -77,6 +81,11 @@ UIScore::UIScore(uint8_t openedFromGame, int32_t gameType, uint8_t cursorOnGameT
             nameText->setCaption("%.255s", e.name.c_str());
         if (scoreText)
             scoreText->setCaption("%d", int(e.score));
+        // The name stops short of the score, which ends at its window's middle.
+        if (nameText && scoreText && scoreText->font) {
+            int scoreLeft = scoreText->x + std::abs(scoreText->xs) / 2 - fontTextWidthW(scoreText->font, scoreText->caption);
+            wndFitCaption(nameText, scoreLeft - kNameGap - nameText->x);
+        }
         offset += number ? number->ys : 0;
     }
     selectChild(indexOfChild(cursorOnGameType ? "gametype" : "ok"), 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include "graphics/font.h"
 // Helpers shared by the screens' own files; not for other subsystems.
 #include <cstring>
 
@@ -50,4 +51,28 @@ inline void wndSetCaptionW(UIWnd* w, const wchar16* text)
     for (; text && text[i] && i < WND_CAPTION_LEN - 1; ++i)
         w->caption[i] = text[i];
     w->caption[i] = 0;
+}
+
+// Cuts a caption that is wider than maxWidth in the window's font, ending it
+// with ".." so that a long name stays inside its row.
+inline void wndFitCaption(UIWnd* w, int maxWidth)
+{
+    if (!w || !w->font || fontTextWidthW(w->font, w->caption) <= maxWidth)
+        return;
+    int n = wstrLen(w->caption);
+    while (n > 0) {
+        w->caption[--n] = 0;
+        wchar16 tail[WND_CAPTION_LEN];
+        int i = 0;
+        for (; i < n; ++i)
+            tail[i] = w->caption[i];
+        tail[i++] = '.';
+        tail[i++] = '.';
+        tail[i] = 0;
+        if (fontTextWidthW(w->font, tail) <= maxWidth || n == 0) {
+            for (int k = 0; k <= i; ++k)
+                w->caption[k] = tail[k];
+            return;
+        }
+    }
 }

@@ -254,14 +254,20 @@ TEST_F(BoardPixelTest, PuzzleGoalsShowTheirKindPictures)
     scene->game->goals.add({1, 5});
     scene->game->goals.add({2, 9});
     draw();
-    // Kind pictures 28 pixels wide at x = 200 + i x (28 + 50), y = 50.
-    EXPECT_GT((pixel(214, 70) >> 8) & 0xFF, 0x80u) << "green kind 1";
-    EXPECT_GT((pixel(292, 70) >> 16) & 0xFF, 0x80u) << "yellow kind 2";
-    EXPECT_EQ(pixel(250, 70), 0u);
+    // Kind pictures 28 pixels wide in a row centred over the board from y = 50,
+    // each count beside its stone rather than over it.
+    int item = 0;
+    int x0 = scene->game->goalX(0, &item), x1 = scene->game->goalX(1);
+    int board = scene->game->boardCentreX();
+    EXPECT_EQ(x0 + item, board) << "two goals centred over the board";
+    EXPECT_GE(x1 - x0, 28 + 24) << "room for the count beside the stone";
+    EXPECT_GT((pixel(x0 + 14, 70) >> 8) & 0xFF, 0x80u) << "green kind 1";
+    EXPECT_GT((pixel(x1 + 14, 70) >> 16) & 0xFF, 0x80u) << "yellow kind 2";
+    EXPECT_EQ(pixel(x0 - 4, 70), 0u);
     // ARCADE has no goals to show.
     scene->game->gameType = ARCADE;
     draw();
-    EXPECT_EQ(pixel(214, 70), 0u);
+    EXPECT_EQ(pixel(x0 + 14, 70), 0u);
 }
 
 TEST_F(BoardPixelTest, SnowStormsShowInWinterOnly)

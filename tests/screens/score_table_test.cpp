@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics/font.h"
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
+#include "screens/root.h"
 #include "screens/score_screen.h"
 #include "screens_fixture.h"
 #include "shipped_scripts.h"
@@ -269,3 +272,60 @@ TEST_F(ScoreTableTest, TheGamesOwnScriptsGiveTheWindowsAndTenDefaultRows)
     }
     EXPECT_GT(rs[1].y, rs[0].y) << "rows go down the screen";
 }
+
+// The longest name the fields take, of the widest letter of the list font,
+// stays inside its row in the player list and short of the score in the
+// score table, with the shipped scripts and fonts.
+TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
+{
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(QUOR_SOURCE_DIR) / "data" / "fonts";
+    if (!fs::exists(fonts / "list.tga"))
+        GTEST_SKIP() << "content not generated";
+    copyGameScripts();
+    fs::create_directory_symlink(fonts, "data/fonts");
+    CGraphFont* list = fontGet("data/fonts/list.tga");
+    ASSERT_NE(list, nullptr);
+    char widest[2] = "W";
+    for (int c = 33; c < 256; ++c) {
+        char one[2] = {char(c), 0};
+        if (fontTextWidth(list, one) > fontTextWidth(list, widest))
+            widest[0] = char(c);
+    }
+    std::string name(11, widest[0]);
+    putFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=" + name + "\r\nmain_name=MAIN\r\n[" + name + "]\r\nmain_name=" +
+                                name + "\r\nCOMMON_GAMETYPE=1\r\nPUZZLE_SCORE=1234567\r\n");
+    iniCloseAll();
+    ASSERT_TRUE(loadProfile(name.c_str()));
+
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
+    frames(1);
+    auto* wrapper = dynamic_cast<UIRootMenu*>(top());
+    ASSERT_NE(wrapper, nullptr);
+    const UIWnd* entry = wrapper->children[wrapper->childCount() - 1]->findChild(name.c_str());
+    ASSERT_NE(entry, nullptr);
+    int w = fontTextWidthW(entry->font, entry->caption);
+    EXPECT_GT(w, 0);
+    // Centred in its row: both ends inside it.
+    EXPECT_LE(w, std::abs(entry->xs) - 8) << captionOf(entry);
+    EXPECT_EQ(captionOf(entry).substr(captionOf(entry).size() - 2), "..") << "cut, not squeezed";
+
+    show(new UIRootMenu(new UIScore(0, PUZZLE, 0)));
+    frames(1);
+    wrapper = dynamic_cast<UIRootMenu*>(top());
+    const UIWnd* score = wrapper->children[wrapper->childCount() - 1];
+    const UIWnd *nameText = nullptr, *scoreText = nullptr;
+    for (int i = 0; score->children[i]; ++i) {
+        const UIWnd* c = score->children[i];
+        if (captionOf(c) == "1234567")
+            scoreText = c;
+        else if (!captionOf(c).empty() && captionOf(c)[0] == widest[0])
+            nameText = c;
+    }
+    ASSERT_NE(nameText, nullptr);
+    ASSERT_NE(scoreText, nullptr);
+    int nameRight = nameText->x + fontTextWidthW(nameText->font, nameText->caption);
+    int scoreLeft = scoreText->x + std::abs(scoreText->xs) / 2 - fontTextWidthW(scoreText->font, scoreText->caption);
+    EXPECT_LT(nameRight, scoreLeft) << captionOf(nameText);
+}
+
