@@ -55,7 +55,9 @@ uint32_t pageMode(const CSpriteExt* s)
     return p && p->format && p->format->aBits ? GR_MODE_ALPHA : GR_MODE_OPAQUE;
 }
 
-void setVertex(GrVertex& v, float x, float y, uint32_t diffuse, uint32_t specular, float u, float tv)
+// Texel positions in a page become texel positions in its atlas texture, / 256.
+void setVertex(GrVertex& v, float x, float y, uint32_t diffuse, uint32_t specular, float u, float tv,
+               float scaleU, float scaleV)
 {
     v.x = x - 0.5f;
     v.y = y - 0.5f;
@@ -63,24 +65,29 @@ void setVertex(GrVertex& v, float x, float y, uint32_t diffuse, uint32_t specula
     v.rhw = 0.5f;
     v.diffuse = diffuse;
     v.specular = specular;
-    v.u = u * (1.0f / 256.0f);
-    v.v = tv * (1.0f / 256.0f);
+    v.u = u * scaleU;
+    v.v = tv * scaleV;
 }
 
-// One quad: corner points and texels in the order TL, TR, BR, BL.
-void emitQuad(uint32_t mode, GrTexture* tex, const float px[4], const float py[4], const float tu[4],
+// One quad: corner points and page texels in the order TL, TR, BR, BL.
+void emitQuad(uint32_t mode, const TexturePage* page, const float px[4], const float py[4], const float tu[4],
               const float tv[4], const Corners& d, const Corners& s)
 {
     GrVertexRing* ring = grRing();
     grSetMode(mode, ring);
+    GrTexture* tex = page ? page->texture : nullptr;
     GrVertex* v = grLockQuad(ring, 4, tex, nullptr);
     if (!v)
         return;
+    // Page pixels hold scale x scale texels each (2x pictures).
+    const float ox = page ? float(page->originX) : 0.0f, oy = page ? float(page->originY) : 0.0f;
+    const float k = page ? float(page->scale) : 1.0f;
+    const float unit = 1.0f / float(GR_TEXELS_PER_UNIT);
     // The strip order: top-left, bottom-left, top-right, bottom-right.
     static const int order[4] = {0, 3, 1, 2};
     for (int i = 0; i < 4; ++i) {
-        int k = order[i];
-        setVertex(v[i], px[k], py[k], d.c[k], s.c[k], tu[k], tv[k]);
+        const int c = order[i];
+        setVertex(v[i], px[c], py[c], d.c[c], s.c[c], ox + k * tu[c], oy + k * tv[c], unit, unit);
     }
     grDrawLocked(ring, 2, GR_PT_TRIANGLESTRIP);
 }
@@ -194,7 +201,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         const float tu[4] = {qL + eL + ox, qR + eR + ox, qR + eR + ox, qL + eL + ox};
         const float tv[4] = {qT + eT + oy, qT + eT + oy, qB + eB + oy, qB + eB + oy};
         if (oneColour) {
-            emitQuad(mode, t.page->texture, px, py, tu, tv, d, specular);
+            emitQuad(mode, t.page, px, py, tu, tv, d, specular);
             continue;
         }
         Corners dd, ss;
@@ -204,7 +211,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
             dd.c[k] = bilerp(d, fx, fy);
             ss.c[k] = bilerp(specular, fx, fy);
         }
-        emitQuad(mode, t.page->texture, px, py, tu, tv, dd, ss);
+        emitQuad(mode, t.page, px, py, tu, tv, dd, ss);
     }
 }
 
@@ -243,7 +250,7 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
         const float ox = float(t.pageX - t.x), oy = float(t.pageY - t.y);
         const float tu[4] = {a0 + ox, a1 + ox, a1 + ox, a0 + ox};
         const float tv[4] = {b0 + oy, b0 + oy, b1 + oy, b1 + oy};
-        emitQuad(mode, t.page->texture, px, py, tu, tv, d, specular);
+        emitQuad(mode, t.page, px, py, tu, tv, d, specular);
     }
 }
 

@@ -474,14 +474,12 @@ void grDBGOut()
         TexturePage* page = pages.at(i);
         if (!page || !page->texture)
             continue;
-        GrTexture* t = page->texture;
-        const int w = t->width(), h = t->height();
+        const int w = page->width * page->scale, h = page->height * page->scale;
         std::vector<uint8_t> bgr(size_t(w) * h * 3);
-        const uint32_t* argb = t->argb();
         // Rows bottom-up, as TGA stores them by default.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint32_t c = argb[size_t(h - 1 - y) * w + x];
+                uint32_t c = sprPageTexel(page, x, h - 1 - y);
                 uint8_t* o = &bgr[(size_t(y) * w + x) * 3];
                 o[0] = c & 0xFF;
                 o[1] = (c >> 8) & 0xFF;

@@ -3,8 +3,10 @@
 #include "graphics/sprite.h"
 #include "graphics/sprite_local.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
@@ -18,6 +20,115 @@ namespace {
 CBaseCounterManager<CSpriteExt>* g_sprites = nullptr;
 CBaseCounterManager<TexturePage>* g_pages = nullptr;
 int g_contentScale = 1;
+
+// One atlas texture: columns x rows page slots of one format and scale,
+// filled from the top, so that the rows below the last page cost no memory.
+struct Atlas {
+    GrTexture* texture = nullptr;
+    const GrFormat* format = nullptr;
+    int scale = 1;
+    int columns = 1;
+    std::vector<TexturePage*> slots;
+    int used = 0;
+};
+std::vector<Atlas*> g_atlases;
+
+// Texels from one page's origin to the next one's.
+int pageStride(int scale) { return 256 * scale + 2 * SPR_PAGE_BORDER; }
+
+// Gives a new page (its scale set) a free slot of an atlas of its format and
+// scale, making an atlas when every one is full; false without a device.
+bool atlasPlace(TexturePage* page, const GrFormat* format)
+{
+    const int scale = page->scale;
+    Atlas* atlas = nullptr;
+    for (Atlas* a : g_atlases)
+        if (a->format == format && a->scale == scale && a->used < int(a->slots.size())) {
+            atlas = a;
+            break;
+        }
+    const int stride = pageStride(scale);
+    if (!atlas) {
+        const int fit = grDevice() ? grDevice()->maxTextureSize() / stride : 1;
+        const int columns = std::clamp(fit, 1, int(SPR_ATLAS_COLUMNS));
+        const int rows = std::clamp(fit, 1, int(SPR_ATLAS_ROWS));
+        GrTexture* tex = grCreateTexture(columns * stride, rows * stride, format);
+        if (!tex)
+            return false;
+        atlas = new Atlas();
+        atlas->texture = tex;
+        atlas->format = format;
+        atlas->scale = scale;
+        atlas->columns = columns;
+        atlas->slots.assign(size_t(columns) * rows, nullptr);
+        g_atlases.push_back(atlas);
+    }
+    int slot = 0;
+    while (atlas->slots[slot])
+        ++slot;
+    atlas->slots[slot] = page;
+    ++atlas->used;
+    page->texture = atlas->texture;
+    page->format = format;
+    page->slot = int16_t(slot);
+    page->originX = int16_t((slot % atlas->columns) * stride + SPR_PAGE_BORDER);
+    page->originY = int16_t((slot / atlas->columns) * stride + SPR_PAGE_BORDER);
+    return true;
+}
+
+// A page gives its slot back; an emptied atlas goes with its texture.
+void atlasRelease(TexturePage* page)
+{
+    for (size_t i = 0; i < g_atlases.size(); ++i) {
+        Atlas* a = g_atlases[i];
+        if (a->texture != page->texture || page->slot < 0 || page->slot >= int(a->slots.size()) ||
+            a->slots[size_t(page->slot)] != page)
+            continue;
+        a->slots[size_t(page->slot)] = nullptr;
+        page->slot = -1;
+        if (--a->used == 0) {
+            grDestroyTexture(a->texture);
+            delete a;
+            g_atlases.erase(g_atlases.begin() + long(i));
+        }
+        return;
+    }
+}
+
+// Copies the edge texels of a freshly written rectangle (page texels) into
+// the page's border and widens the rectangle by what was copied.
+void fillBorder(const TexturePage* page, uint8_t* bits, int pitch, int* x, int* y, int* w, int* h)
+{
+    const int bytes = page->format->bytes;
+    const int last = 256 * page->scale - 1;
+    auto at = [&](int px, int py) { return bits + size_t(page->originY + py) * pitch + size_t(page->originX + px) * bytes; };
+    int x0 = *x, x1 = *x + *w, y0 = *y, y1 = *y + *h;
+    for (int b = 1; b <= SPR_PAGE_BORDER; ++b)
+        for (int r = y0; r < y1; ++r) {
+            if (*x == 0)
+                std::memcpy(at(-b, r), at(0, r), size_t(bytes));
+            if (*x + *w == last + 1)
+                std::memcpy(at(last + b, r), at(last, r), size_t(bytes));
+        }
+    if (*x == 0)
+        x0 -= SPR_PAGE_BORDER;
+    if (*x + *w == last + 1)
+        x1 += SPR_PAGE_BORDER;
+    for (int b = 1; b <= SPR_PAGE_BORDER; ++b) {
+        if (*y == 0)
+            std::memcpy(at(x0, -b), at(x0, 0), size_t(x1 - x0) * bytes);
+        if (*y + *h == last + 1)
+            std::memcpy(at(x0, last + b), at(x0, last), size_t(x1 - x0) * bytes);
+    }
+    if (*y == 0)
+        y0 -= SPR_PAGE_BORDER;
+    if (*y + *h == last + 1)
+        y1 += SPR_PAGE_BORDER;
+    *x = x0;
+    *y = y0;
+    *w = x1 - x0;
+    *h = y1 - y0;
+}
 
 // Gives a page area back; an emptied page leaves the table and is destroyed.
 void freeArea(SpriteTile& t)
@@ -97,21 +208,34 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int sc
         int pitch = 0;
         uint8_t* bits = tex->lock(&pitch);
         const int k = scale;
-        ImageTarget dst = {bits, k * t.pageX, k * t.pageY, tex->width(), tex->height(),
-                           format->bytes, pitch, format};
+        ImageTarget dst = {bits, t.page->originX + k * t.pageX, t.page->originY + k * t.pageY, tex->width(),
+                           tex->height(), format->bytes, pitch, format};
         image->copyColourTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
         if (alphaSource)
             alphaSource->copyAlphaTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
         else if (image->hasTransparency())
             image->copyOwnAlpha(k * t.x, k * t.y, k * t.width, k * t.height, dst);
-        tex->unlock(k * t.pageX, k * t.pageY, k * t.width, k * t.height);
+        int x = k * t.pageX, y = k * t.pageY, w = k * t.width, h = k * t.height;
+        fillBorder(t.page, bits, pitch, &x, &y, &w, &h);
+        tex->unlock(t.page->originX + x, t.page->originY + y, w, h);
     }
     return true;
 }
 
 TexturePage::~TexturePage()
 {
-    grDestroyTexture(texture);
+    atlasRelease(this);
+}
+
+int sprAtlasCount() { return int(g_atlases.size()); }
+
+uint32_t sprPageTexel(const TexturePage* page, int x, int y)
+{
+    const int size = 256 * (page ? page->scale : 1);
+    if (!page || !page->texture || x < -SPR_PAGE_BORDER || y < -SPR_PAGE_BORDER ||
+        x >= size + SPR_PAGE_BORDER || y >= size + SPR_PAGE_BORDER)
+        return 0;
+    return page->texture->argb()[size_t(page->originY + y) * page->texture->width() + page->originX + x];
 }
 
 CBaseCounterManager<CSpriteExt>& sprTable()
@@ -394,13 +518,12 @@ bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format,
             return true;
         }
         if (pass == 0) {
-            GrTexture* tex = grCreateTexture(256 * scale, 256 * scale, format);
-            if (!tex)
-                return false;
             TexturePage* page = new TexturePage();
-            page->texture = tex;
-            page->format = format;
             page->scale = int8_t(scale);
+            if (!atlasPlace(page, format)) {
+                delete page;
+                return false;
+            }
             pages.add(page);
         }
     }

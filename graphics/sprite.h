@@ -27,17 +27,36 @@ struct SpriteTile {
     TexturePage* page;
 };
 
-// A 256 x 256 texture shared by many sprites, in 16 x 16 cells of 16 pixels.
-// Its texture holds scale x scale texels per page pixel (2x pictures).
+// A 256 x 256 texture page shared by many sprites, in 16 x 16 cells of 16
+// pixels; its texture holds scale x scale texels per page pixel (2x
+// pictures). Pages of one format and scale live side by side in a larger
+// atlas texture, so that quads of different pages can share one draw call.
 struct TexturePage {
     int16_t width = 256, height = 256;
-    GrTexture* texture = nullptr;
+    GrTexture* texture = nullptr;       // the atlas texture holding the page
     const GrFormat* format = nullptr;
     int8_t scale = 1;
     uint8_t cells[16 * 16] = {};  // 1 used, 0 free, row by row
+    int16_t originX = 0, originY = 0;   // the page's top-left texel in its atlas texture
+    int16_t slot = -1;                  // the page's place in its atlas
     ~TexturePage();
     const char* name() const { return ""; }
 };
+
+// Atlas geometry: at most so many pages across and down (fewer where the
+// device's textures are smaller), and the border of copied edge texels (of
+// any scale) around
+// each page, which keeps the filter at a page's edge from reading its
+// neighbour (as clamp addressing does on a texture of its own).
+enum : int {
+    SPR_ATLAS_COLUMNS = 8,
+    SPR_ATLAS_ROWS = 16,
+    SPR_PAGE_BORDER = 1,
+};
+// Number of atlas textures alive (tests, figures).
+int sprAtlasCount();
+// Texel (x, y) of a page (in its texels, scale per pixel) as 0xAARRGGBB.
+uint32_t sprPageTexel(const TexturePage* page, int x, int y);
 
 enum : int { SPR_MAX_TILES = 48, SPR_NAME_LEN = 64 };
 

@@ -27,6 +27,7 @@ attribute vec2 aPos;
 attribute vec4 aDiffuse;
 attribute vec4 aSpecular;
 attribute vec2 aUV;
+uniform vec2 uTexScale;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vUV;
@@ -36,7 +37,8 @@ void main() {
     gl_Position = vec4(p.x / 400.0 - 1.0, p.y / 300.0 - 1.0, 0.0, 1.0);
     vDiffuse = aDiffuse.bgra;
     vSpecular = aSpecular.bgra;
-    vUV = aUV;
+    // Coordinates come as texels / 256 whatever the texture's size.
+    vUV = aUV * uTexScale;
 }
 )";
 
@@ -159,7 +161,8 @@ class GlTexture : public GrTexture {
 public:
     GlTexture(int w, int h, const GrFormat* f) : GrTexture(w, h, f)
     {
-        id = makeTexture(w, h, argb());
+        // Nothing is drawn from texels before they are written and uploaded.
+        id = makeTexture(w, h, nullptr);
     }
     ~GlTexture() override { glDeleteTextures(1, &id); }
     GLuint id = 0;
@@ -189,6 +192,7 @@ public:
     void outputSize(int* w, int* h) const override;
     bool readOutput(std::vector<uint32_t>* out, int* w, int* h) override;
     const std::string& renderer() const { return m_renderer; }
+    int maxTextureSize() const override { return m_maxTexture; }
     int desktopBits() const override
     {
         SDL_DisplayMode mode;
@@ -208,6 +212,7 @@ private:
     GLuint m_program = 0, m_present = 0, m_fbo = 0, m_colour = 0;
     GLint m_uHasTex = -1, m_uColorOp = -1, m_uAlphaOp = -1, m_uColorArg1 = -1, m_uColorArg2 = -1;
     GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
+    GLint m_uTexScale = -1;
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
     std::string m_renderer;
@@ -217,6 +222,7 @@ private:
     // Sizes the back buffer to the window's current view.
     void fitTarget();
     bool readTarget(std::vector<uint32_t>* out);
+    int m_maxTexture = 2048;
 };
 
 void GlDevice::outputSize(int* w, int* h) const
@@ -273,6 +279,10 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
         return false;
     if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
         m_renderer = renderer;
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    if (maxTexture >= 256)
+        m_maxTexture = maxTexture;
     m_program = link(kVertexShader, kFragmentShader);
     m_present = link(kPresentVertex, kPresentFragment);
     if (!m_program || !m_present)
@@ -294,6 +304,7 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
     m_uSpecular = glGetUniformLocation(m_program, "uSpecular");
     m_uAlphaTest = glGetUniformLocation(m_program, "uAlphaTest");
     m_uAlphaRef = glGetUniformLocation(m_program, "uAlphaRef");
+    m_uTexScale = glGetUniformLocation(m_program, "uTexScale");
     glUseProgram(m_program);
     glUniform1i(glGetUniformLocation(m_program, "uTex"), 0);
     glUseProgram(m_present);
@@ -342,6 +353,8 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? tex->id : 0);
     glUniform1i(m_uHasTex, tex ? 1 : 0);
+    glUniform2f(m_uTexScale, tex ? float(GR_TEXELS_PER_UNIT) / float(tex->width()) : 1.0f,
+                tex ? float(GR_TEXELS_PER_UNIT) / float(tex->height()) : 1.0f);
     glUniform1i(m_uColorOp, int(s.colorOp0));
     glUniform1i(m_uAlphaOp, int(s.alphaOp0));
     glUniform1i(m_uColorArg1, int(s.colorArg1 & 0xF));

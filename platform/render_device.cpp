@@ -2,6 +2,7 @@
 // device state table and the batching of consecutive primitives.
 #include "platform/render_device.h"
 
+#include <cstdlib>
 #include <cstring>
 
 const GrFormat GR_FMT_A8R8G8B8 = {21, 8, 8, 8, 8, 16, 8, 0, 24, 4};
@@ -56,9 +57,11 @@ uint32_t grDecodeTexel(const GrFormat* f, const uint8_t* texel)
 
 GrTexture::GrTexture(int width, int height, const GrFormat* format)
     : m_width(width), m_height(height), m_format(format),
-      m_texels(size_t(width) * height * format->bytes, 0), m_argb(size_t(width) * height, 0)
+      m_argb(static_cast<uint32_t*>(std::calloc(size_t(width) * height, sizeof(uint32_t))))
 {
 }
+
+void GrTexture::FreeDeleter::operator()(void* p) const { std::free(p); }
 
 GrTexture::~GrTexture() = default;
 
@@ -66,7 +69,10 @@ uint8_t* GrTexture::lock(int* pitch)
 {
     if (pitch)
         *pitch = m_width * m_format->bytes;
-    return m_texels.data();
+    // Zeroed by the allocator: only the rows written take memory.
+    if (!m_texels)
+        m_texels.reset(static_cast<uint8_t*>(std::calloc(size_t(m_width) * m_height, size_t(m_format->bytes))));
+    return m_texels.get();
 }
 
 void GrTexture::unlock(int x, int y, int w, int h)
@@ -80,8 +86,10 @@ void GrTexture::unlock(int x, int y, int w, int h)
     if (y < 0) { h += y; y = 0; }
     if (x + w > m_width) w = m_width - x;
     if (y + h > m_height) h = m_height - y;
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || h <= 0 || !m_texels || !m_argb) {
+        m_texels.reset();
         return;
+    }
     const int bytes = m_format->bytes;
     for (int r = y; r < y + h; ++r) {
         const uint8_t* src = &m_texels[(size_t(r) * m_width + x) * bytes];
@@ -96,6 +104,7 @@ void GrTexture::unlock(int x, int y, int w, int h)
         for (int i = 0; i < w; ++i, src += bytes)
             dst[i] = grDecodeTexel(m_format, src);
     }
+    m_texels.reset();
     uploaded(x, y, w, h);
 }
 
@@ -114,39 +123,29 @@ void RenderDevice::destroyTexture(GrTexture* texture)
 {
     if (!texture)
         return;
+    if (!m_batch.empty() && m_batchState.texture0 == texture)
+        flush();
     for (int s = 0; s < 2; ++s)
-        if (m_tex[s] == texture) {
-            flush();
+        if (m_tex[s] == texture)
             m_tex[s] = nullptr;
-        }
     delete texture;
 }
 
 void RenderDevice::setRenderState(GrRenderState state, uint32_t value)
 {
     ++m_stats.renderStateSets;
-    if (m_rs[state] == value)
-        return;
-    flush();
     m_rs[state] = value;
 }
 
 void RenderDevice::setStageState(int stage, GrStageState state, uint32_t value)
 {
     ++m_stats.stageStateSets;
-    uint32_t& slot = m_ts[stage & 1][state];
-    if (slot == value)
-        return;
-    flush();
-    slot = value;
+    m_ts[stage & 1][state] = value;
 }
 
 void RenderDevice::setTexture(int stage, GrTexture* texture)
 {
     ++m_stats.textureSets;
-    if (m_tex[stage & 1] == texture)
-        return;
-    flush();
     m_tex[stage & 1] = texture;
 }
 
@@ -172,6 +171,12 @@ void RenderDevice::drawPrimitive(int type, const GrVertex* v, int primitiveCount
     if (!m_inScene || primitiveCount <= 0 || !v)
         return;
     ++m_stats.drawPrimitives;
+    bool whiten = false;
+    const BatchState state = batchStateFor(&whiten);
+    if (!m_batch.empty() && !(state == m_batchState))
+        flush();
+    m_batchState = state;
+    const size_t first = m_batch.size();
     if (type == GR_PT_TRIANGLELIST) {
         m_batch.insert(m_batch.end(), v, v + 3 * primitiveCount);
     } else if (type == GR_PT_TRIANGLESTRIP) {
@@ -187,6 +192,39 @@ void RenderDevice::drawPrimitive(int type, const GrVertex* v, int primitiveCount
             m_batch.push_back(v[i + 2]);
         }
     }
+    if (whiten)
+        for (size_t i = first; i < m_batch.size(); ++i)
+            m_batch[i].diffuse = 0xFFFFFFFF;
+}
+
+RenderDevice::BatchState RenderDevice::batchStateFor(bool* whiten) const
+{
+    BatchState s = currentState();
+    *whiten = false;
+    const bool textureColour = s.texture0 && s.colorOp0 == GR_TOP_SELECTARG1 && (s.colorArg1 & 0xF) == GR_TA_TEXTURE;
+    if (!textureColour || s.colorOp1 != GR_TOP_DISABLE)
+        return s;
+    // Texture colour and alpha, blended: the texture times white, blended.
+    const bool alphaBlit = s.alphaOp0 == GR_TOP_SELECTARG1 && (s.alphaArg1 & 0xF) == GR_TA_TEXTURE &&
+                           s.alphaBlend && s.srcBlend == GR_BLEND_SRCALPHA && s.destBlend == GR_BLEND_INVSRCALPHA;
+    // Texture colour unblended from a texture without alpha: every texel is
+    // opaque, so blending it over the screen writes the same colour.
+    const bool opaqueBlit = s.alphaOp0 == GR_TOP_DISABLE && !s.alphaBlend && !s.alphaTest &&
+                            s.texture0->format()->aBits == 0;
+    if (!alphaBlit && !opaqueBlit)
+        return s;
+    if (opaqueBlit && s.alphaRef >= 0xFF)
+        return s;
+    s.colorOp0 = s.alphaOp0 = GR_TOP_MODULATE;
+    s.colorArg1 = s.alphaArg1 = GR_TA_TEXTURE;
+    s.colorArg2 = s.alphaArg2 = GR_TA_DIFFUSE;
+    if (opaqueBlit) {
+        s.alphaTest = s.alphaBlend = true;
+        s.srcBlend = GR_BLEND_SRCALPHA;
+        s.destBlend = GR_BLEND_INVSRCALPHA;
+    }
+    *whiten = true;
+    return s;
 }
 
 RenderDevice::BatchState RenderDevice::currentState() const
@@ -214,6 +252,6 @@ void RenderDevice::flush()
     if (m_batch.empty())
         return;
     ++m_stats.drawCalls;
-    drawBatch(currentState(), m_batch.data(), int(m_batch.size()));
+    drawBatch(m_batchState, m_batch.data(), int(m_batch.size()));
     m_batch.clear();
 }

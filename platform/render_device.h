@@ -5,6 +5,7 @@
 // above keeps the state caches and the vertex ring.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A texel format: code, bit counts, shifts, bytes per pixel.
@@ -25,6 +26,10 @@ extern const GrFormat GR_FMT_X1R5G5B5;
 extern const GrFormat GR_FMT_R5G6B5;
 // Name of a format ("D3DFMT_A8R8G8B8" ...), "" for an unknown one.
 const char* grFormatName(const GrFormat* format);
+
+// Texture coordinates are texel positions divided by this, on a texture of
+// any size (the size of one texture page).
+constexpr int GR_TEXELS_PER_UNIT = 256;
 
 // One transformed vertex: screen position, diffuse and specular ARGB, texel / 256.
 struct GrVertex {
@@ -70,8 +75,9 @@ enum : uint32_t {
     GR_TA_DIFFUSE = 0, GR_TA_CURRENT = 1, GR_TA_TEXTURE = 2,
 };
 
-// A texture page on a device: texels in their GrFormat, lockable for writing.
-// unlock() decodes the texels to ARGB and hands them to the backend.
+// A texture on a device, kept as decoded ARGB. lock() gives a staging area
+// in the texture's GrFormat; unlock() decodes the written rectangle to ARGB,
+// hands it to the backend and lets the staging area go.
 class GrTexture {
 public:
     GrTexture(int width, int height, const GrFormat* format);
@@ -79,28 +85,33 @@ public:
     GrTexture(const GrTexture&) = delete;
     GrTexture& operator=(const GrTexture&) = delete;
 
-    // Pointer to the first texel row; *pitch gets the row length in bytes.
+    // Pointer to the first texel row of a zeroed staging area in the format;
+    // *pitch gets the row length in bytes. Only what is written counts.
     uint8_t* lock(int* pitch);
     // Decodes the written rectangle (the whole texture by default) and hands
-    // it to the backend.
+    // it to the backend; texels outside it keep their earlier values.
     void unlock(int x = 0, int y = 0, int w = -1, int h = -1);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     const GrFormat* format() const { return m_format; }
-    const uint8_t* texels() const { return m_texels.data(); }
     // Decoded texels, 0xAARRGGBB, alpha 0xFF for formats without alpha bits.
-    const uint32_t* argb() const { return m_argb.data(); }
+    const uint32_t* argb() const { return m_argb.get(); }
 
 protected:
     // The backend takes a rectangle of decoded texels (the GL device uploads it).
     virtual void uploaded(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 
 private:
+    struct FreeDeleter {
+        void operator()(void* p) const;
+    };
     int m_width, m_height;
     const GrFormat* m_format;
-    std::vector<uint8_t> m_texels;
-    std::vector<uint32_t> m_argb;
+    std::unique_ptr<uint8_t[], FreeDeleter> m_texels;
+    // Zeroed by the allocator, so the parts nothing was written to take no
+    // memory (an atlas fills its pages in order).
+    std::unique_ptr<uint32_t[], FreeDeleter> m_argb;
 };
 
 // Expands one texel of a format to ARGB (bit replication for narrow fields).
@@ -119,8 +130,11 @@ struct GrDeviceStats {
     uint32_t presents = 0;
 };
 
-// The abstract device. Consecutive primitives that share every state and
-// texture are collected into one batch, sent when anything changes.
+// The abstract device. Consecutive primitives that draw under the same
+// states and texture are collected into one batch, sent when a primitive
+// needs other states. Texture-only blits (texture colour, with or without
+// texture alpha) are drawn as the modulation of the texture by white, which
+// gives the same pixels and lets them join the tinted quads around them.
 class RenderDevice {
 public:
     RenderDevice();
@@ -153,6 +167,8 @@ public:
     virtual bool readBackBuffer(uint32_t* out) = 0;
     // Colour depth of the desktop the device shows on (16 or 32).
     virtual int desktopBits() const { return 32; }
+    // The largest texture side the device takes.
+    virtual int maxTextureSize() const { return 16384; }
     // The window surface changed size (full screen / windowed).
     virtual void fit(bool fullScreen) { (void)fullScreen; }
     // The pixels the 800 x 600 screen is drawn into: the letterboxed view of
@@ -178,6 +194,7 @@ protected:
         bool alphaTest, alphaBlend, specular;
         uint32_t alphaRef, srcBlend, destBlend;
         GrTexture* texture0;
+        bool operator==(const BatchState&) const = default;
     };
     // Draws a list of triangles (3 vertices each) under one state.
     virtual void drawBatch(const BatchState& state, const GrVertex* vertices, int count) = 0;
@@ -185,6 +202,9 @@ protected:
     // Sends the pending batch to the backend.
     void flush();
     BatchState currentState() const;
+    // The states the next primitive is batched under; *whiten is set when
+    // its diffuse colours are to become white (a texture-only blit).
+    BatchState batchStateFor(bool* whiten) const;
 
 private:
     uint32_t m_rs[GR_RS_COUNT];
@@ -192,5 +212,6 @@ private:
     GrTexture* m_tex[2] = {nullptr, nullptr};
     bool m_inScene = false;
     std::vector<GrVertex> m_batch;
+    BatchState m_batchState{};
     GrDeviceStats m_stats;
 };

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int W = 800;
 constexpr int H = 600;
+// Texture coordinates are texel positions / 256, whatever the texture's size.
+constexpr int kTexelsPerUnit = GR_TEXELS_PER_UNIT;
 
 class SoftTexture : public GrTexture {
 public:
@@ -271,10 +273,10 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
         return true;
     }
     // Texel coordinates per pixel in 16.16, texel centres at integers.
-    const double sx = (double(u1) - u0) * p.texW / (double(x1) - x0);
-    const double sy = (double(v1) - v0) * p.texH / (double(y1) - y0);
-    const double ox = double(u0) * p.texW - 0.5 + (px0 - double(x0)) * sx;
-    const double oy = double(v0) * p.texH - 0.5 + (py0 - double(y0)) * sy;
+    const double sx = (double(u1) - u0) * kTexelsPerUnit / (double(x1) - x0);
+    const double sy = (double(v1) - v0) * kTexelsPerUnit / (double(y1) - y0);
+    const double ox = double(u0) * kTexelsPerUnit - 0.5 + (px0 - double(x0)) * sx;
+    const double oy = double(v0) * kTexelsPerUnit - 0.5 + (py0 - double(y0)) * sy;
     const int32_t du = int32_t(std::lround(sx * 65536.0));
     const int32_t dv = int32_t(std::lround(sy * 65536.0));
     const int32_t tu0 = int32_t(std::lround(ox * 65536.0));
@@ -395,8 +397,9 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
     if (x0 > x1 || y0 > y1)
         return;
     // Attribute planes, stepped per pixel in 16.16 fixed point.
-    Plane pu = makePlane(v, v[0]->u * p.texW, v[1]->u * p.texW, v[2]->u * p.texW, inv);
-    Plane pv = makePlane(v, v[0]->v * p.texH, v[1]->v * p.texH, v[2]->v * p.texH, inv);
+    const float k = kTexelsPerUnit;
+    Plane pu = makePlane(v, v[0]->u * k, v[1]->u * k, v[2]->u * k, inv);
+    Plane pv = makePlane(v, v[0]->v * k, v[1]->v * k, v[2]->v * k, inv);
     const bool flat = v[0]->diffuse == v[1]->diffuse && v[0]->diffuse == v[2]->diffuse &&
                       v[0]->specular == v[1]->specular && v[0]->specular == v[2]->specular;
     Plane pc[7];

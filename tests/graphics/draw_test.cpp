@@ -307,3 +307,32 @@ TEST_F(DrawTest, SoftwarePresentDoesNotSleepOnVirtualClock)
     EXPECT_EQ(timerNow(), t0);
     EXPECT_EQ(grDevice()->stats().presents, 100u);
 }
+
+// Blits of a page without tint and tinted quads of the same atlas draw in
+// one call, with the pixels each mode gives on its own.
+TEST_F(DrawTest, PlainBlitsJoinTintedQuadsOfTheAtlas)
+{
+    grWriteFile("a.tga", makeTga(16, 16, 32, solid(16, 16, 0x80FF0000)));
+    grWriteFile("b.tga", makeTga(16, 16, 32, solid(16, 16, 0xFF00FF00)));
+    grWriteFile("o.tga", makeTga(16, 16, 24, solid(16, 16, 0xFF0000FF)));
+    CSprite* a = sprGet("a.tga");
+    CSprite* b = sprGet("b.tga");
+    CSprite* o = sprGet("o.tga");
+    frame();
+    const uint32_t calls0 = grDevice()->stats().drawCalls;
+    grBlit(0, 0, a);                                     // texture colour and alpha
+    grDrawSprite(20, 0, SpriteRef{b, 't'}, 16, 16, 0, 0, 16, 16, 0, 0, 0xFFFF0000, 0xFFFF0000,
+                 0xFFFF0000, 0xFFFF0000);                 // tinted red
+    grBlit(40, 0, b);
+    end();
+    EXPECT_EQ(grDevice()->stats().drawCalls - calls0, 1u);
+    EXPECT_LE(colourDistance(pixel(5, 5), 0xFF800000), 1);
+    EXPECT_EQ(pixel(25, 5), 0xFF000000u);  // green times red
+    EXPECT_EQ(pixel(45, 5), 0xFF00FF00u);
+    // An opaque picture over a half-transparent one: its colour, unblended.
+    frame();
+    grBlit(0, 0, a);
+    grBlit(0, 0, o);
+    end();
+    EXPECT_EQ(pixel(5, 5), 0xFF0000FFu);
+}

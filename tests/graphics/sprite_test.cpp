@@ -15,7 +15,7 @@ CSpriteExt* ext(CSprite* s) { return sprExt(s); }
 uint32_t texel(CSprite* s, int x, int y)
 {
     const SpriteTile& t = ext(s)->tiles[0];
-    return t.page->texture->argb()[size_t(t.pageY + y) * 256 + t.pageX + x];
+    return sprPageTexel(t.page, t.pageX + x, t.pageY + y);
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ TEST_F(SpriteTest, ModeSwitchReloadsAndKeepsEntries)
 
 TEST_F(SpriteTest, SixteenBitFormatSet)
 {
-    grWriteFile("c.tga", makeTga(4, 4, 24, solid(4, 4, 0xFFFF2010)));
+    grWriteFile("c.tga", makeTga(4, 4, 24, solid(4, 4, 0xFFFF2317)));
     grWriteFile("a.tga", makeTga(4, 4, 32, solid(4, 4, 0x80FFFFFF)));
     grWriteFile("p.tga", makePaletteTga(4, 4, {0, 0xFFFFFF}, std::vector<uint8_t>(16, 1)));
     grForce16Bit(true);
@@ -268,11 +268,8 @@ TEST_F(SpriteTest, SixteenBitFormatSet)
     EXPECT_EQ(grFmtMask(), &GR_FMT_A1R5G5B5);
     CSprite* c = sprGet("c.tga");
     CSprite* a = sprGet("a.tga");
-    const uint8_t* t = ext(c)->tiles[0].page->texture->texels();
-    const uint16_t v = uint16_t(t[0] | (t[1] << 8));
-    EXPECT_EQ(v >> 11, 31);
-    EXPECT_EQ((v >> 5) & 63, 8);
-    EXPECT_EQ(v & 31, 2);
+    // 5-6-5 keeps r 31, g 8, b 2 of 0xFF2317, widened again by repeating bits.
+    EXPECT_EQ(texel(c, 0, 0), 0xFFFF2010u);
     EXPECT_EQ(texel(a, 0, 0) >> 24, 0x88u);  // 4-bit alpha 8 widened
     grForce16Bit(false);
     grInit(800, 600, 32, false);
@@ -380,4 +377,62 @@ TEST_F(SpriteTest, DamagedAlphaFilesLoadSafely)
         sprRelease(s);
         platformMessageBoxClear();
     }
+}
+
+// Pages of one format share one atlas texture, each at its own origin, and
+// the atlas goes when its last page does; pages of another format get an
+// atlas of their own.
+TEST_F(SpriteTest, PagesShareAnAtlasPerFormat)
+{
+    // Each 256 x 256 picture fills a page of its own.
+    grWriteFile("a.tga", makeTga(256, 256, 24, solid(256, 256, 0xFFFF0000)));
+    grWriteFile("b.tga", makeTga(256, 256, 24, solid(256, 256, 0xFF00FF00)));
+    grWriteFile("c.tga", makeTga(32, 32, 32, solid(32, 32, 0x80FFFFFF)));
+    const int before = sprAtlasCount();
+    CSprite* a = sprGet("a.tga");
+    CSprite* b = sprGet("b.tga");
+    TexturePage* pa = ext(a)->tiles[0].page;
+    TexturePage* pb = ext(b)->tiles[0].page;
+    ASSERT_NE(pa, pb);
+    EXPECT_EQ(pa->texture, pb->texture);
+    EXPECT_NE(pa->originX * 10000 + pa->originY, pb->originX * 10000 + pb->originY);
+    EXPECT_EQ(pa->width, 256);
+    EXPECT_EQ(texel(a, 255, 255), 0xFFFF0000u);
+    EXPECT_EQ(texel(b, 0, 0), 0xFF00FF00u);
+    CSprite* c = sprGet("c.tga");
+    EXPECT_NE(ext(c)->tiles[0].page->texture, pa->texture);
+    EXPECT_EQ(sprAtlasCount(), before + 2);
+    sprRelease(a);
+    sprRelease(b);
+    EXPECT_EQ(sprAtlasCount(), before + 1);
+    sprRelease(c);
+    EXPECT_EQ(sprAtlasCount(), before);
+}
+
+// Around a page its edge texels are repeated, so filtering at the edge reads
+// the page's own colour, never the neighbouring page's, as clamping did.
+TEST_F(SpriteTest, PageBorderRepeatsTheEdgeTexels)
+{
+    std::vector<uint32_t> pixels(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            pixels[size_t(y) * 256 + x] = 0xFF000000 | uint32_t(x) << 16 | uint32_t(y) << 8;
+    grWriteFile("grad.tga", makeTga(256, 256, 24, pixels));
+    grWriteFile("next.tga", makeTga(256, 256, 24, solid(256, 256, 0xFF0000FF)));
+    CSprite* g = sprGet("grad.tga");
+    sprGet("next.tga");
+    const TexturePage* page = ext(g)->tiles[0].page;
+    EXPECT_EQ(sprPageTexel(page, -1, 10), sprPageTexel(page, 0, 10));
+    EXPECT_EQ(sprPageTexel(page, 256, 10), sprPageTexel(page, 255, 10));
+    EXPECT_EQ(sprPageTexel(page, 10, -1), sprPageTexel(page, 10, 0));
+    EXPECT_EQ(sprPageTexel(page, 10, 256), sprPageTexel(page, 10, 255));
+    EXPECT_EQ(sprPageTexel(page, -1, -1), sprPageTexel(page, 0, 0));
+    EXPECT_EQ(sprPageTexel(page, 256, 256), sprPageTexel(page, 255, 255));
+    // Magnified onto the screen, the right edge keeps the page's colour.
+    frame();
+    grBlitPart(0, 0, 800, 600, g, 192, 0, 64, 64);
+    end();
+    const uint32_t edge = pixel(799, 10);
+    EXPECT_EQ(edge & 0x0000FF, 0u) << std::hex << edge;
+    EXPECT_GE((edge >> 16) & 0xFF, 0xFEu) << std::hex << edge;
 }

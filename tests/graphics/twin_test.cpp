@@ -154,8 +154,9 @@ TEST_F(TwinTest, SpriteKeepsItsLogicalSizeTilesAndFrames)
         for (const SpriteTile& t : two->tiles)
             if (t.page) {
                 EXPECT_EQ(t.page->scale, 2);
-                EXPECT_EQ(t.page->texture->width(), 512);
-                EXPECT_EQ(t.page->texture->height(), 512);
+                // In an atlas of pages of 512 texels and their border.
+                EXPECT_EQ(t.page->texture->width() % (512 + 2 * SPR_PAGE_BORDER), 0);
+                EXPECT_EQ(t.page->texture->height() % (512 + 2 * SPR_PAGE_BORDER), 0);
             }
     }
     // 1x and 2x sprites never share a page.
@@ -320,12 +321,13 @@ TEST_F(TwinTest, RebuildSwitchesScaleInPlace)
     EXPECT_EQ(s->width, 64);
     EXPECT_EQ(s->height, 64);
     EXPECT_EQ(s->frames, 4);
-    EXPECT_EQ(s->tiles[0].page->texture->width(), 512);
+    EXPECT_EQ(s->tiles[0].page->texture->width() % (512 + 2 * SPR_PAGE_BORDER), 0);
     grSetScaleChoice(GrScaleChoice::one);
     grInit(800, 600, 32, false);
     EXPECT_EQ(s->pixelScale, 1);
     EXPECT_EQ(s->height, 64);
-    EXPECT_EQ(s->tiles[0].page->texture->width(), 256);
+    EXPECT_EQ(s->tiles[0].page->texture->width() % (256 + 2 * SPR_PAGE_BORDER), 0);
+    EXPECT_EQ(s->tiles[0].page->scale, 1);
 }
 
 // The generated fonts and a generated sprite sheet, loaded from their twins,
