@@ -20,7 +20,11 @@ struct FrameState {
     char typed[TYPED_LEN + 1] = {};
     GameDump graphicsDump = grDBGOut;
     GameDump soundDump = sndDBGOut;
+    bool redraw = true;   // the next frame draws whatever the updates
+    bool drew = false;    // the last frame drew
 };
+
+bool g_skipUnchanged = true;
 
 FrameState g_frame;
 
@@ -43,17 +47,29 @@ int gameFrame()
         g_frame.accumulator = int16_t(g_frame.accumulator + 300);
     else
         g_frame.accumulator = int16_t(g_frame.accumulator + int(elapsed));
+    bool updated = false;
     if (g_frame.accumulator >= 0) {
         do {
             g_frame.root->update(g_frame.stepMs);
             g_frame.accumulator = int16_t(g_frame.accumulator - g_frame.stepMs);
         } while (g_frame.accumulator >= 0);
+        updated = true;
     }
+    g_frame.drew = updated || g_frame.redraw || !g_skipUnchanged;
+    if (!g_frame.drew)
+        return 0;
+    g_frame.redraw = false;
     grClearFrame();
     g_frame.root->draw();
     grFlip();
     return 0;
 }
+
+bool gameFrameDrew() { return g_frame.drew; }
+
+void gameRedraw() { g_frame.redraw = true; }
+
+void gameSetSkipUnchangedFrames(bool on) { g_skipUnchanged = on; }
 
 void gameMessage(uint32_t code, uint32_t p1, uint32_t p2)
 {

@@ -9,8 +9,16 @@
 class UIWnd;
 
 // Runs one frame: the updates owed, then the drawing. 1 when the program is
-// to end (quit requested, or no root), else 0.
+// to end (quit requested, or no root), else 0. Nothing moves between update
+// steps, so a frame without an update (and without gameRedraw) is not drawn
+// or presented, unless skipping is turned off.
 int gameFrame();
+// True when the last gameFrame drew and presented its picture.
+bool gameFrameDrew();
+// The next frame is drawn even without an update (window exposed or resized).
+void gameRedraw();
+// On (the default): frames that cannot differ are skipped; off: every frame draws.
+void gameSetSkipUnchangedFrames(bool on);
 // Routes one input event to the root: 256 keyDown, 257 keyUp, 258 onChar,
 // 512 mouseMove; other codes and calls without a root are ignored.
 void gameMessage(uint32_t code, uint32_t p1, uint32_t p2);

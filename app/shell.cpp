@@ -111,6 +111,9 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
             continue;
         }
         ++framesRun;
+        // Nothing to draw before the next update: wait for it, or for input.
+        if (!gameFrameDrew() && eventWait(&event, std::max(1, -int(gameAccumulator()))))
+            shellHandleEvent(event);
     }
 }
 
@@ -412,8 +415,14 @@ void shellHandleEvent(const ShellEvent& event)
         gameWindowMessage(event.code, event.p1, event.p2);
         break;
     case ShellEventKind::activated:
-    case ShellEventKind::sized:
         shellActivate();
+        break;
+    case ShellEventKind::sized:
+        gameRedraw();
+        shellActivate();
+        break;
+    case ShellEventKind::exposed:
+        gameRedraw();
         break;
     case ShellEventKind::deactivated:
     case ShellEventKind::minimized:
@@ -572,6 +581,7 @@ int shellMain(int argc, char** argv)
 
     grSetFatalHandler(fatalStop);
     shellChooseDevice(kIni, options.device);
+    gameSetSkipUnchangedFrames(iniGetString(kIni, "video", "SkipFrames")[0] != '0');
     gameStart();
     if (named) {
         if (headless)

@@ -188,6 +188,9 @@ void translateWindow(const SDL_WindowEvent& w, Out& out)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.add(ShellEventKind::sized);
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        out.add(ShellEventKind::exposed);
+        break;
     case SDL_WINDOWEVENT_ENTER:
         out.add(ShellEventKind::cursorEnter);
         break;

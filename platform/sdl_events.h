@@ -31,6 +31,7 @@ enum class ShellEventKind : uint8_t {
     deactivated,  // the application lost the focus
     minimized,    // the window was minimised
     sized,        // the window was restored, resized or maximised
+    exposed,      // the window's picture must be shown again
     cursorEnter,  // the pointer came over the client area
     cursorLeave,  // the pointer left it (over the frame or elsewhere)
     close,        // the close box, Alt+F4 or a termination request

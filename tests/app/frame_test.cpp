@@ -97,11 +97,34 @@ TEST_F(FrameDriver, TenMillisecondFrames)
     for (int i = 8; i < 100; ++i)
         frame(10);
     EXPECT_EQ(root.updates, 41);
-    EXPECT_EQ(root.draws, 100);
+    // Only frames after an update can differ: those are drawn.
+    EXPECT_EQ(root.draws, 41);
     for (int dt : root.steps)
         EXPECT_EQ(dt, 25);
     EXPECT_GE(gameAccumulator(), -25);
     EXPECT_LE(gameAccumulator(), -1);
+}
+
+// A frame without an update draws when asked to (an exposed window), and
+// every frame draws when skipping is off, as the Windows original did.
+TEST_F(FrameDriver, FramesWithoutAnUpdateDrawOnlyWhenAsked)
+{
+    EXPECT_EQ(frame(10), 1);
+    EXPECT_TRUE(gameFrameDrew());
+    EXPECT_EQ(frame(10), 0);
+    EXPECT_FALSE(gameFrameDrew());
+    EXPECT_EQ(root.draws, 1);
+    gameRedraw();
+    EXPECT_EQ(frame(1), 0);
+    EXPECT_TRUE(gameFrameDrew());
+    EXPECT_EQ(frame(1), 0);
+    EXPECT_FALSE(gameFrameDrew());
+    EXPECT_EQ(root.draws, 2);
+    gameSetSkipUnchangedFrames(false);
+    for (int i = 0; i < 10; ++i)
+        frame(1);
+    gameSetSkipUnchangedFrames(true);
+    EXPECT_EQ(root.draws, 12);
 }
 
 TEST_F(FrameDriver, SixteenMillisecondFramesCarryTheRemainder)
