@@ -114,6 +114,9 @@ public:
 
     // False for the silent device: it makes no buffers.
     virtual bool hasOutput() const { return true; }
+    // True once the output asked for samples faster than they play and the
+    // mixing was held back to real time.
+    virtual bool paced() const { return false; }
     // A buffer of size bytes in format f, zero-filled (silence); null for an
     // unsupported format, a size of 0 or over 256 MB, or a silent device.
     AudioBuffer* createBuffer(const AudioFormat& f, uint32_t size);

@@ -26,6 +26,7 @@ struct SoundSystem {
     CArr<CSound*> library;
     CArr<CSound*> releaseLater;
     AudioDevice* device = nullptr;
+    bool pacedLogged = false;
     std::unique_ptr<AudioDevice> ownedDevice;
     float typeVolume[3] = {1.0f, 1.0f, 1.0f};
     bool muted = false;  // every buffer silent, the volumes kept
@@ -333,6 +334,11 @@ void sndMixPass()
         CSoundDX* dx = sndAsDX(s.library[i]);
         if (dx && (dx->flags & SNDF_QUANT))
             updateSound(dx);
+    }
+    // Said once: the output took samples faster than they play.
+    if (s.device && !s.pacedLogged && s.device->paced()) {
+        s.pacedLogged = true;
+        logPrint("sound: the output asks for samples faster than they play; mixing keeps to real time\n");
     }
     while (s.releaseLater.count() > 0) {
         CSound* sound = s.releaseLater[s.releaseLater.count() - 1];
