@@ -215,29 +215,31 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
                                          : "the OpenGL renderer is a software rasteriser");
     } else {
         GlDeviceError err = GlDeviceError::none;
-        g.device = glDeviceCreate(static_cast<SDL_Window*>(g.deviceWindow), fullScreen, &err);
-        if (!g.device) {
+        const bool probing = g.choice == GrDeviceChoice::automatic;
+        g.device = glDeviceCreate(static_cast<SDL_Window*>(g.deviceWindow), fullScreen, &err, probing);
+        if (!g.device && err == GlDeviceError::softwareRenderer) {
+            // Drawing through a software rasteriser costs far more than our own device.
+            g.autoWindow = g.deviceWindow;
+            g.autoSoftware = 1;
+            g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
+            CStr reason("renderer ");
+            reason.append(glLastRenderer());
+            reason.append(" is a software rasteriser");
+            logChoice("software device", reason.c_str());
+        } else if (!g.device) {
             if (err == GlDeviceError::noLibrary)
                 return startFailure("The program need DirectX 8.0 or higher version");
             if (err == GlDeviceError::noCapabilities)
                 return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
             return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
-        }
-        const char* renderer = glDeviceRenderer(g.device);
-        if (g.choice == GrDeviceChoice::automatic) {
-            g.autoWindow = g.deviceWindow;
-            g.autoSoftware = glRendererIsSoftware(renderer) ? 1 : 0;
-        }
-        CStr reason(g.choice == GrDeviceChoice::gl ? "forced by the settings or the command line; renderer "
-                                                   : "renderer ");
-        reason.append(renderer);
-        if (g.autoSoftware == 1 && g.choice == GrDeviceChoice::automatic) {
-            // Drawing through a software rasteriser costs far more than our own device.
-            delete g.device;
-            g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
-            reason.append(" is a software rasteriser");
-            logChoice("software device", reason.c_str());
         } else {
+            if (probing) {
+                g.autoWindow = g.deviceWindow;
+                g.autoSoftware = 0;
+            }
+            CStr reason(g.choice == GrDeviceChoice::gl ? "forced by the settings or the command line; renderer "
+                                                       : "renderer ");
+            reason.append(glDeviceRenderer(g.device));
             logChoice("OpenGL device", reason.c_str());
         }
     }

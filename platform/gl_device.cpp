@@ -180,7 +180,7 @@ protected:
 class GlDevice : public RenderDevice {
 public:
     ~GlDevice() override;
-    bool init(SDL_Window* window, bool fullScreen, GlDeviceError* error);
+    bool init(SDL_Window* window, bool fullScreen, GlDeviceError* error, bool refuseSoftware);
     const char* name() const override { return "opengl"; }
     GrTexture* createTexture(int w, int h, const GrFormat* f) override
     {
@@ -248,7 +248,9 @@ void GlDevice::fitTarget()
     m_fbH = h;
 }
 
-bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
+std::string g_lastRenderer;
+
+bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error, bool refuseSoftware)
 {
     m_window = window;
     (void)fullScreen;  // presentation letterboxes into whatever the window is
@@ -279,6 +281,11 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error)
         return false;
     if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
         m_renderer = renderer;
+    g_lastRenderer = m_renderer;
+    if (refuseSoftware && glRendererIsSoftware(m_renderer.c_str())) {
+        *error = GlDeviceError::softwareRenderer;
+        return false;
+    }
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     if (maxTexture >= 256)
@@ -471,18 +478,20 @@ bool GlDevice::present()
 
 }  // namespace
 
-RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error)
+RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error, bool refuseSoftware)
 {
     GlDeviceError dummy;
     if (!error)
         error = &dummy;
     GlDevice* device = new GlDevice();
-    if (!device->init(window, fullScreen, error)) {
+    if (!device->init(window, fullScreen, error, refuseSoftware)) {
         delete device;
         return nullptr;
     }
     return device;
 }
+
+const char* glLastRenderer() { return g_lastRenderer.c_str(); }
 
 const char* glDeviceRenderer(RenderDevice* device)
 {

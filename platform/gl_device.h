@@ -6,11 +6,17 @@
 
 struct SDL_Window;
 
-// Why a GL device could not be made: the three start-up failures.
-enum class GlDeviceError { none, noLibrary, noCapabilities, noDevice };
+// Why a GL device could not be made: the three start-up failures, and a
+// software rasteriser refused on request.
+enum class GlDeviceError { none, noLibrary, noCapabilities, noDevice, softwareRenderer };
 
 // Makes a GL device drawing into window; null and *error set on failure.
-RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error);
+// With refuseSoftware a context whose renderer is a software rasteriser is
+// let go at once, before any shader is built (*error softwareRenderer).
+RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError* error,
+                             bool refuseSoftware = false);
+// The renderer text of the last context glDeviceCreate made.
+const char* glLastRenderer();
 
 // The GL_RENDERER text of a GL device ("" for any other device).
 const char* glDeviceRenderer(RenderDevice* device);
