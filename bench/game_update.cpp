@@ -1,5 +1,6 @@
-// QuorGame::update on a full 10 x 10 board during cascades: the reference
-// player swaps whenever the board is quiet, so lines keep falling.
+// QuorGame::update on a full square board of 6 x 6 to 16 x 16 cells during
+// cascades: the reference player swaps whenever the board is quiet, so lines
+// keep falling. The cost of a step should grow with the cells, no worse.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -20,9 +21,10 @@ void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A working folder with one 10 x 10 level of four kinds.
+// A working folder with one n x n level of four kinds; cells of 32 pixels,
+// so that the largest board still fits the screen below the panel's top.
 struct Fixture {
-    Fixture()
+    explicit Fixture(int n)
     {
         char tmpl[] = "/tmp/quor_bench_XXXXXX";
         dir = mkdtemp(tmpl);
@@ -30,8 +32,8 @@ struct Fixture {
         std::filesystem::current_path(dir);
         std::filesystem::create_directories("data/scripts/game");
         std::string map;
-        for (int r = 0; r < 11; ++r)
-            map += (r ? "\r\n" : "") + std::string(10, '1');
+        for (int r = 0; r < n + 1; ++r)
+            map += (r ? "\r\n" : "") + std::string(size_t(n), '1');
         writeFile("data/map.txt", map);
         writeFile("data/scripts/game/elements.ini", "[red]\n[green]\n[blue]\n[yellow]\n");
         writeFile("data/scripts/game/arcade.ini", "[1]\nmap=data/map.txt\ne1=red\ne2=green\ne3=blue\ne4=yellow\ntime=3000\n");
@@ -39,8 +41,8 @@ struct Fixture {
         timerUseVirtual(true);
         auto& f = g_settings.field;
         f.y = 80;
-        f.cell_xs = f.cell_ys = 40;
-        f.num_screen_rows = 10;
+        f.cell_xs = f.cell_ys = 32;
+        f.num_screen_rows = uint8_t(n);
         f.num_scroll_rows = 2;
         f.scroll_speed = 10;
         f.element_move_speed = 10;
@@ -60,7 +62,8 @@ struct Fixture {
 
 void BM_GameUpdateCascading(benchmark::State& state)
 {
-    Fixture fixture;
+    const int n = int(state.range(0));
+    Fixture fixture(n);
     uint32_t seed = 1;
     QuorCursor cursor;
     std::unique_ptr<QuorGame> game;
@@ -90,7 +93,11 @@ void BM_GameUpdateCascading(benchmark::State& state)
     }
     destroyed += game->destroyedCount;
     state.counters["destroyed_per_step"] = double(destroyed) / double(state.iterations());
+    state.counters["cells"] = double(n * n);
+    // Time per cell and step: flat (or falling) from 6 x 6 to 16 x 16.
+    state.counters["per_cell"] = benchmark::Counter(double(state.iterations()) * n * n,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GameUpdateCascading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameUpdateCascading)->DenseRange(6, 16, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The shipped content on the software device: the real main menu and a real
+// winter board (level 20 with every bonus bought, the panel, effects and
+// snow), reached as a player reaches them. Reports the frame's drawing time
+// and the quads and draw calls it takes (the batching every device shares).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/frame.h"
+#include "app/shell.h"
+#include "content/profile.h"
+#include "graphics/gr.h"
+#include "screens/root.h"
+#include "screens/window.h"
+#include "ui/wnd.h"
+
+namespace {
+
+// Runs the game headless in the repository folder with a profile of its own.
+class RealGame {
+public:
+    explicit RealGame(int arcadeLevel)
+    {
+        char pattern[] = "/tmp/quor-bench-XXXXXX";
+        if (const char* dir = mkdtemp(pattern))
+            m_dir = dir;
+        char cwd[PATH_MAX];
+        if (m_dir.empty() || !getcwd(cwd, sizeof cwd) || chdir(QUOR_SOURCE_DIR) != 0)
+            return;
+        m_old = cwd;
+        const std::string profiles = m_dir + "/profiles.ini";
+        std::ofstream(profiles, std::ios::binary)
+            << "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=0\r\n"
+               "COMMON_SCREENMODE=0\r\nARCADE_LEVEL="
+            << arcadeLevel
+            << "\r\nPUZZLE_LEVEL=1\r\nARCADE_MONEY=0\r\nPUZZLE_MONEY=0\r\nARCADE_X2=3\r\n"
+               "ARCADE_BLACKHOLE=3\r\nARCADE_QUAKE=3\r\nARCADE_ICE=3\r\nARCADE_FLASH=3\r\n"
+               "ARCADE_POWER=3\r\nARCADE_RANDOM=3\r\nmain_name=Ann\r\n";
+        profileSetFile(profiles.c_str());
+        shellHeadlessBegin();
+        m_running = true;
+    }
+    ~RealGame()
+    {
+        if (m_running)
+            shellHeadlessEnd();
+        profileSetFile("profiles.ini");
+        if (!m_old.empty() && chdir(m_old.c_str()) != 0)
+            std::perror("chdir");
+        std::error_code ec;
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir, ec);
+    }
+    bool running() const { return m_running; }
+    void steps(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            shellHeadlessFrame(GAME_STEP_MS);
+    }
+    // Opens a registered screen the way a menu opens it.
+    void open(const char* name)
+    {
+        resetScreens(nullptr);
+        UIWnd* screen = screenCreate(name);
+        if (screen && !dynamic_cast<UIMenu*>(screen))
+            screen = new UIRootMenu(screen);
+        resetScreens(screen);
+    }
+
+private:
+    std::string m_dir, m_old;
+    bool m_running = false;
+};
+
+// Draws the current screens once per iteration; the game stands still.
+void drawFrames(benchmark::State& state)
+{
+    GrDeviceStats& stats = grDevice()->stats();
+    const GrDeviceStats before = stats;
+    int frames = 0;
+    for (auto _ : state) {
+        grClearFrame();
+        gameRoot()->draw();
+        grFlip();
+        ++frames;
+    }
+    const double calls = double(stats.drawCalls - before.drawCalls) / frames;
+    const double quads = double(stats.drawPrimitives - before.drawPrimitives) / frames;
+    state.counters["quads"] = quads;
+    state.counters["draw_calls"] = calls;
+    state.counters["quads_per_call"] = calls > 0 ? quads / calls : 0;
+}
+
+void BM_RealMainMenu(benchmark::State& state)
+{
+    RealGame game(1);
+    if (!game.running()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    game.steps(200);  // the loading screen, then the menu
+    drawFrames(state);
+}
+BENCHMARK(BM_RealMainMenu)->Unit(benchmark::kMillisecond);
+
+void BM_RealWinterBoard(benchmark::State& state)
+{
+    RealGame game(20);
+    if (!game.running()) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    game.steps(200);
+    game.open("game");
+    game.steps(400);  // the board revealed, the first storm and effects running
+    drawFrames(state);
+}
+BENCHMARK(BM_RealWinterBoard)->Unit(benchmark::kMillisecond);
+
+}  // namespace
