@@ -1,6 +1,8 @@
 // Switches, selectors and progress bars.
 #include "ui/switch.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -122,7 +124,7 @@ int UISwitch::keyUp(int key, uint32_t param)
 
 int UISwitch::update(int dt)
 {
-    time += dt;
+    time = wndClockAdd(time, dt);
     if (UIWnd* item = shownItem())
         item->update(dt);
     return 0;
@@ -313,9 +315,12 @@ int UIProgress::mouseMove(uint32_t buttons, uint32_t pos)
 int UIProgress::update(int dt)
 {
     if (repeat != 0) {
+        int sign = repeat < 0 ? -1 : 1;
+        // The clock went back past its wrap: the 200 ms count starts again.
+        if (time < std::abs(repeat))
+            repeat = sign * std::max(time, 1);
         int32_t e = (time - std::abs(repeat)) / 200;
         if (e != 0) {
-            int sign = repeat < 0 ? -1 : 1;
             setValue(value + float(sign) * 0.1f * float(e));
             repeat = sign * time;
             UIWndAlive alive(this);

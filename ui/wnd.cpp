@@ -129,7 +129,7 @@ void UIWnd::refresh()
 // the walk ends when this window itself was destroyed on the way.
 int UIWnd::update(int dt)
 {
-    time += dt;
+    time = wndClockAdd(time, dt);
     UIWndAlive alive(this);
     for (int i = childCount() - 1; i >= 0; --i) {
         int n = childCount();

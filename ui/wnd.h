@@ -42,6 +42,21 @@ inline uint32_t wndPackPos(int x, int y) { return uint32_t(uint16_t(x)) | (uint3
 inline int16_t wndPosX(uint32_t packed) { return int16_t(packed & 0xFFFF); }
 inline int16_t wndPosY(uint32_t packed) { return int16_t(packed >> 16); }
 
+// Window clocks run in 1 .. 2^30 ms: past 2^30 (12.4 days) they go back by
+// 2^30, so the sum never overflows 32 bits and a clock that has run is never
+// 0 again (0 means the window has not had its first update).
+constexpr int64_t WND_CLOCK_WRAP = int64_t(1) << 30;
+inline int32_t wndClockAdd(int32_t clock, int32_t dt)
+{
+    int64_t t = int64_t(clock) + dt;
+    if (t > WND_CLOCK_WRAP || t < 0) {
+        t %= WND_CLOCK_WRAP;
+        if (t <= 0)
+            t += WND_CLOCK_WRAP;
+    }
+    return int32_t(t);
+}
+
 class UIWnd {
 public:
     UIWnd();

@@ -136,6 +136,7 @@ int UIWnd::loadChildren(const char* file)
     // Sections in file order: the drawing order and the cursor's order.
     static const int kNamesSize = 16384;
     char* names = new char[kNamesSize];
+    iniCheckScript(file);
     iniGetSections(file, names, kNamesSize);
     names[kNamesSize - 2] = names[kNamesSize - 1] = 0;
     int built = 0;

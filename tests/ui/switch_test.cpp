@@ -1,6 +1,7 @@
 // Switches, selectors and progress bars driven by keys and the mouse.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "ui/switch.h"
@@ -232,6 +233,40 @@ TEST_F(SwitchTest, HeldArrowRepeatsEvery200Milliseconds)
     for (int step = 0; step < 20; ++step)
         bar->update(25);
     EXPECT_NEAR(bar->getValue(), 0.8f, 1e-5) << "released: no more repeats";
+}
+
+// A bar held across its clock's wrap (2^30 ms, after 12.4 days of running)
+// keeps its 200 ms pace; the clocks never overflow nor come back to 0.
+TEST_F(SwitchTest, HeldArrowKeepsItsPaceAcrossTheClockWrap)
+{
+    putFile("menu.ini", kBarScript);
+    CountingBox screen;
+    screen.loadChildren("menu.ini");
+    UIWnd* bar = screen.findChild("volume");
+    screen.time = bar->time = int32_t(WND_CLOCK_WRAP - 100);
+    bar->setValue(0.3f);
+    bar->state = WND_ACTIVE;
+    bar->keyDown(VK_RIGHT_CODE, 0);
+    std::vector<float> seen;
+    for (int step = 1; step <= 40; ++step) {
+        screen.update(25);
+        EXPECT_GT(bar->time, 0);
+        EXPECT_GT(screen.time, 0);
+        seen.push_back(bar->getValue());
+    }
+    EXPECT_LT(bar->time, 1100) << "the clock went back";
+    // The wrap restarts the count once; then a step every 200 ms again.
+    EXPECT_NEAR(seen[3], 0.4f, 1e-5) << "no jump backwards nor a burst of steps";
+    EXPECT_NEAR(seen[12], 0.4f, 1e-5);
+    EXPECT_NEAR(seen[13], 0.5f, 1e-5) << "200 ms after the wrap";
+    EXPECT_NEAR(seen[39], 0.8f, 1e-5);
+    bar->keyUp(VK_RIGHT_CODE, 0);
+    // Sums that would pass 32 bits.
+    EXPECT_EQ(wndClockAdd(INT32_MAX - 5, 25), int32_t((int64_t(INT32_MAX) + 20) % WND_CLOCK_WRAP));
+    EXPECT_EQ(wndClockAdd(int32_t(WND_CLOCK_WRAP), 0), int32_t(WND_CLOCK_WRAP));
+    EXPECT_EQ(wndClockAdd(int32_t(WND_CLOCK_WRAP) - 25, 25), int32_t(WND_CLOCK_WRAP));
+    EXPECT_EQ(wndClockAdd(int32_t(WND_CLOCK_WRAP) - 24, 25), 1);
+    EXPECT_EQ(wndClockAdd(0, 25), 25);
 }
 
 TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
