@@ -126,6 +126,11 @@ int cFileImage::loadMemory(uint8_t* data, int32_t)
 }
 int cFileImage::save(const char*, const uint8_t*, int, int, int) { return -1; }
 void cFileImage::release() {}
+
+void cFileImage::setFault(const char* why)
+{
+    std::snprintf(fault, sizeof fault, "%s", why);
+}
 int cFileImage::reserved5() { return -1; }
 int cFileImage::copyOwnAlpha(int, int, int, int, const ImageTarget&) { return -1; }
 int cFileImage::copyAlphaTo(int, int, int, int, const ImageTarget&) { return -1; }
@@ -157,6 +162,7 @@ int cTGAImage::loadMemory(uint8_t* data, int32_t size)
     release();
     content = data;
     contentSize = size;
+    setFault("not a TGA image (shorter than its header)");
     if (!data || size < 18) {
         release();
         return -1;
@@ -170,7 +176,7 @@ int cTGAImage::loadMemory(uint8_t* data, int32_t size)
     const int bpp = data[16];
     descriptor = data[17];
     if (imageType & 8) {
-        logPrint("TGA: run-length compressed images are not read\n");
+        setFault("run-length compressed TGA, a kind that is not read");
         release();
         return -1;
     }
@@ -183,6 +189,7 @@ int cTGAImage::loadMemory(uint8_t* data, int32_t size)
         // A 256-entry map of blue, green, red; other shapes are refused, since
         // any 8-bit pixel value indexes the map.
         if (first != 0 || count != 256 || entryBits != 24 || bpp != 8) {
+            setFault("colour-mapped TGA other than 256 colours of 24 bits, a kind that is not read");
             release();
             return -1;
         }
@@ -190,14 +197,17 @@ int cTGAImage::loadMemory(uint8_t* data, int32_t size)
         offset += count * 3;
     }
     if (w <= 0 || h <= 0 || (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)) {
+        setFault("TGA of no size or of a pixel depth that is not read");
         release();
         return -1;
     }
     const int64_t need = int64_t(offset) + int64_t(w) * h * (bpp / 8);
     if (need > size) {
+        setFault("TGA shorter than the pixels its header promises");
         release();
         return -1;
     }
+    fault[0] = 0;
     width = w;
     height = h;
     bitsPerPixel = bpp;
@@ -324,13 +334,15 @@ namespace {
 struct JpegError {
     jpeg_error_mgr mgr;
     jmp_buf jump;
+    char* fault;  // the image's fault text, of IMAGE_FAULT bytes
 };
+constexpr size_t IMAGE_FAULT = sizeof(cFileImage::fault);
 
 void jpegErrorExit(j_common_ptr cinfo)
 {
     char text[JMSG_LENGTH_MAX];
     cinfo->err->format_message(cinfo, text);
-    logPrint("JPEG: %s\n", text);
+    std::snprintf(reinterpret_cast<JpegError*>(cinfo->err)->fault, IMAGE_FAULT, "JPEG does not decode: %.200s", text);
     longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
@@ -361,7 +373,8 @@ void srcTerm(j_decompress_ptr) {}
 
 // Decodes into out; returns rows decoded. Kept apart from C++ objects so the
 // error jump skips no destructor.
-int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int32_t* h, int32_t* comps)
+int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int32_t* h, int32_t* comps,
+               char* fault)
 {
     jpeg_decompress_struct cinfo;
     JpegError err;
@@ -371,6 +384,7 @@ int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     err.mgr.emit_message = jpegSilent;
+    err.fault = fault;
     *w = *h = *comps = 0;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
@@ -388,7 +402,15 @@ int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int
     cinfo.src = &src;
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
-        logPrint("JPEG: CMYK images are not read\n");
+        std::snprintf(fault, IMAGE_FAULT, "CMYK JPEG, a kind that is not read");
+        jpeg_destroy_decompress(&cinfo);
+        return 0;
+    }
+    // The header alone can ask for gigabytes; no sprite holds more than this.
+    if (int64_t(cinfo.image_width) * cinfo.image_height > IMAGE_MAX_PIXELS) {
+        std::snprintf(fault, IMAGE_FAULT, "JPEG of %u x %u pixels, more than a sprite holds (%lld)",
+                      unsigned(cinfo.image_width), unsigned(cinfo.image_height),
+                      static_cast<long long>(IMAGE_MAX_PIXELS));
         jpeg_destroy_decompress(&cinfo);
         return 0;
     }
@@ -396,6 +418,7 @@ int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int
     const int ow = int(cinfo.output_width), oh = int(cinfo.output_height);
     const int nc = cinfo.output_components;
     if (ow <= 0 || oh <= 0 || ow > 32767 || oh > 32767 || (nc != 1 && nc != 3)) {
+        std::snprintf(fault, IMAGE_FAULT, "JPEG of a size or colour kind that is not read");
         jpeg_destroy_decompress(&cinfo);
         return 0;
     }
@@ -440,9 +463,12 @@ int cJPGImage::loadMemory(uint8_t* data, int32_t size)
         return -1;
     uint8_t* out = nullptr;
     int32_t w, h, comps;
-    rowsDecoded = jpegDecode(data, size, &out, &w, &h, &comps);
+    fault[0] = 0;
+    rowsDecoded = jpegDecode(data, size, &out, &w, &h, &comps, fault);
     pixels = out;
     if (!pixels) {
+        if (!fault[0])
+            setFault("JPEG does not decode");
         width = height = bitsPerPixel = 0;
         return -1;
     }
@@ -451,7 +477,12 @@ int cJPGImage::loadMemory(uint8_t* data, int32_t size)
     bitsPerPixel = 8 * comps;
     frames = 1;
     period = 0;
-    return rowsDecoded == h ? 0 : -1;
+    if (rowsDecoded != h) {
+        if (!fault[0])
+            setFault("JPEG ends before its last row");
+        return -1;
+    }
+    return 0;
 }
 
 int cJPGImage::copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
@@ -499,7 +530,7 @@ cFileImage* imageForPath(const char* path)
     return nullptr;
 }
 
-cFileImage* imageLoad(const char* path)
+cFileImage* imageLoad(const char* path, bool optional)
 {
     if (!path || !path[0])
         return nullptr;
@@ -509,15 +540,21 @@ cFileImage* imageLoad(const char* path)
     int32_t size = fileReadAll(langFile(path, own, sizeof own), &data);
     if (!size || !data) {
         delete[] data;
+        if (fileExists(path))
+            logContentFault(path, "empty or unreadable");
+        else if (!optional)
+            logContentFault(path, "missing");
         return nullptr;
     }
     cFileImage* image = imageForPath(path);
     if (!image) {
         delete[] data;
+        logContentFault(path, "not a picture of a kind that is read (.tga or .jpg)");
         platformMessageBox("unknown file format", path);
         return nullptr;
     }
-    image->loadMemory(data, size);
+    if (image->loadMemory(data, size) != 0)
+        logContentFault(path, image->fault[0] ? image->fault : "picture does not decode");
     return image;
 }
 

@@ -38,7 +38,13 @@ public:
     int32_t bitsPerPixel = 0;
     int32_t frames = 1;
     int32_t period = 0;
+    // Why the last loadMemory failed, for the log; empty after a success.
+    char fault[256] = {};
+    void setFault(const char* why);
 };
+
+// The most pixels an image may claim: a sprite holds 48 tiles of 256 x 256.
+constexpr int64_t IMAGE_MAX_PIXELS = int64_t(48) * 256 * 256;
 
 class cTGAImage : public cFileImage {
 public:
@@ -85,7 +91,9 @@ public:
 cFileImage* imageForPath(const char* path);
 // Reads and decodes a file; null for an empty path, a missing or empty file,
 // or no reader ("unknown file format" box). The caller deletes the image.
-cFileImage* imageLoad(const char* path);
+// A file that does not decode leaves a line in the log, and so does a
+// missing one unless it is optional.
+cFileImage* imageLoad(const char* path, bool optional = false);
 // The size a picture file announces (TGA header, JPEG frame header) without
 // decoding it; false for a missing file or an unreadable header.
 bool imageSize(const char* path, int32_t* width, int32_t* height);

@@ -349,4 +349,41 @@ TEST(TgaReader, SixteenBitPixelsWidenByAShiftOfThree)
     // Into a 5-bit format the fields come back unchanged (<< 3 then >> 3).
     const uint32_t back = convertFirst(*img, GR_FMT_X1R5G5B5, false);
     EXPECT_EQ(back, (31u << 10) | (16u << 5) | 7u);
+// A header claiming more pixels than a sprite can hold (48 tiles of 256 x 256)
+// is refused before any pixel buffer exists; the fault names the size.
+TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
+{
+    struct Case {
+        int w, h;
+        bool refused;
+    } cases[] = {{20000, 20000, true}, {65535, 65535, true}, {3073, 1024, true}, {1024, 3072, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> jpeg = makeJpeg(8, 8, 1, std::vector<uint8_t>(64, 90));
+        size_t sof = 0;
+        for (size_t i = 0; i + 9 < jpeg.size(); ++i)
+            if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+                sof = i;
+                break;
+            }
+        ASSERT_NE(sof, 0u);
+        jpeg[sof + 5] = uint8_t(c.h >> 8), jpeg[sof + 6] = uint8_t(c.h);
+        jpeg[sof + 7] = uint8_t(c.w >> 8), jpeg[sof + 8] = uint8_t(c.w);
+        cJPGImage img;
+        uint8_t* data = new uint8_t[jpeg.size()];
+        std::memcpy(data, jpeg.data(), jpeg.size());
+        int rc = img.loadMemory(data, int32_t(jpeg.size()));
+        if (c.refused) {
+            EXPECT_EQ(rc, -1) << c.w << " x " << c.h;
+            EXPECT_EQ(img.pixels, nullptr) << c.w << " x " << c.h;
+            // libjpeg refuses sides past 65500 itself; the rest are ours.
+            if (c.w <= 65500)
+                EXPECT_NE(std::string(img.fault).find("more than a sprite holds"), std::string::npos) << img.fault;
+            else
+                EXPECT_NE(img.fault[0], 0);
+        } else {
+            // Within the limit: decoded, the missing data filled in by libjpeg.
+            EXPECT_NE(img.pixels, nullptr);
+            EXPECT_EQ(img.width, c.w);
+        }
+    }
 }
