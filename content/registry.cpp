@@ -100,6 +100,7 @@ const char* const regShopBonusNames[REG_SHOP_BONUSES] = {"x2", "blackhole", "qua
 // The load order of the script; the tables sit between the single entries.
 void registryLoadSprites()
 {
+    iniCheckScript(kSprites);
 #define L(name) load(name, #name);
     // Board.
     L(spr_user_cursor1) L(spr_field_cursor) L(spr_field_selected_cursor) L(spr_cell_single)
@@ -160,6 +161,7 @@ void registryLoadSprites()
 
 void registryLoadFonts()
 {
+    iniCheckScript(kFonts);
     font_game = fontLoadRef(kFonts, "game");
     font_digits = fontLoadRef(kFonts, "digits");
     font_upgrade = fontLoadRef(kFonts, "upgrade");

@@ -3,6 +3,7 @@
 #include "content/settings.h"
 
 #include <cstring>
+#include <initializer_list>
 #include "content/profile.h"
 
 GameSettings g_settings;
@@ -174,6 +175,9 @@ const char* settingsLevelScript(int32_t gameType)
 void settingsLoadFor(int32_t gameType)
 {
     GameSettings& s = g_settings;
+    for (const char* file : {kSettingsFile, settingsLevelScript(gameType), kInterfaceFile, kObstaclesFile,
+                             kBonusesFile, kUpgradeFile, kFxFile})
+        iniCheckScript(file);
     loadSettingsIni(s);
     s.levelCount = countLevels(settingsLevelScript(gameType));
     loadInterfaceIni(s);

@@ -169,6 +169,12 @@ bool fileReplace(const char* path, const void* data, int32_t count)
     return false;
 }
 
+bool fileExists(const char* path)
+{
+    struct stat st;
+    return path && *path && ::stat(path, &st) == 0;
+}
+
 int fileRemoveOrphans(const char* path)
 {
     if (!path || !*path)

@@ -20,6 +20,9 @@ int32_t fileSave(const char* path, const void* data, int32_t count);
 // content, empty or not, has reached the disk under the target's name.
 bool fileReplace(const char* path, const void* data, int32_t count);
 
+// Whether something (a file, a folder) is at path.
+bool fileExists(const char* path);
+
 // Removes the temporaries of fileReplace beside path ("name.~PID.N") whose
 // process is gone: a kill between writing one and its rename leaves it
 // behind. Returns how many were removed.

@@ -9,6 +9,7 @@
 
 #include "foundation/file.h"
 #include "foundation/lang.h"
+#include "foundation/log.h"
 
 namespace {
 
@@ -214,8 +215,10 @@ IniFile* obtain(const char* path)
         if (f.name[0] && strCmpNoCase(f.name, path) == 0)
             return &f;
     int oldest = 0;
-    while (oldest + 1 < kSlots && g_cache[oldest].held)
+    while (oldest < kSlots && g_cache[oldest].held)
         ++oldest;
+    if (oldest == kSlots)
+        oldest = 0;
     // Every slot held: the oldest gives its change to the disk now.
     if (g_cache[oldest].pending)
         writeToDisk(g_cache[oldest]);
@@ -510,6 +513,23 @@ const wchar16* iniText(const char* key)
             return t;
     }
     return iniTranslate("data/translation.ini", key);
+}
+
+bool iniCheckScript(const char* file)
+{
+    IniFile* f = obtain(file);
+    if (!f)
+        return false;
+    const char* fault = nullptr;
+    if (f->unreadable)
+        fault = "gives no content (unreadable, or a packed file that does not inflate)";
+    else if (f->size == 0)
+        fault = fileExists(file) ? "empty" : "missing";
+    else if (f->headers.empty())
+        fault = "a script with no sections";
+    if (fault)
+        logContentFault(file, fault);
+    return !fault;
 }
 
 void iniCloseAll()

@@ -31,6 +31,10 @@ const wchar16* iniGetText(const char* file, const char* section, const char* key
 const wchar16* iniText(const char* key);
 // The text of key among the lines before the file's first header, or empty.
 const wchar16* iniTranslate(const char* file, const char* key);
+// Whether a script is there to read: a missing file, one that gives no
+// content and one with no section leave a line in the log (once per file).
+bool iniCheckScript(const char* file);
+
 // Releases every cached file (at exit, and in tests between fixtures).
 void iniCloseAll();
 // True when the last iniSetString/iniSetInt/iniDeleteSection reached the disk

@@ -1,8 +1,11 @@
 #include "foundation/log.h"
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "foundation/file.h"
 
@@ -12,6 +15,7 @@ constexpr int kMaxMessage = 1024;
 
 FILE* g_log = nullptr;
 std::mutex g_lock;
+std::set<std::string> g_faultFiles;  // content files already reported
 
 LogTime localClock()
 {
@@ -77,11 +81,27 @@ void logPrint(const char* format, ...)
     va_end(args);
 }
 
+void logContentFault(const char* file, const char* what)
+{
+    if (!file || !*file)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        std::string key = file;
+        for (char& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (!g_faultFiles.insert(key).second)
+            return;
+    }
+    logPrint("content: %s: %s\n", file, what ? what : "fault");
+}
+
 void logClose()
 {
     std::lock_guard<std::mutex> hold(g_lock);
     fileClose(g_log);
     g_log = nullptr;
+    g_faultFiles.clear();
 }
 
 void logSetClock(LogClock clock)

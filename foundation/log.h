@@ -7,7 +7,11 @@ void logOpen();
 // Formats like printf (at most 1024 characters) and writes at once.
 void logPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logPrintV(const char* format, va_list args);
-// Closes the log so the next message starts a fresh file (tests).
+// A fault of a content file (missing, not decodable, of a kind that is not
+// read, ...): one line "content: FILE: WHAT", once per file and run.
+void logContentFault(const char* file, const char* what);
+// Closes the log so the next message starts a fresh file (tests); the files
+// already reported may be reported again.
 void logClose();
 // Local time used by the run banner; tests replace it with a fixed clock.
 struct LogTime {

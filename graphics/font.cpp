@@ -147,6 +147,10 @@ bool CGraphFont::load()
     const int32_t size = fileReadAll(path, &data);
     std::vector<int> n = parseNumbers(data, size);
     delete[] data;
+    if (size == 0)
+        logContentFault(path, fileExists(path) ? "font metrics empty or unreadable" : "font metrics missing");
+    else if (n.size() < 2)
+        logContentFault(path, "font metrics without a line height");
     if (n.size() < 2) {
         area[2] = 0;
         area[3] = 0;

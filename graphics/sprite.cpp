@@ -4,6 +4,7 @@
 #include "graphics/sprite_local.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -193,8 +194,10 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int sc
     }
     const int fullH = s->frames * s->height;
     if (piecesFor(s->width, fullH) > SPR_MAX_TILES) {
-        logPrint("sprite %s: %d x %d is too large for %d tiles\n", s->name(), s->width, fullH,
-                 SPR_MAX_TILES);
+        char why[96];
+        std::snprintf(why, sizeof why, "%d x %d pixels, too large for a sprite of %d tiles", s->width, fullH,
+                      SPR_MAX_TILES);
+        logContentFault(s->imagePath[0] ? s->imagePath : s->name(), why);
         return false;
     }
     if (!grDevice())
@@ -340,7 +343,10 @@ bool CSpriteExt::load()
         return true;
     }
     cFileImage* image = imageLoad(imagePath);
-    cFileImage* alpha = imageLoad(alphaPath);
+    // The alpha picture beside it by name is optional; one named by the script is not.
+    char beside[SPR_NAME_LEN];
+    sprDefaultAlphaPath(imagePath, beside, sizeof beside);
+    cFileImage* alpha = imageLoad(alphaPath, strCmpNoCase(alphaPath, beside) == 0);
     if (image && image->width == 0) {
         delete image;
         image = nullptr;
@@ -351,6 +357,14 @@ bool CSpriteExt::load()
     }
     bool refused = false;
     if (alpha) {
+        if (image && (std::abs(image->width) != std::abs(alpha->width) ||
+                      std::abs(image->height) != std::abs(alpha->height))) {
+            char why[160];
+            std::snprintf(why, sizeof why, "alpha picture of %d x %d does not fit its picture %.64s of %d x %d",
+                          std::abs(alpha->width), std::abs(alpha->height), imagePath, std::abs(image->width),
+                          std::abs(image->height));
+            logContentFault(alphaPath, why);
+        }
         if (image && std::abs(image->width) != std::abs(alpha->width))
             platformMessageBox("x-size of texture != x-size of alpha", regName);
         if (image && std::abs(image->height) != std::abs(alpha->height))

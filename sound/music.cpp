@@ -86,6 +86,7 @@ void musicLoadList(const char* path)
     g_tracks.clear();
     g_menuKnown = true;
     g_menuFile[0] = 0;
+    iniCheckScript(path);
     iniGetSections(path, names, sizeof names);
     for (const char* section = names; *section; section += std::strlen(section) + 1) {
         if (strCmpNoCase(section, "menu") == 0) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <thread>
 
 #include "foundation/log.h"
@@ -98,12 +99,22 @@ void fillBuffer(CSoundDX* dx, CFileSND* reader, uint32_t offset, uint32_t size)
 void sndCreateBufferLocked(CSoundDX* dx)
 {
     AudioDevice* device = sys().device;
-    if (!dx->fileName[0] || !device)
+    if (!dx->fileName[0])
         return;
     CFileSND* reader = sndOpenFile(dx->fileName);
-    if (!reader)
+    if (!reader) {
+        // A bare name (an event not in the library) is no file at all.
+        if (std::strchr(dx->fileName, '.'))
+            logContentFault(dx->fileName, "not a sound of a kind that is read (.wav or .ogg)");
         return;
-    if (reader->open(dx->fileName) != 0) {
+    }
+    if (int code = reader->open(dx->fileName); code != 0) {
+        logContentFault(dx->fileName, sndOpenFault(code));
+        delete reader;
+        return;
+    }
+    // Without a device the file is only checked, so that its faults are known.
+    if (!device) {
         delete reader;
         return;
     }

@@ -177,6 +177,7 @@ void sndLoadLibrary(const char* path)
 {
     SndGuard hold(sndMutex());
     static char names[kSectionBytes];
+    iniCheckScript(path);
     iniGetSections(path, names, sizeof names);
     for (const char* section = names; *section; section += std::strlen(section) + 1) {
         if (strCmpNoCase(section, "main") == 0)

@@ -64,3 +64,5 @@ private:
 // The reader for a file name by its extension (wav or ogg, any case), not
 // yet open; null for another extension or none.
 CFileSND* sndOpenFile(const char* fileName);
+// What an open code of the readers means, for the log.
+const char* sndOpenFault(int code);

@@ -16,6 +16,18 @@ uint32_t CFileSND::read(void*, uint32_t, bool)
     return 0;
 }
 
+const char* sndOpenFault(int code)
+{
+    switch (code) {
+    case 1: return "missing";
+    case 2: return "not a sound of its kind (no RIFF WAVE or Ogg Vorbis header)";
+    case 3: return "damaged, or of a channel count or length that is not played";
+    case 4: return "shorter than the sound its header promises";
+    case 5: return "WAV of a sample format that is not played";
+    default: return "does not open";
+    }
+}
+
 CFileSND* sndOpenFile(const char* fileName)
 {
     if (!fileName)

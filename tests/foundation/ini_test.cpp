@@ -441,6 +441,7 @@ TEST_F(IniTest, HeldChangesReachTheDiskOnceAtTheEnd)
     iniSetWriteEachKey(false);
 
     // Every slot held: the oldest goes to disk before it is reused.
+    iniCloseAll();
     for (int i = 0; i < 11; ++i) {
         std::string name = "held" + std::to_string(i) + ".ini";
         iniBeginWrite(name.c_str());

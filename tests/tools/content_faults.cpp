@@ -1,0 +1,131 @@
+// The game started on a copy of the content with one file of each kind
+// damaged or missing: every fault leaves one line in gerr.log naming the
+// file and what is wrong, and the game still reaches its main menu.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/temp_dir.h"
+
+namespace {
+
+const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
+
+// A 16 x 16 JPEG of one grey level, in CMYK when asked (a kind the reader refuses).
+std::string jpeg(bool cmyk)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = cmyk ? 4 : 1;
+    cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(16 * 4, 100);
+    while (cinfo.next_scanline < 16) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(out);
+    return bytes;
+}
+
+// A JPEG whose frame header claims 20000 x 20000 pixels.
+std::string hugeJpeg()
+{
+    std::string bytes = jpeg(false);
+    size_t sof = bytes.find("\xFF\xC0");
+    if (sof != std::string::npos)
+        bytes.replace(sof + 5, 4, "\x4E\x20\x4E\x20");
+    return bytes;
+}
+
+// A TGA header of run-length compressed true colour, 4 x 4.
+std::string rleTga()
+{
+    std::string h(18, '\0');
+    h[2] = 10;
+    h[12] = 4;
+    h[14] = 4;
+    h[16] = 32;
+    return h + std::string(64, '\x7f');
+}
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
+{
+    ASSERT_EQ(access(kQuor.c_str(), X_OK), 0) << "build the quor target first";
+    if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+        GTEST_SKIP() << "content not generated";
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    // The copy: a tree of links to the shipped files, damaged ones replaced.
+    ASSERT_EQ(std::system("cp -rs '" QUOR_SOURCE_DIR "/data' data"), 0);
+    struct Damage {
+        const char* file;
+        std::string bytes;  // "" with missing: the file is removed
+        bool missing;
+        const char* line;   // what the log says after "content: FILE: "
+    } damages[] = {
+        {"data/gfx/menu/sky.jpg", "not a picture at all", false, "JPEG does not decode"},
+        {"data/gfx/menu/cloud1.jpg", jpeg(true), false, "CMYK JPEG, a kind that is not read"},
+        {"data/gfx/menu/castle.jpg", hugeJpeg(), false, "more than a sprite holds"},
+        {"data/gfx/menu/flag.tga", rleTga(), false, "run-length compressed TGA"},
+        {"data/gfx/map/map.jpg", "", true, "missing"},
+        {"data/fonts/digits.fh", "", true, "font metrics missing"},
+        {"data/sound/item_destroy_a.wav", "RIFF....nothing", false, "not a sound of its kind"},
+        {"data/music/menu.ogg", "", true, "missing"},
+        {"data/scripts/menu/main.ini", "no header here\r\njust=words\r\n", false, "a script with no sections"},
+        {"data/scripts/game/fx.ini", "", true, "missing"},
+    };
+    for (const Damage& d : damages) {
+        ASSERT_EQ(unlink(d.file), 0) << d.file;
+        if (!d.missing)
+            writeFile(d.file, d.bytes);
+    }
+    // An alpha picture of another size than its picture.
+    std::string sprites = readFile("data/scripts/sprites.ini");
+    ASSERT_EQ(unlink("data/scripts/sprites.ini"), 0);
+    size_t at = sprites.find("name=data/gfx/menu/cloud2.jpg");
+    ASSERT_NE(at, std::string::npos);
+    sprites.insert(at, "alpha=data/fonts/digits.tga\r\n");
+    writeFile("data/scripts/sprites.ini", sprites);
+
+    std::string cmd = "env XDG_RUNTIME_DIR='" + dir.path() + "' timeout 300 '" + kQuor +
+                      "' --headless --frames 400 >out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile("out.txt");
+    std::string log = readFile("gerr.log");
+    for (const Damage& d : damages) {
+        std::string line = std::string("content: ") + d.file + ": ";
+        EXPECT_EQ(countOf(log, line), 1) << d.file << "\n" << log;
+        size_t at = log.find(line);
+        std::string said = at == std::string::npos ? "" : log.substr(at, log.find('\n', at) - at);
+        EXPECT_NE(said.find(d.line), std::string::npos) << d.file << "\n" << log;
+    }
+    EXPECT_EQ(countOf(log, "content: data/fonts/digits.tga: alpha picture of"), 1) << log;
+}
