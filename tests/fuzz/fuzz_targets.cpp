@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "foundation/file.h"
@@ -11,6 +12,7 @@
 #include "graphics/font.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
+#include "platform/audio_device.h"
 #include "platform/message_box.h"
 #include "platform/render_device.h"
 #include "platform/window.h"
@@ -236,5 +238,7 @@ void fuzzSetUp()
         return;
     done = true;
     windowSetHeadless(true);
-    sndInit(nullptr, false);
+    // Sounds are opened and checked, never played.
+    static std::unique_ptr<AudioDevice> silent = audioOpenNull();
+    sndInit(silent.get(), false);
 }

@@ -349,6 +349,8 @@ TEST(TgaReader, SixteenBitPixelsWidenByAShiftOfThree)
     // Into a 5-bit format the fields come back unchanged (<< 3 then >> 3).
     const uint32_t back = convertFirst(*img, GR_FMT_X1R5G5B5, false);
     EXPECT_EQ(back, (31u << 10) | (16u << 5) | 7u);
+}
+
 // A header claiming more pixels than a sprite can hold (48 tiles of 256 x 256)
 // is refused before any pixel buffer exists; the fault names the size.
 TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
