@@ -43,8 +43,9 @@ public:
     void setFault(const char* why);
 };
 
-// The most pixels an image may claim: a sprite holds 48 tiles of 256 x 256.
-constexpr int64_t IMAGE_MAX_PIXELS = int64_t(48) * 256 * 256;
+// The most pixels an image may claim: a sprite holds 48 tiles of 256 x 256
+// screen pixels, which the twice-as-large twin pictures fill with 512 x 512.
+constexpr int64_t IMAGE_MAX_PIXELS = int64_t(48) * 512 * 512;
 
 class cTGAImage : public cFileImage {
 public:

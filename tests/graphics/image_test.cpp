@@ -351,14 +351,15 @@ TEST(TgaReader, SixteenBitPixelsWidenByAShiftOfThree)
     EXPECT_EQ(back, (31u << 10) | (16u << 5) | 7u);
 }
 
-// A header claiming more pixels than a sprite can hold (48 tiles of 256 x 256)
-// is refused before any pixel buffer exists; the fault names the size.
+// A header claiming more pixels than a sprite can hold (48 tiles of 512 x 512
+// in a twin picture) is refused before any pixel buffer exists; the fault
+// names the size.
 TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
 {
     struct Case {
         int w, h;
         bool refused;
-    } cases[] = {{20000, 20000, true}, {65535, 65535, true}, {3073, 1024, true}, {1024, 3072, false}};
+    } cases[] = {{20000, 20000, true}, {65535, 65535, true}, {6145, 2048, true}, {4096, 3072, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> jpeg = makeJpeg(8, 8, 1, std::vector<uint8_t>(64, 90));
         size_t sof = 0;
