@@ -52,6 +52,8 @@ void QuorLevel::loadMap()
     if (!data || size <= 0) {
         logPrint("level %s/%s: map \"%s\" could not be read\n", scriptPath.c_str(), section.c_str(),
                  mapPath.c_str());
+        if (mapPath.length())
+            logContentFault(mapPath.c_str(), fileExists(mapPath.c_str()) ? "map does not unpack" : "missing");
         delete[] data;
         return;
     }
@@ -82,6 +84,7 @@ void QuorLevel::loadMap()
     if (!ok) {
         logPrint("level %s/%s: map \"%s\" rejected (lines of unequal length or bad size)\n",
                  scriptPath.c_str(), section.c_str(), mapPath.c_str());
+        logContentFault(mapPath.c_str(), "map of lines of unequal length or of a size that is not played");
         delete[] data;
         return;
     }

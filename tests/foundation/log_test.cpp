@@ -83,6 +83,25 @@ TEST_F(LogTest, ANewRunStartsAFreshFile)
                        "second run\n");
 }
 
+// A content file is reported once per run however often it is met (names
+// compared without regard to case), and again after the log is closed.
+TEST_F(LogTest, ContentFaultsAreReportedOncePerFile)
+{
+    logContentFault("data/a.tga", "missing");
+    logContentFault("DATA/A.TGA", "missing");
+    logContentFault("data/a.tga", "run-length compressed TGA");
+    logContentFault("data/b.ini", "a script with no sections");
+    logContentFault("", "nothing");
+    logContentFault(nullptr, "nothing");
+    std::string text = afterBuildLine(readFile("gerr.log"));
+    EXPECT_EQ(text.substr(text.find('\n') + 1),
+              "content: data/a.tga: missing\ncontent: data/b.ini: a script with no sections\n");
+    logClose();
+    logContentFault("data/a.tga", "missing");
+    text = afterBuildLine(readFile("gerr.log"));
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "content: data/a.tga: missing\n");
+}
+
 TEST_F(LogTest, LongMessagesAreCutAt1024)
 {
     std::string big(3000, 'm');
