@@ -7,7 +7,8 @@ pkgs=(cmake ninja-build g++ pkg-config
       libogg-dev libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libgl1-mesa-dri twm
-      appstream desktop-file-utils dpkg-dev file)
+      appstream desktop-file-utils dpkg-dev file
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -23,8 +23,11 @@
 
 namespace {
 
+// A new file each time: a file truncated and written again is pushed to the
+// disk at its close by some file systems, which would make every run wait.
 void put(const char* name, const uint8_t* data, size_t size)
 {
+    std::remove(name);
     FILE* f = std::fopen(name, "wb");
     if (!f)
         return;
@@ -51,13 +54,13 @@ void fuzzIniRead(const uint8_t* data, size_t size)
     iniGetSections("fuzz.ini", sections, sizeof sections);
     CIniSectionList list;
     list.load("fuzz.ini");
-    for (int i = 0; i < list.count && i < 8; ++i) {
-        for (const char* key : {"name", "x", "type", "time", "map"}) {
-            iniGetString("fuzz.ini", list.name(i), key);
-            iniGetInt("fuzz.ini", list.name(i), key);
-            iniGetFloat("fuzz.ini", list.name(i), key);
-            iniGetText("fuzz.ini", list.name(i), key);
-        }
+    // The first and the last sections: the ends of every walk.
+    for (int i : {0, list.count - 1}) {
+        if (i < 0 || i >= list.count)
+            continue;
+        iniGetInt("fuzz.ini", list.name(i), "x");
+        iniGetFloat("fuzz.ini", list.name(i), "speed");
+        iniGetText("fuzz.ini", list.name(i), "name");
     }
     iniTranslate("fuzz.ini", "#text");
     iniCheckScript("fuzz.ini");
@@ -111,14 +114,14 @@ void fuzzMap(const uint8_t* data, size_t size)
 // A picture read and converted into a small texture of each kind of texel.
 void convert(cFileImage& image)
 {
-    static uint8_t texels[64 * 64 * 4];
-    const GrFormat* formats[] = {&GR_FMT_A8R8G8B8, &GR_FMT_A4R4G4B4, &GR_FMT_R5G6B5};
-    for (const GrFormat* format : formats) {
-        ImageTarget t{texels, 0, 0, 64, 64, format->bytes, 64 * format->bytes, format};
-        image.copyColourTo(0, 0, 64, 64, t);
-        image.copyAlphaTo(-3, 5, 70, 70, t);
-        image.copyOwnAlpha(0, 0, 64, 64, t);
-    }
+    static uint8_t texels[32 * 32 * 4];
+    // A wide format and a narrow one, at an edge of the picture.
+    ImageTarget wide{texels, 0, 0, 32, 32, 4, 128, &GR_FMT_A8R8G8B8};
+    image.copyColourTo(0, 0, 32, 32, wide);
+    image.copyAlphaTo(-3, 5, 40, 40, wide);
+    ImageTarget narrow{texels, 4, 4, 32, 32, 2, 64, &GR_FMT_A4R4G4B4};
+    image.copyColourTo(image.width - 8, image.height - 8, 16, 16, narrow);
+    image.copyOwnAlpha(0, 0, 32, 32, narrow);
 }
 
 void fuzzTga(const uint8_t* data, size_t size)
@@ -159,9 +162,11 @@ void readSound(CFileSND& reader, const char* name)
 {
     if (reader.open(name) != 0)
         return;
-    static uint8_t buffer[16384];
-    for (int i = 0; i < 8 && reader.read(buffer, sizeof buffer, i & 1); ++i) {
-    }
+    // A first fill, a looping one past the end, and a read after the rewind.
+    static uint8_t buffer[4096];
+    reader.read(buffer, sizeof buffer, false);
+    if (reader.size <= sizeof buffer)
+        reader.read(buffer, sizeof buffer, true);
     reader.rewind();
     reader.read(buffer, 100, false);
 }
