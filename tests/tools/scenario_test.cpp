@@ -301,6 +301,8 @@ TEST_F(Scenario, LeavingALevelThroughPlayersAsksFirst)
 struct Board {
     int x = 0, y = 0, cw = 0, ch = 0, firstRow = -1;
     std::map<int, std::string> rows;
+    std::string notice;
+    int reshuffles = -1;
 };
 
 Board lastBoard(const std::string& output, size_t from = 0)
@@ -323,9 +325,45 @@ Board lastBoard(const std::string& output, size_t from = 0)
             if (b.firstRow < 0)
                 b.firstRow = r;
             b.rows[r] = cells;
+        } else if (word == "notice") {
+            std::getline(l >> std::ws, b.notice);
+        } else if (word == "reshuffles") {
+            l >> b.reshuffles;
         }
     }
     return b;
+}
+
+// Every board printed in the output, in order.
+std::vector<Board> allBoards(const std::string& output)
+{
+    std::vector<Board> boards;
+    for (size_t at = output.find("board "); at != std::string::npos; at = output.find("\nboard ", at + 1)) {
+        size_t next = output.find("\nboard ", at + 1);
+        boards.push_back(lastBoard(output.substr(at, next == std::string::npos ? std::string::npos : next - at)));
+    }
+    return boards;
+}
+
+// Whether some neighbouring pair of the board's cells swaps into a line.
+bool hasMove(const Board& b)
+{
+    for (const auto& [r, cells] : b.rows)
+        for (int c = 0; c < int(cells.size()); ++c)
+            if ((c + 1 < int(cells.size()) && swapMakesLine(b.rows, c, r, c + 1, r)) ||
+                (b.rows.count(r + 1) && swapMakesLine(b.rows, c, r, c, r + 1)))
+                return true;
+    return false;
+}
+
+bool isFull(const Board& b)
+{
+    if (b.rows.empty())
+        return false;
+    for (const auto& [r, cells] : b.rows)
+        if (cells.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != std::string::npos)
+            return false;
+    return true;
 }
 
 // Pressing on the hinted element and dragging it onto its partner swaps them.
@@ -349,6 +387,76 @@ TEST_F(Scenario, DragSwapsTheHintedPair)
     size_t second = output.rfind("board ");
     Board after = lastBoard(output, second);
     EXPECT_NE(after.rows, before.rows) << "the swap made a line that broke:\n" << output;
+}
+
+// The first puzzle level on a board of 5 x 2 cells, which the game's own
+// generator fills (in a run of the virtual clock) without a move; the 600
+// seconds leave the level running while the board is watched.
+class DeadBoard : public Scenario {
+protected:
+    void SetUp() override
+    {
+        Scenario::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(unlink("data"), 0);
+        ASSERT_EQ(std::system("cp -r '" QUOR_SOURCE_DIR "/data' data"), 0);
+        writeFile("data/scripts/game/levels/puzzle/01.txt", "sssss\r\n11111\r\n11111");
+        std::string script = slurp("data/scripts/game/puzzle.ini");
+        size_t at = script.find("time=");
+        ASSERT_NE(at, std::string::npos);
+        script.replace(at, script.find_first_of("\r\n", at) - at, "time=600");
+        writeFile("data/scripts/game/puzzle.ini", script);
+        existingPlayer(1, 1);
+    }
+    // The board every 20 steps over the first 15 seconds of the level.
+    std::vector<Board> watch(const std::string& extra = "")
+    {
+        std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame;
+        for (int i = 0; i < 30; ++i)
+            scenario += "steps 20\nboard\n";
+        EXPECT_EQ(run(scenario + extra), 0) << output;
+        return allBoards(output);
+    }
+};
+
+TEST_F(DeadBoard, IsReportedAndReshuffledIntoABoardWithAMove)
+{
+    std::vector<Board> boards = watch();
+    ASSERT_EQ(boards.size(), 30u) << output;
+    size_t dead = 0;
+    while (dead < boards.size() && !isFull(boards[dead]))
+        ++dead;
+    ASSERT_LT(dead, boards.size()) << "the board never filled:\n" << output;
+    ASSERT_FALSE(hasMove(boards[dead])) << "the fixture is meant to start dead:\n" << output;
+    size_t shown = dead;
+    while (shown < boards.size() && boards[shown].notice == "none")
+        ++shown;
+    ASSERT_LT(shown, boards.size()) << "nothing said:\n" << output;
+    EXPECT_EQ(boards[shown].notice, "No moves left");
+    EXPECT_EQ(boards[shown].reshuffles, 0) << "said before it shuffles";
+    const Board& last = boards.back();
+    EXPECT_EQ(last.reshuffles, 1) << output;
+    EXPECT_TRUE(isFull(last)) << output;
+    EXPECT_TRUE(hasMove(last)) << "the shuffle leaves a move:\n" << output;
+    EXPECT_EQ(last.notice, "none") << "the message goes once the board has a move";
+}
+
+TEST_F(DeadBoard, StaysDeadWithReshuffleSwitchedOff)
+{
+    writeFile("game.ini", "[play]\r\nReshuffle=0\r\n");
+    std::vector<Board> boards = watch("shot nomoves.png\n");
+    ASSERT_EQ(boards.size(), 30u) << output;
+    const Board& last = boards.back();
+    ASSERT_TRUE(isFull(last)) << output;
+    EXPECT_FALSE(hasMove(last)) << output;
+    EXPECT_EQ(last.reshuffles, 0) << output;
+    EXPECT_EQ(last.notice, "No moves left") << "the board still says so";
+    size_t firstFull = 0;
+    while (!isFull(boards[firstFull]))
+        ++firstFull;
+    EXPECT_EQ(last.rows, boards[firstFull].rows) << "the elements stay where they are";
+    EXPECT_FALSE(slurp("nomoves.png").empty());
 }
 
 // Arcade level 6 collects an adventure picture. A game opened over a game
