@@ -287,12 +287,13 @@ int Scenario::board(int lineNumber, bool hint)
             }
             std::printf("row %d %s\n", r, row.c_str());
         }
-        // What the board says over the cells (ASCII of the text shown), and
+        // What the board says over the cells (ASCII of the text shown, no-break
+        // spaces as spaces), and
         // how often it has been shuffled for want of a move.
         std::string notice;
         if (g.noMovesShown)
             for (const wchar16* t = iniText("#msg_nomoves"); t && *t; ++t)
-                notice += *t < 128 ? char(*t) : '?';
+                notice += *t == 0xA0 ? ' ' : *t < 128 ? char(*t) : '?';
         std::printf("notice %s\nreshuffles %u\n", notice.empty() ? "none" : notice.c_str(), unsigned(g.reshuffles));
     }
     std::fflush(stdout);
