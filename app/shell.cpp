@@ -418,6 +418,7 @@ void shellHandleEvent(const ShellEvent& event)
         shellActivate();
         break;
     case ShellEventKind::sized:
+        windowRecheckFullScreen();
         gameRedraw();
         shellActivate();
         break;

@@ -228,7 +228,7 @@ private:
 void GlDevice::outputSize(int* w, int* h) const
 {
     int dw = 0, dh = 0, x = 0, y = 0;
-    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    windowDrawableSize(m_window, &dw, &dh);
     if (dw <= 0 || dh <= 0) {
         *w = W, *h = H;
         return;
@@ -446,7 +446,7 @@ bool GlDevice::present()
     flush();
     ++stats().presents;
     int dw = 0, dh = 0, vx = 0, vy = 0, vw = W, vh = H;
-    SDL_GL_GetDrawableSize(m_window, &dw, &dh);
+    windowDrawableSize(m_window, &dw, &dh);
     // The picture, drawn at the view's size, centred with black bars around it.
     windowViewRect(dw, dh, &vx, &vy, &vw, &vh);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

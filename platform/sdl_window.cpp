@@ -1,6 +1,10 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef QUOR_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +19,64 @@ struct WindowState {
 };
 
 WindowState g_window;
+
+#ifdef QUOR_HAVE_X11
+// The X window behind the SDL window; false on other video drivers.
+bool x11Window(SDL_Window* sdl, Display** display, ::Window* window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdl || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *display = info.info.x11.display;
+    *window = info.info.x11.window;
+    return *display && *window;
+}
+#endif
+
+// The window's size as the display server has it. SDL reports the size it
+// asked for: with no window manager a full-screen request is never carried
+// out and the window keeps its old size.
+bool realWindowSize(SDL_Window* sdl, int* w, int* h)
+{
+#ifdef QUOR_HAVE_X11
+    Display* display = nullptr;
+    ::Window window = 0;
+    XWindowAttributes attributes;
+    if (x11Window(sdl, &display, &window)) {
+        XSync(display, False);
+        if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 && attributes.height > 0) {
+            *w = attributes.width;
+            *h = attributes.height;
+            return true;
+        }
+    }
+#endif
+    (void)sdl;
+    (void)w;
+    (void)h;
+    return false;
+}
+
+// Full screen that nobody carried out (bare X): the window is placed over
+// its display by hand, which X does at once without a window manager.
+void coverDisplay()
+{
+#ifdef QUOR_HAVE_X11
+    int sdlW = 0, sdlH = 0, realW = 0, realH = 0;
+    SDL_GetWindowSize(g_window.window, &sdlW, &sdlH);
+    SDL_Rect bounds;
+    int index = SDL_GetWindowDisplayIndex(g_window.window);
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (!realWindowSize(g_window.window, &realW, &realH) || (realW == sdlW && realH == sdlH) ||
+        SDL_GetDisplayBounds(index < 0 ? 0 : index, &bounds) != 0 || !x11Window(g_window.window, &display, &window))
+        return;
+    XMoveResizeWindow(display, window, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
+    XRaiseWindow(display, window);
+    XSync(display, False);
+#endif
+}
 
 }  // namespace
 
@@ -103,6 +165,7 @@ void windowFit(bool fullScreen)
         return;
     if (fullScreen) {
         SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        coverDisplay();
         return;
     }
     SDL_SetWindowFullscreen(g_window.window, 0);
@@ -165,8 +228,31 @@ void windowClientSize(int* w, int* h)
 {
     *w = 800;
     *h = 600;
-    if (g_window.window)
+    if (g_window.window && !realWindowSize(g_window.window, w, h))
         SDL_GetWindowSize(g_window.window, w, h);
+}
+
+void windowDrawableSize(SDL_Window* window, int* w, int* h)
+{
+    *w = 0;
+    *h = 0;
+    if (!window)
+        return;
+    int sdlW = 0, sdlH = 0;
+    SDL_GetWindowSize(window, &sdlW, &sdlH);
+    SDL_GL_GetDrawableSize(window, w, h);
+    // Pixels per window unit stay SDL's; the extent is the real window's.
+    int realW = 0, realH = 0;
+    if (sdlW > 0 && sdlH > 0 && realWindowSize(window, &realW, &realH) && (realW != sdlW || realH != sdlH)) {
+        *w = realW * *w / sdlW;
+        *h = realH * *h / sdlH;
+    }
+}
+
+void windowRecheckFullScreen()
+{
+    if (g_window.window && g_window.fullScreen)
+        coverDisplay();
 }
 
 void windowRaise()

@@ -36,6 +36,11 @@ int windowDisplays(int* xywh, int max);
 void windowPosition(int* x, int* y);
 // The client area's size in window pixels (800 x 600 when there is no window).
 void windowClientSize(int* w, int* h);
+// A GL window's drawable size in pixels as the display server has it (0 x 0
+// for none), which can differ from what SDL reports on bare X.
+void windowDrawableSize(SDL_Window* window, int* w, int* h);
+// After a size change: full screen that was not carried out is done by hand.
+void windowRecheckFullScreen();
 // Raises a window that is already running (single-instance handoff).
 void windowRaise();
 // Minimises the main window (focus loss with the Minimize setting).
