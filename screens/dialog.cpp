@@ -344,10 +344,13 @@ void UIDialogLevelWin::onOpenStep()
     textsPending = 0;
 }
 
-// Another level to play leads to the shop, the last one to the final comics.
+// Another level to play leads to the shop, the last one to the final comics,
+// a replay back to the map.
 void UIDialogLevelWin::onClosed(const CStr&)
 {
-    if (g_profile.mode().level <= screenLevelCount())
+    if (g_replayLevel)
+        resetScreens(new UIMap);
+    else if (g_profile.mode().level <= screenLevelCount())
         resetScreens(new UIUpgradeMenu);
     else
         resetScreens(new UIComics(1, 1));

@@ -10,12 +10,14 @@
 #include "screens/screens_local.h"
 #include "sound/sound.h"
 
+uint16_t g_replayLevel = 0;
+
 // --- UIGame ---
 
-UIGame::UIGame()
+UIGame::UIGame() : replayLevel(g_replayLevel)
 {
     load("data/scripts/menu/ingame.ini", nullptr);
-    game = new QuorGame(g_profile.gameType, g_profile.mode().level);
+    game = new QuorGame(g_profile.gameType, replayLevel ? replayLevel : g_profile.mode().level);
     cursor.x = MouseCursor.x;
     cursor.y = MouseCursor.y;
     cursor.sprite = MouseCursor.sprite;
@@ -79,10 +81,12 @@ int UIGame::mouseMove(uint32_t buttons, uint32_t pos)
     return 0;
 }
 
-// Level + 1, the score and the reward into the profile (saved), then the dialog.
+// Level + 1, the score and the reward into the profile (saved), then the
+// dialog; a replay only shows its points.
 void UIGame::recordWin()
 {
-    profileLevelWon(int32_t(game->levelScore));
+    if (!replayLevel)
+        profileLevelWon(int32_t(game->levelScore));
     UIWnd* dialog = new UIDialogLevelWin(g_profile.mode().score, int32_t(game->levelScore),
                                          int32_t(game->timeBar.stepsLeft), int32_t(game->timeBar.maxSteps),
                                          int32_t(game->destroyedCount));

@@ -6,6 +6,11 @@
 #include "game/game.h"
 #include "screens/window.h"
 
+// The won level played again for score only (no coins, the profile's level
+// and score kept); 0 plays the profile's level. The map sets it; the map and
+// the menus clear it.
+extern uint16_t g_replayLevel;
+
 // Owns the level's QuorGame: feeds it steps, clicks and mouse moves, draws
 // it beneath its windows, records a won level and opens the level-end dialogs.
 class UIGame : public UIMenu {
@@ -31,6 +36,7 @@ public:
     UIWnd* menuButton = nullptr;
     QuorGame* game = nullptr;
     uint8_t levelEnded = 0;
+    uint16_t replayLevel = 0;  // g_replayLevel when built
     // The game object's view of the one mouse cursor: its position follows
     // the mouse moves given to the game; the picture it chooses (sword,
     // gloves) is shown by MouseCursor.

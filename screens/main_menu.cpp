@@ -58,6 +58,7 @@ bool screenIsFullScreen() { return grDevice() ? grFullScreen() : shellIsFullScre
 
 UIMainMenu::UIMainMenu()
 {
+    g_replayLevel = 0;
     load("data/scripts/menu/main.ini", nullptr);
     selectChild(indexOfChild("arcade"), 0);
     askName = profileCount() < 2 ? 1 : 0;
@@ -130,6 +131,7 @@ int16_t listTop = -1;
 
 UIPlayer::UIPlayer(int cursorButton)
 {
+    g_replayLevel = 0;
     // The panel is decoration behind the list; the others in cursor order.
     static const char* const kSections[] = {"panel", "logo", "imgname", "name", "playerlist",
                                             "new",   "delete", "ok",    "up",   "down"};

@@ -8,6 +8,7 @@
 #include "content/profile.h"
 #include "content/registry.h"
 #include "platform/clock.h"
+#include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens/root.h"
 #include "screens/score_screen.h"
@@ -50,11 +51,9 @@ UIMap::UIMap()
 {
     mapW = uint16_t(spriteW(spr_map_map));
     mapH = uint16_t(spriteH(spr_map_map));
+    g_replayLevel = 0;
     int level = g_profile.mode().level;
-    if (level > screenLevelCount()) {
-        allDone = 1;
-        return;
-    }
+    allDone = level > screenLevelCount() ? 1 : 0;
     load("data/scripts/menu/map.ini", nullptr);
     int ox = markerOffsetX(), oy = markerOffsetY();
     for (int i = 1; i <= MAP_POINTS; ++i) {
@@ -65,11 +64,13 @@ UIMap::UIMap()
         p.y = int16_t(iniGetInt(kPointsScript, section, "y"));
         p.state = i < level ? 2 : 0;
     }
-    if (level >= 1 && level <= MAP_POINTS) {
-        const MapPoint& p = points[level - 1];
+    // Once all are done the marker stands on the last level.
+    int at = allDone ? std::clamp(screenLevelCount(), 1, int(MAP_POINTS)) : level;
+    if (at >= 1 && at <= MAP_POINTS) {
+        const MapPoint& p = points[at - 1];
         markerTo[0] = float(p.x + ox);
         markerTo[1] = float(p.y - oy);
-        if (level == 1) {
+        if (at == 1 || allDone) {
             markerFrom[0] = markerTo[0];
             markerFrom[1] = markerTo[1];
         } else {
@@ -211,10 +212,6 @@ bool UIMap::advanceShip() { return advanceAlong(shipT, shipSpeed, shipStart, shi
 
 int UIMap::update(int dt)
 {
-    if (allDone) {
-        resetScreens(new UIComics(1, 1));
-        return 1;
-    }
     UIWndAlive alive(this);
     UIMenu::update(dt);
     if (!alive || closing)
@@ -268,12 +265,26 @@ int UIMap::draw()
     return 1;
 }
 
+int UIMap::playedPointAt(int x, int y) const
+{
+    int w = spriteW(spr_map_point_off), h = spriteH(spr_map_point_off);
+    for (int i = 0; i < MAP_POINTS; ++i) {
+        const MapPoint& p = points[i];
+        int px = p.x + mapX;
+        if (p.state == 2 && i < screenLevelCount() && x >= px && x < px + w && y >= p.y && y < p.y + h)
+            return i;
+    }
+    return -1;
+}
+
 int UIMap::keyDown(int key, uint32_t param)
 {
     UIWndAlive alive(this);
     UIMenu::keyDown(key, param);
-    if (alive && key == VK_LBUTTON_CODE)
+    if (alive && key == VK_LBUTTON_CODE) {
         dragging = 1;
+        pressedPoint = int16_t(closing ? -1 : playedPointAt(wndPosX(param), wndPosY(param)));
+    }
     return 1;
 }
 
@@ -281,8 +292,16 @@ int UIMap::keyUp(int key, uint32_t param)
 {
     UIWndAlive alive(this);
     UIMenu::keyUp(key, param);
-    if (alive && key == VK_LBUTTON_CODE)
-        dragging = 0;
+    if (!alive || key != VK_LBUTTON_CODE)
+        return 1;
+    dragging = 0;
+    int point = pressedPoint;
+    pressedPoint = -1;
+    bool still = point >= 0 && playedPointAt(wndPosX(param), wndPosY(param)) == point;
+    if (still && !closing && fader.mode == ScreenFader::IDLE) {
+        g_replayLevel = uint16_t(point + 1);
+        close("replay");
+    }
     return 1;
 }
 
@@ -318,8 +337,10 @@ int UIMap::command(UIWnd* sender)
 
 void UIMap::onClosed(const CStr& commandName)
 {
-    if (commandIs(commandName, "start"))
-        resetScreens(new UIComics(1, 0));
+    if (commandIs(commandName, "replay"))
+        resetScreens(new UIGame);
+    else if (commandIs(commandName, "start"))
+        resetScreens(new UIComics(1, allDone));
     else if (commandIs(commandName, "menu") || commandIs(commandName, "escape"))
         resetScreens(new UIRootMenu(new UIMainMenu));
 }

@@ -27,19 +27,22 @@ extern uint8_t cloudDirection;
 
 class UIMap : public UIMenu {
 public:
-    // Leads straight to the final comics when every level is done.
+    // With every level done all points are played and start shows the
+    // final comics again.
     UIMap();
     // Edge scrolling, clouds, then (once faded in) the marker and the ship.
     int update(int dt) override;
     // Map, ship, points, marker, clouds, then buttons, cursor and veil.
     int draw() override;
-    // The left button starts and ends a drag.
+    // The left button starts and ends a drag; let go on the played point it
+    // went down on, it plays that level again for score only.
     int keyDown(int key, uint32_t param) override;
     int keyUp(int key, uint32_t param) override;
     int mouseMove(uint32_t buttons, uint32_t pos) override;
     // Any button closes the map with its name.
     int command(UIWnd* sender) override;
-    // start: the level's comics; menu, escape: the main menu.
+    // start: the level's comics (the final ones once all are done); replay:
+    // the chosen level; menu, escape: the main menu.
     void onClosed(const CStr& pendingCommand) override;
 
     // Places a cloud (anew once it has left the map).
@@ -49,6 +52,7 @@ public:
     uint16_t mapW = 0, mapH = 0;
     uint8_t dragging = 0;
     uint8_t allDone = 0;
+    int16_t pressedPoint = -1;  // the played point the left button went down on
     MapPoint points[MAP_POINTS];
     float shipStart[2] = {}, shipTarget[2] = {};
     float shipX = 0, shipY = 0;
@@ -58,6 +62,9 @@ public:
     float markerSpeed = 0, markerT = 0;
     uint8_t markerHidden = 0;
     MapCloud clouds[MAP_CLOUDS];
+
+    // The played point (0-based) under the screen position; -1 for none.
+    int playedPointAt(int x, int y) const;
 
 private:
     // True when the marker has arrived (this step or before).

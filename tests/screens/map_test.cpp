@@ -3,6 +3,7 @@
 // clouds, and where its buttons lead.
 #include <cmath>
 
+#include "screens/game_screen.h"
 #include "screens/map_screen.h"
 #include "screens/score_screen.h"
 #include "screens_fixture.h"
@@ -18,6 +19,7 @@ protected:
         ScreensTest::SetUp();
         sprites.set(spr_map_map, 1600, 600);
         sprites.set(spr_map_point, 20, 20);
+        sprites.set(spr_map_point_off, 20, 20);
         sprites.set(spr_map_point_on, 16, 30);
         sprites.set(spr_map_ship, 100, 80);
         for (SpriteRef* cloud : {&spr_map_cloud_top1, &spr_map_cloud_top2, &spr_map_cloud_top3,
@@ -223,20 +225,52 @@ TEST_F(MapTest, ButtonsLeadToTheComicsOrTheMainMenu)
     }
 }
 
-TEST_F(MapTest, EveryLevelDoneLeadsStraightToTheFinalComics)
+// Once every level is done the map stays, all points played, so that levels
+// can be played again; its start shows the final comics again.
+TEST_F(MapTest, EveryLevelDoneKeepsTheMapAndStartShowsTheFinalComics)
 {
-    points({100});
+    points({100, 200});
     putFile("data/scripts/game/comics.ini", "[final]\n1=spr_page\n");
-    g_settings.levelCount = 45;
-    UIMap* map = openMap(46);
+    g_settings.levelCount = 2;
+    UIMap* map = openMap(3);
     EXPECT_EQ(map->allDone, 1);
-    EXPECT_EQ(map->childCount(), 1) << "only its escape child";
-    frames(1);
+    EXPECT_EQ(map->points[0].state, 2);
+    EXPECT_EQ(map->points[1].state, 2);
+    frames(5);
+    EXPECT_EQ(top(), map) << "the map stays";
+    EXPECT_EQ(map->markerSpeed, 0.0f) << "the marker stands on the last point";
+    EXPECT_EQ(map->markerX, int16_t(map->markerTo[0]));
+    EXPECT_GT(map->markerTo[0], 150.0f);
+    clickOn(map->findChild("start"));
+    frames(3);
     auto* comics = dynamic_cast<UIComics*>(top());
     ASSERT_NE(comics, nullptr);
     EXPECT_EQ(comics->isFinal, 1);
 
     // The last level itself is still played.
-    map = openMap(45);
+    map = openMap(2);
     EXPECT_EQ(map->allDone, 0);
+}
+
+// Let go on a played point plays that level again; the current point, a point
+// past it and a press that was dragged off its point do not.
+TEST_F(MapTest, APlayedPointClickedPlaysItsLevelAgain)
+{
+    points({100, 200, 300});
+    g_settings.levelCount = 3;
+    struct Case {
+        int downX, upX;
+        uint16_t replay;
+    } cases[] = {{110, 110, 1}, {210, 210, 2}, {310, 310, 0}, {110, 160, 0}};
+    for (const Case& c : cases) {
+        UIMap* map = openMap(3);
+        frames(40);
+        move(c.downX, 310);
+        root->keyDown(VK_LBUTTON_CODE, at(c.downX, 310));
+        move(c.upX, 310);
+        root->keyUp(VK_LBUTTON_CODE, at(c.upX, 310));
+        EXPECT_EQ(g_replayLevel, c.replay) << c.downX << " to " << c.upX;
+        EXPECT_EQ(map->closing, c.replay ? 1 : 0) << c.downX;
+        g_replayLevel = 0;
+    }
 }

@@ -202,6 +202,57 @@ TEST_F(Scenario, InGameMenuResumesOpensOptionsAndScoreAndAborts)
     EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "1") << "an aborted level is not recorded";
 }
 
+// A won level's point on the map plays it again for score only: the replay
+// leaves profiles.ini as it was, and its win leads back to the map.
+TEST_F(Scenario, AWonLevelReplayedFromTheMapPaysNoCoinsAndKeepsTheLevel)
+{
+    existingPlayer(1, 1);
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame +
+                           "play\n"
+                           "expect UIGame+UIDialogLevelWin\n"
+                           "steps 20\nkey 32\nsteps 60\nexpect UIUpgradeMenu\n"
+                           "click 675 548\n"  // continue
+                           "steps 60\nexpect UIMap\n"
+                           "copy profiles.ini before.ini\n"
+                           "steps 100\n"
+                           "click 104 484\n"  // level 1's point
+                           "steps 60\nexpect UIGame\n"
+                           "play\n"
+                           "expect UIGame+UIDialogLevelWin\n"
+                           "copy profiles.ini replayed.ini\n"
+                           "steps 20\nkey 32\nsteps 60\nexpect UIMap\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_EQ(iniValue("before.ini", "Ann", "PUZZLE_LEVEL"), "2");
+    EXPECT_EQ(iniValue("before.ini", "Ann", "PUZZLE_MONEY"), "40");
+    EXPECT_EQ(iniValue("replayed.ini", "Ann", "PUZZLE_LEVEL"), "2") << "the saved level stays";
+    EXPECT_EQ(iniValue("replayed.ini", "Ann", "PUZZLE_MONEY"), "40") << "a replay pays no coins";
+    EXPECT_EQ(slurp("replayed.ini"), slurp("before.ini")) << "the replay writes nothing";
+    EXPECT_EQ(slurp("profiles.ini"), slurp("before.ini"));
+}
+
+// After the final comics the map stays reachable: every point is played, the
+// last level can be played again without touching the profile, and start
+// shows the final comics again.
+TEST_F(Scenario, AfterTheFinalComicsTheMapReplaysLevels)
+{
+    existingPlayer(1, 46);
+    std::string scenario =
+        "steps 200\nexpect UIMainMenu\n"
+        "click 570 240\n"  // puzzle
+        "steps 100\nexpect UIMap\n"
+        "click 414 164\n"  // level 45's point, at the map's right end
+        "steps 60\nexpect UIGame\n"
+        "play\n"
+        "expect UIGame+UIDialogLevelWin\n"
+        "steps 20\nkey 32\nsteps 60\nexpect UIMap\n"
+        "key 13\n"  // start
+        "steps 60\nexpect UIComics\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_LEVEL"), "46");
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_MONEY"), "0");
+    EXPECT_EQ(iniValue("profiles.ini", "Ann", "PUZZLE_SCORE"), "<absent>") << "the replay's points are not saved";
+}
+
 // Whether exchanging two cells of the printed board makes a line of three
 // equal kinds through either of them (letters match; '.', '#', '*' never).
 bool swapMakesLine(std::map<int, std::string> rows, int c1, int r1, int c2, int r2)
