@@ -165,7 +165,10 @@ struct Text {
     int32_t findKey(int32_t start, const char* name) const
     {
         int32_t len = int32_t(std::strlen(name));
-        int32_t p = skipBlank(start);
+        // What follows "]" on the header line may be a key; a '[' there is
+        // the rest of the header line, not the next section.
+        int32_t p = skipSpaces(start);
+        p = p < length && at(p) == '[' ? nextLine(p) : skipBlank(start);
         while (p < length) {
             if (at(p) == '[')
                 return -1;

@@ -57,6 +57,20 @@ TEST_F(IniTest, SectionsBoundKeyLookups)
     EXPECT_STREQ(iniGetString("a.ini", "a", nullptr), "");
 }
 
+// A header line that goes on with a '[' still opens its section: a key
+// written there reads back.
+TEST_F(IniTest, HeaderLineWithATrailingBracketKeepsItsKeys)
+{
+    writeFile("t.ini", "[a][\r\nx=1\r\n[b]\r\nx=2\r\n");
+    EXPECT_EQ(iniGetInt("t.ini", "a", "x"), 1);
+    EXPECT_EQ(iniGetInt("t.ini", "b", "x"), 2);
+    iniSetInt("t.ini", "a", "y", 3);
+    EXPECT_EQ(iniGetInt("t.ini", "a", "y"), 3);
+    iniCloseAll();
+    EXPECT_EQ(iniGetInt("t.ini", "a", "y"), 3);
+    EXPECT_EQ(iniGetInt("t.ini", "b", "x"), 2);
+}
+
 TEST_F(IniTest, ValueAndKeyRules)
 {
     writeFile("v.ini",
