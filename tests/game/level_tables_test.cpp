@@ -25,7 +25,39 @@ protected:
                 g_settings.upgrade.armourUpgrade[a][l] = kArmourUpgrade[l];
     }
     std::unique_ptr<QuorGame> make(int type, int cols, int viewRows) { return makePatterned(type, cols, viewRows); }
+
+    // A patterned cols x viewRows board whose middle cell carries the bonus
+    // `letter`, owned at `level`, and that bonus set off.
+    struct Struck {
+        std::unique_ptr<QuorGame> game;
+        QuorFieldCell* cell = nullptr;
+        QuorCellList list;  // what the bonus was applied to
+    };
+    Struck setOff(QuorBonusIndex index, char letter, int level, int type, int cols, int viewRows)
+    {
+        g_profile.mode().bonusLevels[index] = uint8_t(level);
+        Struck s;
+        s.game = make(type, cols, viewRows);
+        s.cell = s.game->level->cellAt(uint16_t(cols / 2), uint16_t((viewRows + 1) / 2));
+        s.cell->element->bonus = letter;
+        s.list = one(s.cell);
+        s.game->applyBonuses(s.list);
+        return s;
+    }
 };
+
+// Checks every row of a rule's table, each traced by its level; a fatal
+// failure ends the table as it would a plain loop.
+template <class Row, size_t N, class Check>
+void eachLevel(const std::string& rule, const Row (&table)[N], Check check)
+{
+    for (const Row& row : table) {
+        SCOPED_TRACE(rule + " at level " + std::to_string(row.level));
+        check(row);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
 // Lightning: level 1 reaches 2 columns each way, level 2 also 2 rows, level
 // 3 4 and 4; not bought, nothing.
@@ -34,21 +66,16 @@ TEST_F(LevelTablesTest, LightningReachByLevel)
     const struct {
         int level, h, v;
     } kTable[] = {{0, 0, 0}, {1, 2, 0}, {2, 2, 2}, {3, 4, 4}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("lightning reach at level " + std::to_string(t.level));
-        g_profile.mode().bonusLevels[BONUS_FLASH] = uint8_t(t.level);
-        auto g = make(ARCADE, 11, 11);
-        QuorFieldCell* mid = g->level->cellAt(5, 6);
-        mid->element->bonus = 'f';
-        QuorCellList l = one(mid);
-        g->applyBonuses(l);
+    eachLevel("lightning reach", kTable, [&](const auto& t) {
+        Struck s = setOff(BONUS_FLASH, 'f', t.level, ARCADE, 11, 11);
+        const QuorCellList& l = s.list;
         ASSERT_EQ(l.count(), 1 + 2 * t.h + 2 * t.v) << "lightning rule: reach h " << t.h << ", v " << t.v;
         for (uint16_t i = 1; i < l.count(); ++i) {
             const int dc = l[i]->column - 5, dr = l[i]->row - 6;
             EXPECT_TRUE((dr == 0 && std::abs(dc) <= t.h) || (dc == 0 && std::abs(dr) <= t.v))
                 << "cell " << l[i]->column << "," << l[i]->row << " outside the reach";
         }
-    }
+    });
 }
 
 // Score multiplier: pointsPerElement = upgrade value of x2 x score.
@@ -57,16 +84,10 @@ TEST_F(LevelTablesTest, MultiplierFactorByLevel)
     const struct {
         int level, points;
     } kTable[] = {{0, 0}, {1, 2 * 10}, {2, 3 * 10}, {3, 5 * 10}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("multiplier at level " + std::to_string(t.level));
-        g_profile.mode().bonusLevels[BONUS_X2] = uint8_t(t.level);
-        auto g = make(ARCADE, 5, 4);
-        QuorFieldCell* c = g->level->cellAt(2, 2);
-        c->element->bonus = '2';
-        QuorCellList l = one(c);
-        g->applyBonuses(l);
-        EXPECT_EQ(g->pointsPerElement, t.points) << "multiplier rule: upgrade value x score";
-    }
+    eachLevel("multiplier", kTable, [&](const auto& t) {
+        Struck s = setOff(BONUS_X2, '2', t.level, ARCADE, 5, 4);
+        EXPECT_EQ(s.game->pointsPerElement, t.points) << "multiplier rule: upgrade value x score";
+    });
 }
 
 // Ice: the time bar stops for the upgrade value of ice in seconds (40 steps each).
@@ -76,16 +97,10 @@ TEST_F(LevelTablesTest, IceFreezeByLevel)
         int level;
         uint32_t steps;
     } kTable[] = {{0, 0}, {1, 2 * 40}, {2, 3 * 40}, {3, 5 * 40}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("ice at level " + std::to_string(t.level));
-        g_profile.mode().bonusLevels[BONUS_ICE] = uint8_t(t.level);
-        auto g = make(ARCADE, 5, 4);
-        QuorFieldCell* c = g->level->cellAt(2, 2);
-        c->element->bonus = 'i';
-        QuorCellList l = one(c);
-        g->applyBonuses(l);
-        EXPECT_EQ(g->timeBar.freezeLeft, t.steps) << "ice rule: upgrade value in seconds";
-    }
+    eachLevel("ice", kTable, [&](const auto& t) {
+        Struck s = setOff(BONUS_ICE, 'i', t.level, ARCADE, 5, 4);
+        EXPECT_EQ(s.game->timeBar.freezeLeft, t.steps) << "ice rule: upgrade value in seconds";
+    });
 }
 
 // Black hole (puzzle): every free cell within R = upgrade value of blackHole
@@ -95,14 +110,10 @@ TEST_F(LevelTablesTest, BlackHoleRadiusByLevel)
     const struct {
         int level, radius;
     } kTable[] = {{0, 0}, {1, 2}, {2, 3}, {3, 5}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("black hole at level " + std::to_string(t.level));
-        g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = uint8_t(t.level);
-        auto g = make(PUZZLE, 11, 11);
-        QuorFieldCell* c = g->level->cellAt(5, 6);
-        c->element->bonus = 'h';
-        QuorCellList l = one(c);
-        g->applyBonuses(l);
+    eachLevel("black hole", kTable, [&](const auto& t) {
+        Struck s = setOff(BONUS_BLACKHOLE, 'h', t.level, PUZZLE, 11, 11);
+        QuorGame* g = s.game.get();
+        const QuorFieldCell* c = s.cell;
         int swallowed = 0;
         for (int r = 1; r <= 11; ++r)
             for (int col = 0; col < 11; ++col) {
@@ -115,7 +126,7 @@ TEST_F(LevelTablesTest, BlackHoleRadiusByLevel)
             }
         const int side = 2 * t.radius + 1;
         EXPECT_EQ(swallowed, side * side - 1) << "black hole rule: radius " << t.radius;
-    }
+    });
 }
 
 // Power: reachBlocked at level 3 (locked cells and obstacles are reached),
@@ -127,8 +138,7 @@ TEST_F(LevelTablesTest, PowerReachAndMarksByLevel)
         int level;
         bool reachBlocked, keepMarks;
     } kTable[] = {{0, false, false}, {1, false, false}, {2, false, true}, {3, true, true}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("power at level " + std::to_string(t.level));
+    eachLevel("power", kTable, [&](const auto& t) {
         g_profile.mode().bonusLevels[BONUS_POWER] = uint8_t(t.level);
         auto g = make(ARCADE, 5, 4);
         QuorLevel* lv = g->level;
@@ -155,7 +165,7 @@ TEST_F(LevelTablesTest, PowerReachAndMarksByLevel)
         EXPECT_EQ(g->destroyList.find(locked) != kNoIndex, t.reachBlocked) << "power rule: reachBlocked";
         EXPECT_EQ(other->mark, t.keepMarks ? 1 : 0) << "power rule: keepMarks";
         EXPECT_EQ(locked->mark, t.reachBlocked && !t.keepMarks ? 0 : 1) << "a cell not reached keeps its mark";
-    }
+    });
 }
 
 // Bonus weights: probability below level 2; from level 2, probability - r,
@@ -192,9 +202,9 @@ TEST_F(LevelTablesTest, BootsShareByLevel)
     const struct {
         int level, share;
     } kTable[] = {{0, 20}, {1, 20}, {2, 30}, {3, 40}};
-    for (const auto& t : kTable)
+    eachLevel("boots", kTable, [&](const auto& t) {
         for (int frozen : {0, 4, 36}) {
-            SCOPED_TRACE("boots at level " + std::to_string(t.level) + " with " + std::to_string(frozen) + " frozen");
+            SCOPED_TRACE("with " + std::to_string(frozen) + " frozen");
             g_profile.mode().armour[ARMOUR_BOOTS] = uint8_t(t.level);
             auto g = make(ARCADE, 8, 5);
             for (int i = 0; i < frozen; ++i)
@@ -205,6 +215,7 @@ TEST_F(LevelTablesTest, BootsShareByLevel)
             for (QuorShakeEntry* e : g->shakeList.active())
                 EXPECT_EQ(e->magnitude, 5);
         }
+    });
 }
 
 // Boots' shake: the magnitude starts at 5 and falls by one a step down to 2,
@@ -247,9 +258,8 @@ TEST_F(LevelTablesTest, ArmourChargeByLevel)
         uint16_t charge;
     } kTable[] = {{0, false, 0}, {1, true, 20}, {2, true, 35}, {3, true, 50}};
     const QuorArmourIndex kPieces[] = {ARMOUR_HELMET, ARMOUR_GLOVES, ARMOUR_SWORD, ARMOUR_BOOTS};
-    for (QuorArmourIndex piece : kPieces)
-        for (const auto& t : kTable) {
-            SCOPED_TRACE("armour piece " + std::to_string(piece) + " at level " + std::to_string(t.level));
+    for (QuorArmourIndex piece : kPieces) {
+        eachLevel("armour piece " + std::to_string(piece), kTable, [&](const auto& t) {
             g_profile = QuorProfile{};
             g_profile.mode().armour[piece] = uint8_t(t.level);
             auto g = make(ARCADE, 5, 4);
@@ -259,7 +269,10 @@ TEST_F(LevelTablesTest, ArmourChargeByLevel)
                 EXPECT_EQ(item->chargeMax, t.charge) << "armour rule: the upgrade value of the level";
                 EXPECT_EQ(item->charge, t.charge);
             }
-        }
+        });
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // Scoring charges the items by pointsPerElement per cell, except the gloves
@@ -270,8 +283,7 @@ TEST_F(LevelTablesTest, GlovesChargeByPointsOrBySwapsByLevel)
         int level;
         uint16_t before, after;  // after three cells scored at 10 points each
     } kTable[] = {{1, 20, 0}, {2, 35, 5}, {3, 50, 50}};
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("gloves at level " + std::to_string(t.level));
+    eachLevel("gloves", kTable, [&](const auto& t) {
         g_profile = QuorProfile{};
         g_profile.mode().armour[ARMOUR_GLOVES] = uint8_t(t.level);
         auto g = make(ARCADE, 5, 4);
@@ -283,7 +295,7 @@ TEST_F(LevelTablesTest, GlovesChargeByPointsOrBySwapsByLevel)
             l.add(g->level->cellAt(uint16_t(c), 2));
         g->scoreList(l);
         EXPECT_EQ(gloves->charge, t.after) << "gloves charging rule";
-    }
+    });
 }
 
 // Sword: at level 1 or below the strike spares the cell (mark 0); from level 3
@@ -295,8 +307,7 @@ TEST_F(LevelTablesTest, SwordSparingAndMightByLevel)
         bool spares, mighty;
     } kTable[] = {{0, true, false}, {1, true, false}, {2, false, false}, {3, false, true}};
     CSprite button;
-    for (const auto& t : kTable) {
-        SCOPED_TRACE("sword at level " + std::to_string(t.level));
+    eachLevel("sword", kTable, [&](const auto& t) {
         g_profile = QuorProfile{};
         g_profile.mode().armour[ARMOUR_SWORD] = uint8_t(t.level);
         writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=60",
@@ -322,7 +333,7 @@ TEST_F(LevelTablesTest, SwordSparingAndMightByLevel)
         g.mouseMove(int16_t(locked->x + 20), int16_t(locked->y + 20));
         EXPECT_EQ(g.hoverCell != nullptr, t.mighty) << "sword rule: only a mighty sword picks a locked cell";
         g.armSword();
-    }
+    });
 }
 
 }  // namespace
