@@ -22,18 +22,75 @@ protected:
             n += s == name;
         return n;
     }
+
+    // The bonus bought at `level`, with one upgrade value at every level.
+    static void own(QuorBonusIndex bonus, uint8_t level, uint8_t upgrade)
+    {
+        for (int i = 0; i < 3; ++i)
+            g_settings.upgrade.bonusUpgrade[bonus][i] = upgrade;
+        g_profile.mode().bonusLevels[bonus] = level;
+    }
+
+    // The cell's element given the bonus and set off alone; the list it reached.
+    static QuorCellList setOff(QuorGame& g, QuorFieldCell* cell, char bonus)
+    {
+        cell->element->bonus = bonus;
+        QuorCellList l = one(cell);
+        g.applyBonuses(l);
+        return l;
+    }
+
+    // The power bought at `level` and set off from the top left cell of a
+    // 5 x 4 board on which the cell (c, r) is locked.
+    std::unique_ptr<QuorGame> powerOnLockedBoard(uint8_t level, uint16_t c, uint16_t r)
+    {
+        g_profile.mode().bonusLevels[BONUS_POWER] = level;
+        auto g = make(ARCADE, 5, 4);
+        g->level->cellAt(c, r)->lock = 'z';
+        setOff(*g, g->level->cellAt(0, 1), 'p');
+        return g;
+    }
+
+    // The cell's element replaced by one of the pool's kind carrying the bonus.
+    template <class Pool>
+    static auto* replace(QuorFieldCell* cell, Pool& pool, char bonus)
+    {
+        cell->element->release();
+        auto* e = pool.acquire();
+        e->reset();
+        e->bonus = bonus;
+        e->x = cell->x;
+        e->y = cell->y;
+        cell->element = e;
+        return e;
+    }
+
+    // A frozen element whose ice is ready to spread.
+    static QuorFieldElementStd* readyToSpread(QuorFieldCell* cell)
+    {
+        auto* e = static_cast<QuorFieldElementStd*>(cell->element);
+        e->special = 'i';
+        e->iceAlpha = 255;
+        e->idleTicks = 80;
+        return e;
+    }
+
+    // Every cell of a 5 x 4 board shown and every element on it frozen.
+    static void showAllFrozen(QuorLevel* lv)
+    {
+        for (int i = 0; i < 25; ++i) {
+            lv->cells[i].alpha = 255;
+            if (lv->cells[i].element)
+                lv->cells[i].element->special = 'i';
+        }
+    }
 };
 
 TEST_F(BonusTest, LightningReachesByLevel)
 {
-    for (int i = 0; i < 3; ++i)
-        g_settings.upgrade.bonusUpgrade[BONUS_FLASH][i] = 1;
-    g_profile.mode().bonusLevels[BONUS_FLASH] = 1;
+    own(BONUS_FLASH, 1, 1);
     auto g = make(ARCADE, 5, 4);
-    QuorFieldCell* c0 = g->level->cellAt(0, 2);
-    c0->element->bonus = 'f';
-    QuorCellList l = one(c0);
-    g->applyBonuses(l);
+    QuorCellList l = setOff(*g, g->level->cellAt(0, 2), 'f');
     ASSERT_EQ(l.count(), 3);
     EXPECT_EQ(l[1], g->level->cellAt(1, 2));
     EXPECT_EQ(l[2], g->level->cellAt(2, 2));
@@ -42,13 +99,10 @@ TEST_F(BonusTest, LightningReachesByLevel)
 
     g_profile.mode().bonusLevels[BONUS_FLASH] = 3;
     auto big = make(ARCADE, 9, 9);
-    QuorFieldCell* mid = big->level->cellAt(4, 5);
-    mid->element->bonus = 'f';
     // A frozen element is not reached; a locked cell is.
     big->level->cellAt(4, 1)->element->special = 'i';
     big->level->cellAt(0, 5)->lock = 'z';
-    QuorCellList m = one(mid);
-    big->applyBonuses(m);
+    QuorCellList m = setOff(*big, big->level->cellAt(4, 5), 'f');
     EXPECT_EQ(m.count(), 1 + 16 - 1);
 }
 
@@ -89,14 +143,8 @@ TEST_F(BonusTest, TwoEarthquakesInOneLineStartOne)
 
 TEST_F(BonusTest, PowerAtLevelOneSparesTheNextScoring)
 {
-    g_profile.mode().bonusLevels[BONUS_POWER] = 1;
-    auto g = make(ARCADE, 5, 4);
+    auto g = powerOnLockedBoard(1, 2, 2);
     QuorLevel* lv = g->level;
-    lv->cellAt(2, 2)->lock = 'z';
-    QuorFieldCell* src = lv->cellAt(0, 1);
-    src->element->bonus = 'p';
-    QuorCellList l = one(src);
-    g->applyBonuses(l);
     EXPECT_TRUE(heard("bonus_power_of_one"));
     ASSERT_GT(g->destroyList.count(), 0);
     uint8_t k = g->destroyList[0]->element->kind;
@@ -125,14 +173,8 @@ TEST_F(BonusTest, PowerAtLevelOneSparesTheNextScoring)
 
 TEST_F(BonusTest, PowerAtLevelThreeReachesBlockedCellsAndKeepsMarks)
 {
-    g_profile.mode().bonusLevels[BONUS_POWER] = 3;
-    auto g = make(ARCADE, 5, 4);
+    auto g = powerOnLockedBoard(3, 1, 3);
     QuorLevel* lv = g->level;
-    lv->cellAt(1, 3)->lock = 'z';
-    QuorFieldCell* src = lv->cellAt(0, 1);
-    src->element->bonus = 'p';
-    QuorCellList l = one(src);
-    g->applyBonuses(l);
     uint8_t k = g->destroyList[0]->element->kind;
     for (int i = 0; i < 5 * 5; ++i)
         EXPECT_EQ(lv->cells[i].mark, 1);
@@ -141,20 +183,12 @@ TEST_F(BonusTest, PowerAtLevelThreeReachesBlockedCellsAndKeepsMarks)
 
 TEST_F(BonusTest, BlackHoleInPuzzleSwallowsCellsOutOfTheLine)
 {
-    for (int i = 0; i < 3; ++i)
-        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
-    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    own(BONUS_BLACKHOLE, 1, 1);
     auto g = make(PUZZLE, 5, 4, "end=red:50");
     QuorLevel* lv = g->level;
     // Put a black hole in the middle of a line of three.
     QuorFieldCell* hc = lv->cellAt(2, 2);
-    hc->element->release();
-    QuorFieldElementBlackHole* hole = g_elementPools.blackHolePool.acquire();
-    hole->reset();
-    hole->bonus = 'h';
-    hole->x = hc->x;
-    hole->y = hc->y;
-    hc->element = hole;
+    QuorFieldElementBlackHole* hole = replace(hc, g_elementPools.blackHolePool, 'h');
     for (int c = 1; c <= 3; ++c)
         lv->cellAt(uint16_t(c), 2)->element->kind = 0;
     hole->kind = 0;
@@ -186,15 +220,10 @@ TEST_F(BonusTest, BlackHoleInPuzzleSwallowsCellsOutOfTheLine)
 
 TEST_F(BonusTest, BombInArcadeShakesTheBoardAndStrikes)
 {
-    for (int i = 0; i < 3; ++i)
-        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
-    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    own(BONUS_BLACKHOLE, 1, 1);
     auto g = make(ARCADE, 5, 4);
     QuorLevel* lv = g->level;
-    QuorFieldCell* bc = lv->cellAt(2, 2);
-    bc->element->bonus = 'h';
-    QuorCellList l = one(bc);
-    g->applyBonuses(l);
+    setOff(*g, lv->cellAt(2, 2), 'h');
     EXPECT_EQ(lv->cellAt(0, 1)->shakeMode, 2);
     EXPECT_EQ(lv->cellAt(0, 1)->shakeDelay, 3);
     EXPECT_EQ(lv->cellAt(0, 1)->fromX, lv->cellAt(0, 1)->x - 6);
@@ -215,21 +244,15 @@ TEST_F(BonusTest, BombInArcadeShakesTheBoardAndStrikes)
 // cell's shake over: progress and delay counter back to 0 with the new delay.
 TEST_F(BonusTest, SecondBombRestartsTheShakeMidWay)
 {
-    for (int i = 0; i < 3; ++i)
-        g_settings.upgrade.bonusUpgrade[BONUS_BLACKHOLE][i] = 1;
-    g_profile.mode().bonusLevels[BONUS_BLACKHOLE] = 1;
+    own(BONUS_BLACKHOLE, 1, 1);
     auto g = make(ARCADE, 5, 4);
     QuorLevel* lv = g->level;
-    lv->cellAt(0, 1)->element->bonus = 'h';
-    QuorCellList first = one(lv->cellAt(0, 1));
-    g->applyBonuses(first);
+    setOff(*g, lv->cellAt(0, 1), 'h');
     QuorFieldCell* far = lv->cellAt(4, 4);
     for (int i = 0; i < 12; ++i)
         lv->stepShake(far);
     ASSERT_GT(far->shakeProgress, 0.0f) << "the first shake is under way";
-    lv->cellAt(4, 3)->element->bonus = 'h';
-    QuorCellList second = one(lv->cellAt(4, 3));
-    g->applyBonuses(second);
+    setOff(*g, lv->cellAt(4, 3), 'h');
     EXPECT_EQ(far->shakeProgress, 0.0f);
     EXPECT_EQ(far->shakeCounter, 0);
     EXPECT_EQ(far->shakeDelay, 1);
@@ -264,14 +287,8 @@ TEST_F(BonusTest, RandomKindChangesAtItsInterval)
     auto g = make(ARCADE, 5, 4);
     QuorLevel* lv = g->level;
     QuorFieldCell* cell = lv->cellAt(2, 2);
-    cell->element->release();
-    QuorFieldElementStdRandom* r = g_elementPools.randomPool.acquire();
-    r->reset();
-    r->bonus = 'r';
+    QuorFieldElementStdRandom* r = replace(cell, g_elementPools.randomPool, 'r');
     r->kind = 3;
-    r->x = cell->x;
-    r->y = cell->y;
-    cell->element = r;
     for (int i = 0; i < 40; ++i)
         g->changeRandomKind(cell);
     EXPECT_EQ(r->kind, 3);
@@ -307,10 +324,7 @@ TEST_F(BonusTest, IceSpreadSearchesColumnsOutsideRowsInside)
         auto g = make(ARCADE, 5, 4);
         QuorLevel* lv = g->level;
         QuorFieldCell* cell = lv->cellAt(2, 2);
-        auto* e = static_cast<QuorFieldElementStd*>(cell->element);
-        e->special = 'i';
-        e->iceAlpha = 255;
-        e->idleTicks = 80;
+        readyToSpread(cell);
         std::istringstream in(k.taken);
         for (std::string pair; in >> pair;) {
             int dc = 0, dr = 0;
@@ -332,10 +346,7 @@ TEST_F(BonusTest, IceIsPassedOnOnce)
     auto g = make(ARCADE, 5, 4);
     QuorLevel* lv = g->level;
     QuorFieldCell* cell = lv->cellAt(0, 2);
-    auto* e = static_cast<QuorFieldElementStd*>(cell->element);
-    e->special = 'i';
-    e->iceAlpha = 255;
-    e->idleTicks = 80;
+    QuorFieldElementStd* e = readyToSpread(cell);
     g->selectedCell = cell;
     g->selectMark.visible = 1;
     g->spreadIce(cell);
@@ -467,11 +478,7 @@ TEST_F(BonusTest, SnowStormFreezesThenLeaves)
 TEST_F(BonusTest, SnowStormWithNothingToFreezeLeavesAtOnce)
 {
     auto g = make(ARCADE, 5, 4);
-    for (int i = 0; i < 25; ++i) {
-        g->level->cells[i].alpha = 255;
-        if (g->level->cells[i].element)
-            g->level->cells[i].element->special = 'i';
-    }
+    showAllFrozen(g->level);
     g->startStorm(100, 100, 400);
     g->stepStorms();
     QuorSnowStorm* s = g->storms.active()[0];
@@ -483,11 +490,7 @@ TEST_F(BonusTest, SnowStormAimedAtItsOwnPlaceArrivesAndFreezes)
 {
     auto g = make(ARCADE, 5, 4);
     QuorLevel* lv = g->level;
-    for (int i = 0; i < 25; ++i) {
-        lv->cells[i].alpha = 255;
-        if (lv->cells[i].element)
-            lv->cells[i].element->special = 'i';
-    }
+    showAllFrozen(lv);
     QuorFieldCell* target = lv->cellAt(2, 2);
     auto* e = static_cast<QuorFieldElementStd*>(target->element);
     e->special = '0';
