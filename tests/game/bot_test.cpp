@@ -1,27 +1,11 @@
 // The reference player plays fixture levels to their end; a recorded
 // session replays to the same score, step count and final board.
-#include "board_fixture.h"
-#include "content/registry.h"
-#include "game/bot.h"
+#include "bot_session.h"
 
 namespace {
 
 class BotTest : public BoardTest {
 protected:
-    void SetUp() override
-    {
-        BoardTest::SetUp();
-        // Hero buttons need a size to be clicked; the registry is not loaded here.
-        button_.width = 60;
-        button_.height = 40;
-        spr_if_bonus_btn[0].sprite = &button_;
-    }
-    void TearDown() override
-    {
-        spr_if_bonus_btn[0].sprite = nullptr;
-        BoardTest::TearDown();
-    }
-
     // Cells and kinds of the final board as text.
     static std::string snapshot(QuorGame& g)
     {
@@ -36,31 +20,17 @@ protected:
     static void keep(void* context, QuorGame& g) { *static_cast<std::string*>(context) = snapshot(g); }
     static void record(void* context, const BotInput& in) { static_cast<CArr<BotInput>*>(context)->add(in); }
 
-    void allUpgrades()
+    // A replay ends as the game it replays: result, score, steps and final board.
+    static void expectSameGame(const BotResult& played, const std::string& playedBoard, const BotResult& replayed,
+                               const std::string& replayedBoard)
     {
-        for (auto& m : g_profile.modes) {
-            for (auto& b : m.bonusLevels)
-                b = 3;
-            for (auto& a : m.armour)
-                a = 3;
-        }
-        for (int b = 0; b < BONUS_COUNT; ++b) {
-            g_settings.bonuses.probability[b] = 10;
-            for (int l = 0; l < 3; ++l)
-                g_settings.upgrade.bonusUpgrade[b][l] = uint8_t(l + 1);
-        }
-        for (int a = 0; a < ARMOUR_COUNT; ++a)
-            for (int l = 0; l < 3; ++l)
-                g_settings.upgrade.armourUpgrade[a][l] = 30;
-        g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 2;
-        g_settings.bonuses.generatorScore = 30;
-        g_settings.bonuses.generatorTime = 5;
-        g_settings.bonuses.x2EffectTime = 80;
-        g_settings.bonuses.randomEffectTime = 1;
-        g_settings.obstacles.radius = 1;
+        EXPECT_EQ(played.result, replayed.result);
+        EXPECT_EQ(played.score, replayed.score);
+        EXPECT_EQ(played.steps, replayed.steps);
+        EXPECT_EQ(playedBoard, replayedBoard);
     }
 
-    CSprite button_;
+    HeroButton button_;
     const std::vector<std::string> kBoard = {"11111", "11111", "11111", "11111", "11111"};
 };
 
@@ -150,10 +120,7 @@ TEST_F(BotTest, ReplayGivesTheSameGame)
     BotOptions replay;
     replay.seed = &seed;
     BotResult b = botReplay(replay, inputs, &BotTest::keep, &second);
-    EXPECT_EQ(a.result, b.result);
-    EXPECT_EQ(a.score, b.score);
-    EXPECT_EQ(a.steps, b.steps);
-    EXPECT_EQ(first, second);
+    expectSameGame(a, first, b, second);
     // Another seed plays differently.
     uint32_t other = 1;
     BotOptions o2;
@@ -193,10 +160,7 @@ TEST_F(BotTest, ReplayWithReshuffledBoards)
         replay.seed = &seed;
         BotResult b = botReplay(replay, inputs, look, &second);
         EXPECT_EQ(second.reshuffles, first.reshuffles);
-        EXPECT_EQ(a.result, b.result);
-        EXPECT_EQ(a.score, b.score);
-        EXPECT_EQ(a.steps, b.steps);
-        EXPECT_EQ(first.board, second.board);
+        expectSameGame(a, first.board, b, second.board);
         return;
     }
     FAIL() << "no seed ran into a board without a move";
@@ -204,7 +168,8 @@ TEST_F(BotTest, ReplayWithReshuffledBoards)
 
 TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
 {
-    allUpgrades();
+    ownEverything({.level = 3, .probability = 10, .probabilityStep = 0, .armour = 30, .armourPerLevel = 0,
+                   .armourPerPiece = 0, .generatorTime = 5, .x2EffectTime = 80});
     writeLevel(PUZZLE, 1,
                "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:200\ntime=60\nseason=winter\n"
                "snowStormStart1=5\nsnowStormPlay1=10\nsnowStormStart2=20\nsnowStormPlay2=10",
@@ -225,21 +190,7 @@ TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
         bot.setHook(&BotTest::record, &inputs);
         uint32_t step = 0;
         for (; !(g.result && g.hidden) && step < 20000; ++step) {
-            bool calm = g.inputOpen() && g.isBoardQuiet() && !g.level->swapPairs.count() && !g.swordMode &&
-                        !g.glovesMode && !g.helmetRunning && !g.bootsRunning;
-            for (const QuorHeroItem& item : g.heroItems)
-                if (calm && item.charged()) {
-                    int16_t x = int16_t(item.x + 30), y = int16_t(item.y + 20);
-                    cursor.x = x;
-                    cursor.y = y;
-                    g.mouseMove(x, y);
-                    g.mouseButton(1);
-                    inputs.add(BotInput{step, 0, x, y});
-                    inputs.add(BotInput{step, 1, 1, 0});
-                    calm = false;
-                }
-            if (calm || g.swordMode || g.glovesMode)
-                bot.act(step);
+            personThenBot(g, cursor, bot, step, &BotTest::record, &inputs);
             g.update(25);
             timerAdvance(25);
         }
@@ -260,10 +211,7 @@ TEST_F(BotTest, ReplayWithEveryBonusPowersAndWinter)
     replay.gameType = PUZZLE;
     replay.seed = &seed;
     BotResult b = botReplay(replay, inputs, &BotTest::keep, &second);
-    EXPECT_EQ(a.result, b.result);
-    EXPECT_EQ(a.score, b.score);
-    EXPECT_EQ(a.steps, b.steps);
-    EXPECT_EQ(first, second);
+    expectSameGame(a, first, b, second);
 }
 
 // A scenario runner delivers the bot's inputs itself (through its own input path).

@@ -7,14 +7,11 @@
 // class); the whole is compared with rules_trace.txt beside this test.
 // QUOR_UPDATE_GOLDEN=1 plays the levels with the reference player and
 // rewrites the file, inputs included.
-#include "board_fixture.h"
+#include "bot_session.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <sstream>
-
-#include "content/registry.h"
-#include "game/bot.h"
 
 namespace {
 
@@ -105,9 +102,6 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
-        button_.width = 60;
-        button_.height = 40;
-        spr_if_bonus_btn[0].sprite = &button_;
         g_settings.field.num_screen_rows = 5;
         writeFile("data/scripts/music.ini", "[menu]\nname=m.ogg\n[one]\nname=a.ogg\n[two]\nname=b.ogg\n[three]\nname=c.ogg\n");
         sndSetRecorder([this](const char* kind, const char* name) {
@@ -122,34 +116,15 @@ protected:
         QuorRandom::observer = nullptr;
         s_self = nullptr;
         sndDone();
-        spr_if_bonus_btn[0].sprite = nullptr;
         BoardTest::TearDown();
     }
 
     // Every bonus and armour piece at level L, with values that differ by level.
-    void ownEverything(int L)
+    void ownEverythingAt(int L)
     {
         profileReset();
-        for (auto& m : g_profile.modes) {
-            for (auto& b : m.bonusLevels)
-                b = uint8_t(L);
-            for (auto& a : m.armour)
-                a = uint8_t(L);
-        }
-        for (int b = 0; b < BONUS_COUNT; ++b) {
-            g_settings.bonuses.probability[b] = uint8_t(10 + 5 * b);
-            for (int l = 0; l < 3; ++l)
-                g_settings.upgrade.bonusUpgrade[b][l] = uint8_t(l + 1);
-        }
-        for (int a = 0; a < ARMOUR_COUNT; ++a)
-            for (int l = 0; l < 3; ++l)
-                g_settings.upgrade.armourUpgrade[a][l] = uint16_t(40 + 10 * l + 5 * a);
-        g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 2;
-        g_settings.bonuses.generatorScore = 30;
-        g_settings.bonuses.generatorTime = 4;
-        g_settings.bonuses.x2EffectTime = 60;
-        g_settings.bonuses.randomEffectTime = 1;
-        g_settings.obstacles.radius = 1;
+        ownEverything({.level = uint8_t(L), .probability = 10, .probabilityStep = 5, .armour = 40,
+                       .armourPerLevel = 10, .armourPerPiece = 5, .generatorTime = 4, .x2EffectTime = 60});
         g_settings.obstacles.freezeTime = 2;
     }
 
@@ -318,7 +293,7 @@ protected:
     // reference player and a "person" who sets off every charged power.
     std::vector<std::string> play(const Scenario& sc, const std::vector<std::string>* recorded)
     {
-        ownEverything(sc.level);
+        ownEverythingAt(sc.level);
         writeLevels();
         // Three game tracks whose files are missing: the music step chooses a
         // track in every update, alternating track 1 and a random other one.
@@ -350,21 +325,17 @@ protected:
         draws_.clear();
         std::vector<std::string> board(size_t(g->level->width) * g->level->rows);
         std::vector<std::string> inputs;
-        struct Hook {
-            std::vector<std::string>* lines;
-        } hook{&inputs};
+        // Every input, the bot's and the person's, as a line of the trace.
+        const BotInputHook write = [](void* context, const BotInput& in) {
+            char buf[64];
+            if (in.kind == 0)
+                snprintf(buf, sizeof buf, "I %u m %d %d", in.step, in.x, in.y);
+            else
+                snprintf(buf, sizeof buf, "I %u c %d", in.step, in.x);
+            static_cast<std::vector<std::string>*>(context)->push_back(buf);
+        };
         QuorBot bot(*g, cursor, true);
-        bot.setHook(
-            [](void* context, const BotInput& in) {
-                auto* h = static_cast<Hook*>(context);
-                char buf[64];
-                if (in.kind == 0)
-                    snprintf(buf, sizeof buf, "I %u m %d %d", in.step, in.x, in.y);
-                else
-                    snprintf(buf, sizeof buf, "I %u c %d", in.step, in.x);
-                h->lines->push_back(buf);
-            },
-            &hook);
+        bot.setHook(write, &inputs);
         size_t nextInput = 0;
         std::string last;
         uint32_t step = 1;
@@ -389,22 +360,7 @@ protected:
                     inputs.push_back(line);
                 }
             } else {
-                bool calm = g->inputOpen() && g->isBoardQuiet() && !g->level->swapPairs.count() && !g->swordMode &&
-                            !g->glovesMode && !g->helmetRunning && !g->bootsRunning;
-                for (const QuorHeroItem& item : g->heroItems)
-                    if (calm && item.charged()) {
-                        int16_t x = int16_t(item.x + 30), y = int16_t(item.y + 20);
-                        cursor.x = x;
-                        cursor.y = y;
-                        g->mouseMove(x, y);
-                        g->mouseButton(1);
-                        inputs.push_back("I " + std::to_string(step) + " m " + std::to_string(x) + " " +
-                                         std::to_string(y));
-                        inputs.push_back("I " + std::to_string(step) + " c 1");
-                        calm = false;
-                    }
-                if (calm || g->swordMode || g->glovesMode)
-                    bot.act(step);
+                personThenBot(*g, cursor, bot, step, write, &inputs);
             }
             inClick_ = false;
             before_ = g->rng.state;
@@ -458,7 +414,7 @@ protected:
     bool constructing_ = false;
     std::vector<const QuorRandom*> built_;
     QuorGame* game_ = nullptr;
-    CSprite button_;
+    HeroButton button_;
     static inline RulesTraceTest* s_self = nullptr;
 };
 
