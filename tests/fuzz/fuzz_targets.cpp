@@ -36,6 +36,20 @@ void put(const char* name, const uint8_t* data, size_t size)
     std::fclose(f);
 }
 
+// A fixed text beside the input (a script that names the fuzzed file).
+void putText(const char* name, const char* text)
+{
+    put(name, reinterpret_cast<const uint8_t*>(text), std::strlen(text));
+}
+
+// The input as a file the INI readers open afresh: none of an earlier
+// input's content stays cached.
+void putIni(const char* name, const uint8_t* data, size_t size)
+{
+    put(name, data, size);
+    iniCloseAll();
+}
+
 // A section name taken from the input, so that writes meet what it holds.
 std::string nameFrom(const uint8_t* data, size_t size, size_t at, size_t length)
 {
@@ -48,8 +62,7 @@ std::string nameFrom(const uint8_t* data, size_t size, size_t at, size_t length)
 
 void fuzzIniRead(const uint8_t* data, size_t size)
 {
-    put("fuzz.ini", data, size);
-    iniCloseAll();
+    putIni("fuzz.ini", data, size);
     char sections[4096];
     iniGetSections("fuzz.ini", sections, sizeof sections);
     CIniSectionList list;
@@ -69,8 +82,7 @@ void fuzzIniRead(const uint8_t* data, size_t size)
 // Whatever the file held, a key written into an 8-bit file reads back.
 void fuzzIniWrite(const uint8_t* data, size_t size)
 {
-    put("fuzz.ini", data, size);
-    iniCloseAll();
+    putIni("fuzz.ini", data, size);
     bool wide = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
     std::string section = nameFrom(data, size, 1, 12);
     iniBeginWrite("fuzz.ini");
@@ -101,7 +113,7 @@ void fuzzPacked(const uint8_t* data, size_t size)
 void fuzzMap(const uint8_t* data, size_t size)
 {
     put("fuzz.map", data, size);
-    put("level.ini", reinterpret_cast<const uint8_t*>("[1]\r\nmap=fuzz.map\r\n"), 19);
+    putText("level.ini", "[1]\r\nmap=fuzz.map\r\n");
     iniCloseAll();
     QuorLevel level("level.ini", 1);
     for (uint16_t r = 0; r < 20; ++r)
@@ -124,18 +136,11 @@ void convert(cFileImage& image)
     image.copyOwnAlpha(0, 0, 32, 32, narrow);
 }
 
-void fuzzTga(const uint8_t* data, size_t size)
+// The picture reader takes a buffer of its own (it frees it).
+template <class Image>
+void fuzzPicture(const uint8_t* data, size_t size)
 {
-    cTGAImage image;
-    uint8_t* copy = new uint8_t[size ? size : 1];
-    std::memcpy(copy, data, size);
-    image.loadMemory(copy, int32_t(size));
-    convert(image);
-}
-
-void fuzzJpeg(const uint8_t* data, size_t size)
-{
-    cJPGImage image;
+    Image image;
     uint8_t* copy = new uint8_t[size ? size : 1];
     std::memcpy(copy, data, size);
     image.loadMemory(copy, int32_t(size));
@@ -158,8 +163,12 @@ void fuzzFont(const uint8_t* data, size_t size)
     sprRelease(font);
 }
 
-void readSound(CFileSND& reader, const char* name)
+// The input written as the file `name`, then opened by the reader of its kind.
+template <class Reader>
+void readSound(const char* name, const uint8_t* data, size_t size)
 {
+    put(name, data, size);
+    Reader reader;
     if (reader.open(name) != 0)
         return;
     // A first fill, a looping one past the end, and a read after the rewind.
@@ -173,23 +182,18 @@ void readSound(CFileSND& reader, const char* name)
 
 void fuzzWav(const uint8_t* data, size_t size)
 {
-    put("fuzz.wav", data, size);
-    CFileWAV reader;
-    readSound(reader, "fuzz.wav");
+    readSound<CFileWAV>("fuzz.wav", data, size);
 }
 
 void fuzzOgg(const uint8_t* data, size_t size)
 {
-    put("fuzz.ogg", data, size);
-    CFileOGG reader;
-    readSound(reader, "fuzz.ogg");
+    readSound<CFileOGG>("fuzz.ogg", data, size);
 }
 
 // A menu script built into a window, which then runs, draws and takes keys.
 void fuzzMenu(const uint8_t* data, size_t size)
 {
-    put("fuzz.ini", data, size);
-    iniCloseAll();
+    putIni("fuzz.ini", data, size);
     UIWnd root;
     root.loadChildren("fuzz.ini");
     for (int i = 0; i < 4; ++i)
@@ -203,7 +207,7 @@ void fuzzMenu(const uint8_t* data, size_t size)
 void fuzzKeyFrames(const uint8_t* data, size_t size)
 {
     put("fuzz.ini", data, size);
-    put("anim.ini", reinterpret_cast<const uint8_t*>("[w]\r\nanimkey=fuzz.ini\r\n"), 23);
+    putText("anim.ini", "[w]\r\nanimkey=fuzz.ini\r\n");
     iniCloseAll();
     UIAnimWnd w;
     w.load("anim.ini", "w");
@@ -218,8 +222,8 @@ const FuzzTarget g_fuzzTargets[] = {
     {"ini_write", ".ini", fuzzIniWrite},
     {"packed", ".mapz", fuzzPacked},
     {"map", ".mapz", fuzzMap},
-    {"tga", ".tga", fuzzTga},
-    {"jpeg", ".jpg", fuzzJpeg},
+    {"tga", ".tga", fuzzPicture<cTGAImage>},
+    {"jpeg", ".jpg", fuzzPicture<cJPGImage>},
     {"font", ".fh", fuzzFont},
     {"wav", ".wav", fuzzWav},
     {"ogg", ".ogg", fuzzOgg},
