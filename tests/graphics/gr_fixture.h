@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "foundation/ini.h"
+#include "common/jpeg_file.h"
 #include "common/temp_dir.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
@@ -86,35 +85,6 @@ inline std::vector<uint8_t> makePaletteTga(int w, int h, const std::vector<uint3
         out.push_back(uint8_t(c >> 16));
     }
     out.insert(out.end(), index.begin(), index.end());
-    return out;
-}
-
-// A JPEG of w x h with 1 (grey) or 3 (RGB) components, encoded by libjpeg.
-inline std::vector<uint8_t> makeJpeg(int w, int h, int components, const std::vector<uint8_t>& pixels,
-                                     int quality = 100)
-{
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(&pixels[size_t(c.next_scanline) * w * components]);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
     return out;
 }
 

@@ -2,7 +2,6 @@
 // damaged or missing: every fault leaves one line in gerr.log naming the
 // file and what is wrong, and the game still reaches its main menu.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/jpeg_file.h"
 #include "foundation/temp_dir.h"
 
 namespace {
@@ -20,29 +20,11 @@ const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
 // A 16 x 16 JPEG of one grey level, in CMYK when asked (a kind the reader refuses).
 std::string jpeg(bool cmyk)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = cmyk ? 4 : 1;
-    cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(16 * 4, 100);
-    while (cinfo.next_scanline < 16) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    const int components = cmyk ? 4 : 1;
+    // Quality 75 is libjpeg's own default.
+    const std::vector<uint8_t> bytes =
+        makeJpeg(16, 16, components, std::vector<uint8_t>(size_t(16 * 16 * components), 100), 75);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // A JPEG whose frame header claims 20000 x 20000 pixels.
