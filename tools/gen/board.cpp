@@ -11,12 +11,8 @@ const int CELL = 44;
 
 void tile(cairo_t* cr, double x, double y, double w, double h, RGB top, RGB bottom, double alpha) {
     roundRect(cr, x, y, w, h, 7);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
-    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, alpha);
-    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, alpha);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, y, y + h, top, bottom, alpha, alpha);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
 }
 
 // The single, double and broken cell, also cut into the break pieces.
@@ -188,12 +184,8 @@ void drawBox(Canvas& c, bool metal) {
         cairo_stroke(cr);
     } else {
         roundRect(cr, 8, 8, 28, 28, 3);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 8, 0, 36);
-        cairo_pattern_add_color_stop_rgb(p, 0, 0.55, 0.6, 0.68);
-        cairo_pattern_add_color_stop_rgb(p, 1, 0.78, 0.82, 0.88);
-        cairo_set_source(cr, p);
+        setVerticalGradient(cr, 8, 36, {0.55, 0.6, 0.68}, {0.78, 0.82, 0.88});
         cairo_fill_preserve(cr);
-        cairo_pattern_destroy(p);
         setRGB(cr, hex(0x40464E));
         cairo_set_line_width(cr, 1.2);
         cairo_stroke(cr);

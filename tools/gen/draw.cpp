@@ -17,6 +17,16 @@ RGB lighten(RGB c, double t) { return mix(c, {1, 1, 1}, t); }
 RGB darken(RGB c, double t) { return mix(c, {0.12, 0.06, 0.08}, t); }
 void setRGB(cairo_t* cr, RGB c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
+void setVerticalGradient(cairo_t* cr, double y0, double y1, RGB top, RGB bottom, double topAlpha,
+                         double bottomAlpha) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
+    cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, topAlpha);
+    cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, bottomAlpha);
+    // The context holds the pattern while it is the source.
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     r = std::min(r, std::min(w, h) / 2);
     cairo_new_sub_path(cr);

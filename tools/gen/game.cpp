@@ -17,12 +17,8 @@ void panel(Canvas& c) {
     cairo_t* cr = c.cr;
     softShadow(c, [](cairo_t* m) { roundRect(m, 8, 4, 236, 592, 26); }, -3, 3, 6, {0.05, 0.02, 0.15}, 0.6);
     roundRect(cr, 8, 4, 236, 592, 26);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 600);
-    cairo_pattern_add_color_stop_rgba(p, 0, 0.22, 0.22, 0.5, 0.92);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.14, 0.1, 0.32, 0.95);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, 0, 600, {0.22, 0.22, 0.5}, {0.14, 0.1, 0.32}, 0.92, 0.95);
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
     setRGB(cr, hex(0xE0B860));
     cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
@@ -50,14 +46,10 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
     static const uint32_t hill1[5] = {0x9AD890, 0x6AC060, 0xD08A40, 0xF0F4FA, 0x8AC880};
     static const uint32_t hill2[5] = {0x6AB070, 0x3A9A48, 0xA0582A, 0xC8D8E8, 0x5AA060};
     int s = season < 0 ? 4 : season;
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 600);
     RGB a = hex(skyTop[s]), b = hex(skyBot[s]);
     if (night) { a = hex(0x141838); b = hex(0x3A3070); }
-    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, 0, 600, a, b);
     cairo_paint(cr);
-    cairo_pattern_destroy(p);
     Rng rng(season * 17 + 3 + night);
     if (night)
         for (int i = 0; i < 90; i++) {
@@ -130,12 +122,8 @@ void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
     if (scene == 1 || scene == 5) { top = hex(0x8090B0); bot = hex(0xD8E4F0); }   // frozen land
     if (scene == 3) { top = hex(0x4A90D8); bot = hex(0xB8E8F0); }                  // sea
     if (scene == 4) { top = hex(0x282050); bot = hex(0x8A5A90); }                  // dark tower
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bot.r, bot.g, bot.b);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, y, y + h, top, bot);
     cairo_paint(cr);
-    cairo_pattern_destroy(p);
     cairo_new_path(cr);
     cairo_move_to(cr, x, y + h);
     for (int i = 0; i <= 20; i++) cairo_line_to(cr, x + w * i / 20, y + h * 0.72 - 14 * std::sin(i * 0.7 + scene));
@@ -279,12 +267,8 @@ void addGamePictures() {
     });
     auto fillBar = [](Canvas& c, RGB top, RGB bottom, double alpha) {
         roundRect(c.cr, 0, 0, 24, 400, 10);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, 400);
-        cairo_pattern_add_color_stop_rgba(p, 0, top.r, top.g, top.b, alpha);
-        cairo_pattern_add_color_stop_rgba(p, 1, bottom.r, bottom.g, bottom.b, alpha);
-        cairo_set_source(c.cr, p);
+        setVerticalGradient(c.cr, 0, 400, top, bottom, alpha, alpha);
         cairo_fill(c.cr);
-        cairo_pattern_destroy(p);
         roundRect(c.cr, 4, 0, 6, 400, 3);
         setRGB(c.cr, {1, 1, 1}, 0.3 * alpha);
         cairo_fill(c.cr);
@@ -349,12 +333,8 @@ void addGamePictures() {
     // --- the adventure map ---
     job("data/gfx/map/map.jpg", 2400, 600, JPG, [](Canvas& c) {
         cairo_t* cr = c.cr;
-        cairo_pattern_t* sea = cairo_pattern_create_linear(0, 0, 0, 600);
-        cairo_pattern_add_color_stop_rgb(sea, 0, 0.36, 0.72, 0.86);
-        cairo_pattern_add_color_stop_rgb(sea, 1, 0.2, 0.55, 0.72);
-        cairo_set_source(cr, sea);
+        setVerticalGradient(cr, 0, 600, {0.36, 0.72, 0.86}, {0.2, 0.55, 0.72});
         cairo_paint(cr);
-        cairo_pattern_destroy(sea);
         Rng rng(99);
         for (int i = 0; i < 300; i++) {
             double x = rng.range(0, 2400), y = rng.range(0, 600);
@@ -617,13 +597,8 @@ void addGamePictures() {
             cairo_t* cr = c.cr;
             static const uint32_t sky[6] = {0x8AC0F0, 0xF0A070, 0x4A80C8, 0x2A2A60, 0x90D0A0, 0xF0C0D8};
             static const uint32_t hill[6] = {0x8AD080, 0xD89050, 0xE8F0F8, 0x403868, 0x6AC070, 0xF4B0CC};
-            cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, H);
-            RGB s = hex(sky[a]);
-            cairo_pattern_add_color_stop_rgb(p, 0, s.r, s.g, s.b);
-            cairo_pattern_add_color_stop_rgb(p, 1, 1, 0.95, 0.9);
-            cairo_set_source(cr, p);
+            setVerticalGradient(cr, 0, H, hex(sky[a]), {1, 0.95, 0.9});
             cairo_paint(cr);
-            cairo_pattern_destroy(p);
             softCloud(c, 8, 8, 56, 22, uint32_t(70 + a), a == 3 ? 0.25 : 0.8);
             softCloud(c, 100, 18, 48, 18, uint32_t(80 + a), a == 3 ? 0.2 : 0.7);
             cairo_move_to(cr, 0, H);

@@ -77,6 +77,10 @@ RGB lighten(RGB c, double t);
 RGB darken(RGB c, double t);
 inline RGB hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
 void setRGB(cairo_t* cr, RGB c, double a = 1.0);
+// Sets a vertical gradient as the source: top at y0, bottom at y1, each
+// with its alpha. The caller fills or paints with it.
+void setVerticalGradient(cairo_t* cr, double y0, double y1, RGB top, RGB bottom, double topAlpha = 1.0,
+                         double bottomAlpha = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A soft shadow of the path that fn builds, blurred by radius, offset (dx, dy).
 void softShadow(Canvas& c, const std::function<void(cairo_t*)>& fn, double dx, double dy,

@@ -23,12 +23,8 @@ void paintIcon(cairo_t* cr) {
     cairo_fill(cr);
     cairo_restore(cr);
     tile(cr);
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 14, 0, 242);
-    cairo_pattern_add_color_stop_rgb(sky, 0, 0.20, 0.19, 0.50);
-    cairo_pattern_add_color_stop_rgb(sky, 1, 0.36, 0.22, 0.52);
-    cairo_set_source(cr, sky);
+    setVerticalGradient(cr, 14, 242, {0.20, 0.19, 0.50}, {0.36, 0.22, 0.52});
     cairo_fill_preserve(cr);
-    cairo_pattern_destroy(sky);
     setRGB(cr, hex(0xE8C060));
     cairo_set_line_width(cr, 10);
     cairo_stroke(cr);

@@ -157,12 +157,8 @@ void addUiPictures() {
         double w = c.w - 20, h = c.h - 20;
         softShadow(c, [=](cairo_t* m) { roundRect(m, 10, 10, w, h, 24); }, 0, 5, 6, {0.05, 0.02, 0.15}, 0.55);
         roundRect(c.cr, 10, 10, w, h, 24);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 10, 0, 10 + h);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.2, 0.2, 0.45, 0.93);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.12, 0.1, 0.3, 0.95);
-        cairo_set_source(c.cr, p);
+        setVerticalGradient(c.cr, 10, 10 + h, {0.2, 0.2, 0.45}, {0.12, 0.1, 0.3}, 0.93, 0.95);
         cairo_fill_preserve(c.cr);
-        cairo_pattern_destroy(p);
         setRGB(c.cr, hex(0xE0B860));
         cairo_set_line_width(c.cr, 3);
         cairo_stroke(c.cr);
@@ -181,12 +177,8 @@ void addUiPictures() {
     });
     job("data/gfx/ui/row_sel.tga", 196, 30, TGA32, [](Canvas& c) {
         roundRect(c.cr, 2, 2, 192, 26, 8);
-        cairo_pattern_t* p = cairo_pattern_create_linear(0, 2, 0, 28);
-        cairo_pattern_add_color_stop_rgba(p, 0, 0.96, 0.62, 0.80, 0.85);
-        cairo_pattern_add_color_stop_rgba(p, 1, 0.78, 0.36, 0.62, 0.85);
-        cairo_set_source(c.cr, p);
+        setVerticalGradient(c.cr, 2, 28, {0.96, 0.62, 0.80}, {0.78, 0.36, 0.62}, 0.85, 0.85);
         cairo_fill_preserve(c.cr);
-        cairo_pattern_destroy(p);
         setRGB(c.cr, hex(0xFFE8A0));
         cairo_set_line_width(c.cr, 1.5);
         cairo_stroke(c.cr);

@@ -8,13 +8,9 @@ namespace gen {
 
 namespace {
 void skyGradient(cairo_t* cr, int w, int h, RGB top, RGB bottom) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, 0, h, top, bottom);
     cairo_rectangle(cr, 0, 0, w, h);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
 }
 
 void hills(cairo_t* cr, int w, double base, double amp, double freq, double phase, RGB top, RGB bottom, int h) {
@@ -24,12 +20,8 @@ void hills(cairo_t* cr, int w, double base, double amp, double freq, double phas
         cairo_line_to(cr, x, base - amp * (0.6 * std::sin(x * freq + phase) + 0.4 * std::sin(x * freq * 2.3 + phase * 1.7)));
     cairo_line_to(cr, w, h);
     cairo_close_path(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, base - amp, 0, h);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, p);
+    setVerticalGradient(cr, base - amp, h, top, bottom);
     cairo_fill(cr);
-    cairo_pattern_destroy(p);
 }
 
 }  // namespace
@@ -39,12 +31,8 @@ void softCloud(Canvas& c, double x, double y, double w, double h, uint32_t seed,
     cairo_translate(c.cr, 0, -3);
     cloudPath(c.cr, x, y, w, h, seed);
     cairo_restore(c.cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, y, 0, y + h);
-    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, alpha);
-    cairo_pattern_add_color_stop_rgba(p, 1, 0.86, 0.9, 0.98, alpha);
-    cairo_set_source(c.cr, p);
+    setVerticalGradient(c.cr, y, y + h, {1, 1, 1}, {0.86, 0.9, 0.98}, alpha, alpha);
     cairo_fill(c.cr);
-    cairo_pattern_destroy(p);
 }
 
 void blossomTree(Canvas& c, double x, double y, double scale, uint32_t seed, RGB bloom) {
@@ -141,12 +129,8 @@ void addWorldPictures() {
         hills(cr, 800, 430, 30, 0.008, 1, hex(0x98C8E8), hex(0x80B0D8), 600);
         hills(cr, 800, 470, 25, 0.011, 2, hex(0x8AD080), hex(0x5AA060), 600);
         cairo_rectangle(cr, 0, 520, 800, 80);
-        cairo_pattern_t* sea = cairo_pattern_create_linear(0, 520, 0, 600);
-        cairo_pattern_add_color_stop_rgb(sea, 0, 0.3, 0.72, 0.78);
-        cairo_pattern_add_color_stop_rgb(sea, 1, 0.14, 0.48, 0.6);
-        cairo_set_source(cr, sea);
+        setVerticalGradient(cr, 520, 600, {0.3, 0.72, 0.78}, {0.14, 0.48, 0.6});
         cairo_fill(cr);
-        cairo_pattern_destroy(sea);
         Rng r(3);
         for (int i = 0; i < 30; i++) {
             double x = r.range(0, 800), y = r.range(528, 596);
