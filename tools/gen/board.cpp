@@ -258,13 +258,8 @@ void drawBonusIcon(Canvas& c, int b, int level, double cx, double cy, double r) 
             cairo_stroke(cr);
             break;
         case 4:
-            cairo_move_to(cr, cx + r * 0.15, cy - r * 0.75);
-            cairo_line_to(cr, cx - r * 0.35, cy + r * 0.1);
-            cairo_line_to(cr, cx + r * 0.05, cy + r * 0.1);
-            cairo_line_to(cr, cx - r * 0.15, cy + r * 0.78);
-            cairo_line_to(cr, cx + r * 0.4, cy - r * 0.12);
-            cairo_line_to(cr, cx + r * 0.0, cy - r * 0.12);
-            cairo_close_path(cr);
+            polygon(cr, {{cx + r * 0.15, cy - r * 0.75}, {cx - r * 0.35, cy + r * 0.1}, {cx + r * 0.05, cy + r * 0.1},
+                         {cx - r * 0.15, cy + r * 0.78}, {cx + r * 0.4, cy - r * 0.12}, {cx + r * 0.0, cy - r * 0.12}});
             setRGB(cr, {1, 1, 0.9});
             cairo_fill_preserve(cr);
             setRGB(cr, dark);
@@ -547,14 +542,7 @@ void addBoardPictures() {
     job("data/gfx/ui/cursor.tga", 32, 32, TGA32, [](Canvas& c) {
         cairo_t* cr = c.cr;
         auto arrow = [](cairo_t* m) {
-            cairo_move_to(m, 3, 2);
-            cairo_line_to(m, 3, 24);
-            cairo_line_to(m, 9, 19);
-            cairo_line_to(m, 13, 28);
-            cairo_line_to(m, 17, 26);
-            cairo_line_to(m, 13, 17);
-            cairo_line_to(m, 21, 17);
-            cairo_close_path(m);
+            polygon(m, {{3, 2}, {3, 24}, {9, 19}, {13, 28}, {17, 26}, {13, 17}, {21, 17}});
         };
         softShadow(c, arrow, 2, 2, 2, {0, 0, 0}, 0.5);
         arrow(cr);

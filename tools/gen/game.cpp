@@ -160,11 +160,7 @@ void drawScene(Canvas& c, int scene, double x, double y, double w, double h) {
     if (scene == 3) {
         // A ship with a blossom sail.
         double sx = x + w * 0.55, sy = y + h * 0.62;
-        cairo_move_to(cr, sx - 60, sy);
-        cairo_line_to(cr, sx + 60, sy);
-        cairo_line_to(cr, sx + 40, sy + 28);
-        cairo_line_to(cr, sx - 40, sy + 28);
-        cairo_close_path(cr);
+        polygon(cr, {{sx - 60, sy}, {sx + 60, sy}, {sx + 40, sy + 28}, {sx - 40, sy + 28}});
         glossFill(cr, hex(0x8A5A34), sx - 60, sy, 120, 28);
         cairo_new_path(cr);
         cairo_move_to(cr, sx, sy);
@@ -240,13 +236,7 @@ void addGamePictures() {
     job("data/gfx/game/flag.tga", 180, 66, TGA32, [](Canvas& c) {
         cairo_t* cr = c.cr;
         auto shape = [](cairo_t* m) {
-            cairo_move_to(m, 6, 6);
-            cairo_line_to(m, 174, 6);
-            cairo_line_to(m, 160, 32);
-            cairo_line_to(m, 174, 58);
-            cairo_line_to(m, 6, 58);
-            cairo_line_to(m, 20, 32);
-            cairo_close_path(m);
+            polygon(m, {{6, 6}, {174, 6}, {160, 32}, {174, 58}, {6, 58}, {20, 32}});
         };
         softShadow(c, shape, 2, 3, 3, {0, 0, 0}, 0.45);
         shape(cr);
@@ -472,12 +462,7 @@ void addGamePictures() {
         const double L = 50, R = 490;
         auto tail = [](cairo_t* m, double x0, double dir) {
             double x1 = x0 + dir * 58;
-            cairo_move_to(m, x0, 20);
-            cairo_line_to(m, x1, 20);
-            cairo_line_to(m, x1 - dir * 14, 42);
-            cairo_line_to(m, x1, 64);
-            cairo_line_to(m, x0, 64);
-            cairo_close_path(m);
+            polygon(m, {{x0, 20}, {x1, 20}, {x1 - dir * 14, 42}, {x1, 64}, {x0, 64}});
         };
         auto band = [=](cairo_t* m) {
             cairo_move_to(m, L, 8);
@@ -504,11 +489,7 @@ void addGamePictures() {
     job("data/gfx/map/ship.tga", 120, 110, TGA32, [](Canvas& c) {
         cairo_t* cr = c.cr;
         auto hull = [](cairo_t* m) {
-            cairo_move_to(m, 6, 72);
-            cairo_line_to(m, 114, 72);
-            cairo_line_to(m, 96, 100);
-            cairo_line_to(m, 22, 100);
-            cairo_close_path(m);
+            polygon(m, {{6, 72}, {114, 72}, {96, 100}, {22, 100}});
         };
         softShadow(c, hull, 2, 4, 3, {0.05, 0.1, 0.2}, 0.5);
         hull(cr);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,9 @@ void setRGB(cairo_t* cr, RGB c, double a = 1.0);
 void setVerticalGradient(cairo_t* cr, double y0, double y1, RGB top, RGB bottom, double topAlpha = 1.0,
                          double bottomAlpha = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// A closed path through the points, in their order (begins a new sub-path).
+struct Point { double x, y; };
+void polygon(cairo_t* cr, std::initializer_list<Point> points);
 // A soft shadow of the path that fn builds, blurred by radius, offset (dx, dy).
 void softShadow(Canvas& c, const std::function<void(cairo_t*)>& fn, double dx, double dy,
                 int radius, RGB col, double alpha);

@@ -145,18 +145,14 @@ void drawPiece(Canvas& c, const Pose& p, int piece, int level, bool active) {
                 double dx = p.tipX - p.rhX, dy = p.tipY - p.rhY, len = std::hypot(dx, dy);
                 double ux = dx / len, uy = dy / len, nx = -uy, ny = ux, w = 4.5 * s;
                 double bx = p.rhX + ux * 12 * s, by = p.rhY + uy * 12 * s;
-                cairo_move_to(x, bx + nx * w, by + ny * w);
-                cairo_line_to(x, p.tipX - ux * 10 * s + nx * w, p.tipY - uy * 10 * s + ny * w);
-                cairo_line_to(x, p.tipX, p.tipY);
-                cairo_line_to(x, p.tipX - ux * 10 * s - nx * w, p.tipY - uy * 10 * s - ny * w);
-                cairo_line_to(x, bx - nx * w, by - ny * w);
-                cairo_close_path(x);
+                polygon(x, {{bx + nx * w, by + ny * w}, {p.tipX - ux * 10 * s + nx * w, p.tipY - uy * 10 * s + ny * w},
+                            {p.tipX, p.tipY}, {p.tipX - ux * 10 * s - nx * w, p.tipY - uy * 10 * s - ny * w},
+                            {bx - nx * w, by - ny * w}});
                 cairo_new_sub_path(x);
-                cairo_move_to(x, bx + nx * 14 * s, by + ny * 14 * s);
-                cairo_line_to(x, bx + nx * 14 * s + ux * 5 * s, by + ny * 14 * s + uy * 5 * s);
-                cairo_line_to(x, bx - nx * 14 * s + ux * 5 * s, by - ny * 14 * s + uy * 5 * s);
-                cairo_line_to(x, bx - nx * 14 * s, by - ny * 14 * s);
-                cairo_close_path(x);
+                polygon(x, {{bx + nx * 14 * s, by + ny * 14 * s},
+                            {bx + nx * 14 * s + ux * 5 * s, by + ny * 14 * s + uy * 5 * s},
+                            {bx - nx * 14 * s + ux * 5 * s, by - ny * 14 * s + uy * 5 * s},
+                            {bx - nx * 14 * s, by - ny * 14 * s}});
             };
             break;
         case 3:

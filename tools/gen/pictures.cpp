@@ -119,13 +119,8 @@ void elementPath(cairo_t* cr, int k, double cx, double cy, double r) {
             cairo_close_path(cr);
             break;
         case 6:  // crystal: tall hexagonal gem
-            cairo_move_to(cr, cx, cy - r * 1.05);
-            cairo_line_to(cr, cx + r * 0.72, cy - r * 0.42);
-            cairo_line_to(cr, cx + r * 0.72, cy + r * 0.42);
-            cairo_line_to(cr, cx, cy + r * 1.05);
-            cairo_line_to(cr, cx - r * 0.72, cy + r * 0.42);
-            cairo_line_to(cr, cx - r * 0.72, cy - r * 0.42);
-            cairo_close_path(cr);
+            polygon(cr, {{cx, cy - r * 1.05}, {cx + r * 0.72, cy - r * 0.42}, {cx + r * 0.72, cy + r * 0.42},
+                         {cx, cy + r * 1.05}, {cx - r * 0.72, cy + r * 0.42}, {cx - r * 0.72, cy - r * 0.42}});
             break;
         case 7: petalFlower(cr, cx, cy, r * 1.02, 5, 0); break;
         case 8: cairo_arc(cr, cx, cy, r * 0.8, 0, 2 * M_PI); break;
