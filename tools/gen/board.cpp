@@ -260,19 +260,11 @@ void drawBonusIcon(Canvas& c, int b, int level, double cx, double cy, double r) 
         case 4:
             polygon(cr, {{cx + r * 0.15, cy - r * 0.75}, {cx - r * 0.35, cy + r * 0.1}, {cx + r * 0.05, cy + r * 0.1},
                          {cx - r * 0.15, cy + r * 0.78}, {cx + r * 0.4, cy - r * 0.12}, {cx + r * 0.0, cy - r * 0.12}});
-            setRGB(cr, {1, 1, 0.9});
-            cairo_fill_preserve(cr);
-            setRGB(cr, dark);
-            cairo_set_line_width(cr, r * 0.07);
-            cairo_stroke(cr);
+            fillThenStroke(cr, {1, 1, 0.9}, 1, dark, 1, r * 0.07);
             break;
         case 5:
             starPath(cr, cx, cy + r * 0.05, r * 0.7, r * 0.3, 4, M_PI / 4);
-            setRGB(cr, ink);
-            cairo_fill_preserve(cr);
-            setRGB(cr, dark);
-            cairo_set_line_width(cr, r * 0.06);
-            cairo_stroke(cr);
+            fillThenStroke(cr, ink, 1, dark, 1, r * 0.06);
             break;
         case 6:
             drawText(cr, SANS_BOLD, r * 1.3, cx, cy + r * 0.45, "?", ink, dark, r * 0.12, 0);
@@ -291,11 +283,7 @@ void drawBonusIcon(Canvas& c, int b, int level, double cx, double cy, double r) 
     if (level > 1 && b != 0) {
         for (int i = 0; i < level; i++) {
             starPath(cr, cx - r * 0.55 + i * r * 0.55, cy + r * 0.95, r * 0.28, r * 0.12, 5, 0);
-            setRGB(cr, hex(0xFFE060));
-            cairo_fill_preserve(cr);
-            setRGB(cr, hex(0x704010));
-            cairo_set_line_width(cr, 0.8);
-            cairo_stroke(cr);
+            fillThenStroke(cr, hex(0xFFE060), 1, hex(0x704010), 1, 0.8);
         }
     }
     highlight(cr, cx - r, cy - r, 2 * r, 2 * r, 0.6);

@@ -17,6 +17,14 @@ RGB lighten(RGB c, double t) { return mix(c, {1, 1, 1}, t); }
 RGB darken(RGB c, double t) { return mix(c, {0.12, 0.06, 0.08}, t); }
 void setRGB(cairo_t* cr, RGB c, double a) { cairo_set_source_rgba(cr, c.r, c.g, c.b, a); }
 
+void fillThenStroke(cairo_t* cr, RGB fill, double fillAlpha, RGB rim, double rimAlpha, double width) {
+    setRGB(cr, fill, fillAlpha);
+    cairo_fill_preserve(cr);
+    setRGB(cr, rim, rimAlpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
 void setVerticalGradient(cairo_t* cr, double y0, double y1, RGB top, RGB bottom, double topAlpha,
                          double bottomAlpha) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);

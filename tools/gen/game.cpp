@@ -102,11 +102,7 @@ void background(Canvas& c, int season, bool night, bool veil = true) {
     // The board area is calmed with a soft veil so that pieces read well; it
     // starts below the puzzle goals, which the game draws at y 50.
     roundRect(cr, 20, 92, 520, 418, 22);
-    setRGB(cr, night ? hex(0x101028) : hex(0x20204A), 0.38);
-    cairo_fill_preserve(cr);
-    setRGB(cr, hex(0xFFF4E0), night ? 0.15 : 0.4);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
+    fillThenStroke(cr, night ? hex(0x101028) : hex(0x20204A), 0.38, hex(0xFFF4E0), night ? 0.15 : 0.4, 2);
 }
 
 // A comics page: three panels with a caption each, the words from the
@@ -216,11 +212,7 @@ void comicsPage(Canvas& c, const Page& pg, const std::string& more) {
         while (size > 11 && textWidth(cr, SERIF, size, pg.caption[i]) > b[2] - 44) size -= 0.5;
         double tw = textWidth(cr, SERIF, size, pg.caption[i]);
         roundRect(cr, b[0] + 10, b[1] + b[3] - 40, std::min(b[2] - 20, tw + 24), 30, 8);
-        setRGB(cr, hex(0xFFF8E8), 0.93);
-        cairo_fill_preserve(cr);
-        setRGB(cr, hex(0x5A3A2A));
-        cairo_set_line_width(cr, 1.5);
-        cairo_stroke(cr);
+        fillThenStroke(cr, hex(0xFFF8E8), 0.93, hex(0x5A3A2A), 1, 1.5);
         drawText(cr, SERIF, size, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
     }
     drawText(cr, SANS_BOLD, 13, 776, 594, more, hex(0x7A5A6A), hex(0), 0, 1);
@@ -247,11 +239,7 @@ void addGamePictures() {
     });
     job("data/gfx/game/bar.tga", 44, 420, TGA32, [](Canvas& c) {
         roundRect(c.cr, 3, 3, 38, 414, 14);
-        setRGB(c.cr, hex(0x1A1840), 0.85);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0xE0B860));
-        cairo_set_line_width(c.cr, 3);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0x1A1840), 0.85, hex(0xE0B860), 1, 3);
         starPath(c.cr, 22, 12, 9, 4, 5, 0);
         glossFill(c.cr, hex(0xFFD040), 12, 2, 20, 20);
     });
@@ -270,11 +258,7 @@ void addGamePictures() {
     job("data/gfx/game/adventure_frame.tga", 172, 136, TGA32, [](Canvas& c) {
         softShadow(c, [](cairo_t* m) { roundRect(m, 2, 4, 168, 128, 12); }, 1, 3, 4, {0, 0, 0}, 0.5);
         roundRect(c.cr, 2, 4, 168, 128, 12);
-        setRGB(c.cr, hex(0xFFF4E0), 0.97);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0xC89040));
-        cairo_set_line_width(c.cr, 3);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0xFFF4E0), 0.97, hex(0xC89040), 1, 3);
         cairo_rectangle(c.cr, 6.5, 14.5, 159, 107);
         setRGB(c.cr, hex(0xE0B860), 0.8);
         cairo_set_line_width(c.cr, 1.5);
@@ -313,11 +297,7 @@ void addGamePictures() {
         cairo_fill(c.cr);
         softShadow(c, [](cairo_t* m) { roundRect(m, 290, 80, 496, 510, 24); }, 0, 4, 6, {0.05, 0.02, 0.15}, 0.5);
         roundRect(c.cr, 290, 80, 496, 510, 24);
-        setRGB(c.cr, hex(0x22205A), 0.95);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0xE0B860));
-        cairo_set_line_width(c.cr, 3);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0x22205A), 0.95, hex(0xE0B860), 1, 3);
         drawText(c.cr, SERIF_BOLD, 40, 540, 58, pictureText(lang, "#pic_armoury"), hex(0xFFF2D0), hex(0x402060), 3, 0);
     });
     // --- the adventure map ---

@@ -86,6 +86,8 @@ void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 // A closed path through the points, in their order (begins a new sub-path).
 struct Point { double x, y; };
 void polygon(cairo_t* cr, std::initializer_list<Point> points);
+// Fills the current path with one colour, then outlines it with another.
+void fillThenStroke(cairo_t* cr, RGB fill, double fillAlpha, RGB rim, double rimAlpha, double width);
 // A soft shadow of the path that fn builds, blurred by radius, offset (dx, dy).
 void softShadow(Canvas& c, const std::function<void(cairo_t*)>& fn, double dx, double dy,
                 int radius, RGB col, double alpha);

@@ -281,11 +281,7 @@ void addHeroPictures() {
                     }
                     for (int i = 0; i < l; i++) {
                         starPath(cr, 14 + i * 11, 60, 5, 2.2, 5, 0);
-                        setRGB(cr, k == 2 ? hex(0xA0A0A0) : hex(0xFFE060));
-                        cairo_fill_preserve(cr);
-                        setRGB(cr, hex(0x604010));
-                        cairo_set_line_width(cr, 0.8);
-                        cairo_stroke(cr);
+                        fillThenStroke(cr, k == 2 ? hex(0xA0A0A0) : hex(0xFFE060), 1, hex(0x604010), 1, 0.8);
                     }
                 });
             }

@@ -105,37 +105,22 @@ void addUiPictures() {
         // Check boxes of the screen mode switch and the edit field.
         job("data/gfx/ui/edit_" + suf + ".tga", 16, 40, TGA32, [s](Canvas& c) {
             roundRect(c.cr, -8, 2, 32, 36, 6);
-            setRGB(c.cr, s == 2 ? hex(0xFFF8E8) : hex(0xF0E6D4), 0.95);
-            cairo_fill_preserve(c.cr);
-            setRGB(c.cr, s == 2 ? hex(0xE0A030) : hex(0x8A6A50));
-            cairo_set_line_width(c.cr, 2);
-            cairo_stroke(c.cr);
+            fillThenStroke(c.cr, s == 2 ? hex(0xFFF8E8) : hex(0xF0E6D4), 0.95,
+                           s == 2 ? hex(0xE0A030) : hex(0x8A6A50), 1, 2);
         });
     }
     job("data/gfx/ui/edit_l.tga", 12, 40, TGA32, [](Canvas& c) {
         roundRect(c.cr, 1, 2, 30, 36, 6);
-        setRGB(c.cr, hex(0xF0E6D4), 0.95);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0x8A6A50));
-        cairo_set_line_width(c.cr, 2);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0xF0E6D4), 0.95, hex(0x8A6A50), 1, 2);
     });
     job("data/gfx/ui/edit_r.tga", 12, 40, TGA32, [](Canvas& c) {
         roundRect(c.cr, -19, 2, 30, 36, 6);
-        setRGB(c.cr, hex(0xF0E6D4), 0.95);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0x8A6A50));
-        cairo_set_line_width(c.cr, 2);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0xF0E6D4), 0.95, hex(0x8A6A50), 1, 2);
     });
     // Progress bar: empty track, full track, knob.
     job("data/gfx/ui/bar_empty.tga", 200, 20, TGA32, [](Canvas& c) {
         roundRect(c.cr, 1, 3, 198, 14, 7);
-        setRGB(c.cr, hex(0x2A2650), 0.9);
-        cairo_fill_preserve(c.cr);
-        setRGB(c.cr, hex(0xD8B878));
-        cairo_set_line_width(c.cr, 1.5);
-        cairo_stroke(c.cr);
+        fillThenStroke(c.cr, hex(0x2A2650), 0.9, hex(0xD8B878), 1, 1.5);
     });
     job("data/gfx/ui/bar_full.tga", 200, 20, TGA32, [](Canvas& c) {
         roundRect(c.cr, 1, 3, 198, 14, 7);
@@ -199,11 +184,7 @@ void addUiPictures() {
                          cairo_scale(cr, 0.28, 1);
                          cairo_arc(cr, 0, -12, 12, 0, 2 * M_PI);
                          cairo_restore(cr);
-                         setRGB(cr, col, 0.45);
-                         cairo_fill_preserve(cr);
-                         setRGB(cr, lighten(col, 0.3), 0.6);
-                         cairo_set_line_width(cr, 0.8);
-                         cairo_stroke(cr);
+                         fillThenStroke(cr, col, 0.45, lighten(col, 0.3), 0.6, 0.8);
                      }
                      roundRect(cr, 6, 18.5, 32, 3, 1.5);
                      setRGB(cr, col, 0.9);

@@ -100,11 +100,7 @@ void castle(Canvas& c, double ox, double oy, double s) {
     // Crenellations and the gate.
     for (int i = 0; i < 12; i++) {
         cairo_rectangle(cr, ox + (62 + i * 25) * s, oy + 160 * s, 14 * s, 12 * s);
-        setRGB(cr, wall);
-        cairo_fill_preserve(cr);
-        setRGB(cr, hex(0x8A6A50));
-        cairo_set_line_width(cr, 1.2 * s);
-        cairo_stroke(cr);
+        fillThenStroke(cr, wall, 1, hex(0x8A6A50), 1, 1.2 * s);
     }
     cairo_move_to(cr, ox + 185 * s, oy + 350 * s);
     cairo_line_to(cr, ox + 185 * s, oy + 300 * s);
@@ -213,11 +209,7 @@ void addWorldPictures() {
                 double r = rng.range(5, 9), rot = rng.range(0, 1.3);
                 cairo_new_path(cr);
                 petalFlower(cr, x, y, r, 5, rot);
-                setRGB(cr, lighten(pink, rng.range(0.2, 0.75)));
-                cairo_fill_preserve(cr);
-                setRGB(cr, darken(pink, 0.25), 0.6);
-                cairo_set_line_width(cr, 0.7);
-                cairo_stroke(cr);
+                fillThenStroke(cr, lighten(pink, rng.range(0.2, 0.75)), 1, darken(pink, 0.25), 0.6, 0.7);
                 cairo_arc(cr, x, y, r * 0.22, 0, 2 * M_PI);
                 setRGB(cr, hex(0xD8487A));
                 cairo_fill(cr);
