@@ -21,9 +21,28 @@ std::vector<uint32_t> quadrants()
     return px;
 }
 
+// A pixel of the back buffer and the colour it should have.
+struct Pixel {
+    int x, y;
+    uint32_t colour;
+};
+
 }  // namespace
 
-using DrawTest = GrTest;
+class DrawTest : public GrTest {
+protected:
+    // The quadrants picture, written as q.tga and loaded.
+    static CSprite* quadrantsSprite()
+    {
+        grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
+        return sprGet("q.tga");
+    }
+    void expectPixels(std::initializer_list<Pixel> want)
+    {
+        for (const Pixel& p : want)
+            EXPECT_EQ(pixel(p.x, p.y), p.colour) << "pixel " << p.x << "," << p.y;
+    }
+};
 
 TEST_F(DrawTest, SameModeAndPageSendNoStateChange)
 {
@@ -114,21 +133,20 @@ TEST_F(DrawTest, AlphaTestDropsNearlyTransparentTexels)
 
 TEST_F(DrawTest, NegativeWidthMirrorsInPlace)
 {
-    grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
-    SpriteRef ref{sprGet("q.tga"), 't'};
+    SpriteRef ref{quadrantsSprite(), 't'};
     frame();
     grDrawSprite(100, 100, ref, -64, 64, 0, 0, 64, 64);
     grDrawSprite(200, 100, ref, 64, -64, 0, 0, 64, 64);
     end();
-    // Mirrored horizontally: green on the left, the white corner top-right.
-    EXPECT_EQ(pixel(100, 130), 0xFF00FF00u);
-    EXPECT_EQ(pixel(163, 130), 0xFFFF0000u);
-    EXPECT_EQ(pixel(160, 102), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(99, 130), 0xFF000000u);
-    EXPECT_EQ(pixel(164, 130), 0xFF000000u);
-    // Mirrored vertically: the white corner bottom-left.
-    EXPECT_EQ(pixel(202, 161), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(202, 102), 0xFFFF0000u);
+    expectPixels({// Mirrored horizontally: green on the left, the white corner top-right.
+                  {100, 130, 0xFF00FF00},
+                  {163, 130, 0xFFFF0000},
+                  {160, 102, 0xFFFFFFFF},
+                  {99, 130, 0xFF000000},
+                  {164, 130, 0xFF000000},
+                  // Mirrored vertically: the white corner bottom-left.
+                  {202, 161, 0xFFFFFFFF},
+                  {202, 102, 0xFFFF0000}});
 }
 
 TEST_F(DrawTest, HalfClippedQuadInterpolatesCornerColours)
@@ -145,63 +163,48 @@ TEST_F(DrawTest, HalfClippedQuadInterpolatesCornerColours)
 
 TEST_F(DrawTest, TrimmedSourceStaysAligned)
 {
-    grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
-    CSprite* s = sprGet("q.tga");
+    CSprite* s = quadrantsSprite();
     frame();
     grBlit(-16, -4, s);
     grBlit(780, 590, s);
     end();
     // The white corner's last column (x 7) lands on screen x -9: gone;
     // the red half reaches to screen x 15, the green starts at 16.
-    EXPECT_EQ(pixel(15, 10), 0xFFFF0000u);
-    EXPECT_EQ(pixel(16, 10), 0xFF00FF00u);
-    EXPECT_EQ(pixel(0, 3), 0xFFFF0000u);
-    EXPECT_EQ(pixel(787, 597), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(799, 599), 0xFFFF0000u);
+    expectPixels({{15, 10, 0xFFFF0000}, {16, 10, 0xFF00FF00}, {0, 3, 0xFFFF0000}, {787, 597, 0xFFFFFFFF},
+                  {799, 599, 0xFFFF0000}});
 }
 
 TEST_F(DrawTest, RotationByNinetyTurnsClockwise)
 {
-    grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
-    SpriteRef ref{sprGet("q.tga"), 't'};
+    SpriteRef ref{quadrantsSprite(), 't'};
     frame();
     grDrawSprite(300, 300, ref, 0, 0, 0, 0, 0, 0, 90.0f);
     end();
     // The picture's top (white corner top-left) now faces right: white top-right,
     // red on top, green below.
-    EXPECT_EQ(pixel(310, 310), 0xFFFF0000u);
-    EXPECT_EQ(pixel(310, 355), 0xFF00FF00u);
-    EXPECT_EQ(pixel(360, 303), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(303, 303), 0xFFFF0000u);
+    expectPixels({{310, 310, 0xFFFF0000}, {310, 355, 0xFF00FF00}, {360, 303, 0xFFFFFFFF}, {303, 303, 0xFFFF0000}});
 }
 
 TEST_F(DrawTest, ScaledDrawingAndSourceChecks)
 {
-    grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
-    CSprite* s = sprGet("q.tga");
+    CSprite* s = quadrantsSprite();
     SpriteRef ref{s, 't'};
     frame();
     grBlitPart(0, 0, 128, 128, s, 0, 0, 64, 64);  // twice the size
     grBlitPart(200, 0, 50, 50, s, 32, 32, 40, 40);  // source outside: nothing
     grDrawSprite(300, 0, ref, 128, 64);             // srcW = w = 128 > width: nothing
     end();
-    EXPECT_EQ(pixel(5, 5), 0xFFFFFFFFu);
-    EXPECT_EQ(pixel(40, 100), 0xFFFF0000u);
-    EXPECT_EQ(pixel(100, 100), 0xFF00FF00u);
-    EXPECT_EQ(pixel(210, 10), 0xFF000000u);
-    EXPECT_EQ(pixel(310, 10), 0xFF000000u);
+    expectPixels({{5, 5, 0xFFFFFFFF}, {40, 100, 0xFFFF0000}, {100, 100, 0xFF00FF00}, {210, 10, 0xFF000000},
+                  {310, 10, 0xFF000000}});
 }
 
 TEST_F(DrawTest, BlitOffsetDrawsAPartUnscaled)
 {
-    grWriteFile("q.tga", makeTga(64, 64, 24, quadrants()));
-    CSprite* s = sprGet("q.tga");
+    CSprite* s = quadrantsSprite();
     frame();
     grBlitOffset(10, 10, 16, 16, s, 24, 0);
     end();
-    EXPECT_EQ(pixel(17, 12), 0xFFFF0000u);
-    EXPECT_EQ(pixel(18, 12), 0xFF00FF00u);
-    EXPECT_EQ(pixel(26, 12), 0xFF000000u);
+    expectPixels({{17, 12, 0xFFFF0000}, {18, 12, 0xFF00FF00}, {26, 12, 0xFF000000}});
 }
 
 TEST_F(DrawTest, FillRectCoversItsPixels)
@@ -210,10 +213,7 @@ TEST_F(DrawTest, FillRectCoversItsPixels)
     grFillRect(10, 20, 30, 25, 0xFF123456);
     grFillRect(900, 0, 950, 10, 0xFFFFFFFF);  // wholly outside: nothing sent
     end();
-    EXPECT_EQ(pixel(10, 20), 0xFF123456u);
-    EXPECT_EQ(pixel(29, 24), 0xFF123456u);
-    EXPECT_EQ(pixel(30, 24), 0xFF000000u);
-    EXPECT_EQ(pixel(29, 25), 0xFF000000u);
+    expectPixels({{10, 20, 0xFF123456}, {29, 24, 0xFF123456}, {30, 24, 0xFF000000}, {29, 25, 0xFF000000}});
 }
 
 TEST_F(DrawTest, LostDeviceIsRebuiltByNextScene)
