@@ -31,6 +31,22 @@ protected:
         w.keyDown(key, param);
         return w.keyUp(key, param);
     }
+
+    // The script written as menu.ini and loaded into screen; its window `name`.
+    static UIWnd* load(UIWnd& screen, const char* script, const char* name)
+    {
+        putFile("menu.ini", script);
+        screen.loadChildren("menu.ini");
+        return screen.findChild(name);
+    }
+
+    // The active bar set to value, then the key pressed and held.
+    static void holdFrom(UIWnd* bar, float value, int key)
+    {
+        bar->setValue(value);
+        bar->state = WND_ACTIVE;
+        bar->keyDown(key, 0);
+    }
 };
 
 const char* kSwitchScript =
@@ -44,10 +60,8 @@ const char* kSwitchScript =
 
 TEST_F(SwitchTest, SwitchReadsItemsUpToTheFirstEmptyKeyAndSizesItself)
 {
-    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* sw = screen.findChild("mode");
+    UIWnd* sw = load(screen, kSwitchScript, "mode");
     ASSERT_NE(sw, nullptr);
     ASSERT_EQ(sw->childCount(), 2);
     EXPECT_EQ(sw->activeChild, 1) << "the last item loaded is shown";
@@ -60,10 +74,8 @@ TEST_F(SwitchTest, SwitchReadsItemsUpToTheFirstEmptyKeyAndSizesItself)
 
 TEST_F(SwitchTest, SwitchStepsBothWaysAndReportsEachStep)
 {
-    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* sw = screen.findChild("mode");
+    UIWnd* sw = load(screen, kSwitchScript, "mode");
     struct Step {
         int key;
         int shown;
@@ -90,10 +102,8 @@ TEST_F(SwitchTest, SwitchStepsBothWaysAndReportsEachStep)
 
 TEST_F(SwitchTest, SwitchTakesKeysOnlyWhenActiveAndVisible)
 {
-    putFile("menu.ini", kSwitchScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* sw = screen.findChild("mode");
+    UIWnd* sw = load(screen, kSwitchScript, "mode");
     sw->state = WND_NORMAL;
     EXPECT_EQ(sw->keyDown(VK_RIGHT_CODE, 0), 0);
     sw->state = WND_ACTIVE;
@@ -184,10 +194,8 @@ const char* kBarScript =
 
 TEST_F(SwitchTest, ProgressBarClickSnapsNearTheEnds)
 {
-    putFile("menu.ini", kBarScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     ASSERT_NE(bar, nullptr);
     struct Case {
         int mouseX;
@@ -207,15 +215,11 @@ TEST_F(SwitchTest, ProgressBarClickSnapsNearTheEnds)
 
 TEST_F(SwitchTest, HeldArrowRepeatsEvery200Milliseconds)
 {
-    putFile("menu.ini", kBarScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     for (int i = 0; i < 4; ++i)
         bar->update(25);
-    bar->setValue(0.3f);
-    bar->state = WND_ACTIVE;
-    bar->keyDown(VK_RIGHT_CODE, 0);
+    holdFrom(bar, 0.3f, VK_RIGHT_CODE);
     EXPECT_NEAR(bar->getValue(), 0.4f, 1e-5) << "0.1 at the press";
     std::vector<float> seen;
     for (int step = 1; step <= 40; ++step) {
@@ -239,14 +243,10 @@ TEST_F(SwitchTest, HeldArrowRepeatsEvery200Milliseconds)
 // keeps its 200 ms pace; the clocks never overflow nor come back to 0.
 TEST_F(SwitchTest, HeldArrowKeepsItsPaceAcrossTheClockWrap)
 {
-    putFile("menu.ini", kBarScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     screen.time = bar->time = int32_t(WND_CLOCK_WRAP - 100);
-    bar->setValue(0.3f);
-    bar->state = WND_ACTIVE;
-    bar->keyDown(VK_RIGHT_CODE, 0);
+    holdFrom(bar, 0.3f, VK_RIGHT_CODE);
     std::vector<float> seen;
     for (int step = 1; step <= 40; ++step) {
         screen.update(25);
@@ -271,15 +271,11 @@ TEST_F(SwitchTest, HeldArrowKeepsItsPaceAcrossTheClockWrap)
 
 TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
 {
-    putFile("menu.ini", kBarScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     for (int i = 0; i < 4; ++i)
         bar->update(25);
-    bar->setValue(0.25f);
-    bar->state = WND_ACTIVE;
-    bar->keyDown(VK_LEFT_CODE, 0);
+    holdFrom(bar, 0.25f, VK_LEFT_CODE);
     EXPECT_NEAR(bar->getValue(), 0.15f, 1e-5);
     for (int step = 0; step < 40; ++step)
         bar->update(25);
@@ -288,10 +284,8 @@ TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
 
 TEST_F(SwitchTest, ProgressBarFollowsADragWithTheLeftButton)
 {
-    putFile("menu.ini", kBarScript);
     CountingBox screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     bar->setValue(0.5f);
     EXPECT_EQ(bar->mouseMove(0, at(150, 205)), 1);
     EXPECT_NEAR(bar->getValue(), 0.5f, 1e-5) << "no button: no drag";
@@ -306,10 +300,8 @@ TEST_F(SwitchTest, ProgressBarFollowsADragWithTheLeftButton)
 
 TEST_F(SwitchTest, ProgressBarDrawsTheFullPartUpToTheValue)
 {
-    putFile("menu.ini", kBarScript);
     UIWndSprite screen;
-    screen.loadChildren("menu.ini");
-    UIWnd* bar = screen.findChild("volume");
+    UIWnd* bar = load(screen, kBarScript, "volume");
     bar->setValue(0.5f);
     drawFrame(screen);
     // b = 200 - 10 / 2 = 195; d = round(97.5) = 98. The bar parts are centred on the bar.
