@@ -282,17 +282,32 @@ protected:
         w.time = t;
         w.update(0);
     }
+
+    // A screen's animated window "fly" at 300, 300 that follows the key frames
+    // of anim/path.ini; null when the script did not make one.
+    static UIAnimWnd* loadFlyer(UIWnd& screen, const char* frames)
+    {
+        putFile("anim/path.ini", frames);
+        putFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
+        screen.loadChildren("menu.ini");
+        return dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
+    }
+
+    // The key frames written as path.ini and loaded into a by a script of its own.
+    static void loadPath(UIAnimWnd& a, const char* frames)
+    {
+        putFile("path.ini", frames);
+        putFile("menu.ini", "[fly]\nanimkey=path.ini\n");
+        a.load("menu.ini", "fly");
+    }
 };
 
 }  // namespace
 
 TEST_F(AnimTest, FollowsItsKeyFramesAndLoops)
 {
-    putFile("anim/path.ini", "[0]\ntime=0\nx=0\ny=10\nvisible=1\n[1]\ntime=1000\nx=100\ny=-10\nvisible=1\n");
-    putFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
     UIWnd screen;
-    screen.loadChildren("menu.ini");
-    auto* a = dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
+    UIAnimWnd* a = loadFlyer(screen, "[0]\ntime=0\nx=0\ny=10\nvisible=1\n[1]\ntime=1000\nx=100\ny=-10\nvisible=1\n");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->keyCount, 2);
     EXPECT_EQ(a->x, 300) << "the script place until the first update";
@@ -312,12 +327,9 @@ TEST_F(AnimTest, FollowsItsKeyFramesAndLoops)
 // zero, lands a pixel further out than a rounding toward zero would put it.
 TEST_F(AnimTest, KeyFramesTowardNegativePlacesRoundDown)
 {
-    putFile("anim/path.ini", "[0]\ntime=0\nx=0\ny=5\nvisible=1\n[1]\ntime=1000\nx=-3\ny=-6\nvisible=1\n"
-                             "[2]\ntime=1600\nx=-50\ny=-1\nvisible=1\n");
-    putFile("menu.ini", "[fly]\ntype=AnimWnd\nx=300\ny=300\nstage=1\nanimkey=anim/path.ini\n");
     UIWnd screen;
-    screen.loadChildren("menu.ini");
-    auto* a = dynamic_cast<UIAnimWnd*>(screen.findChild("fly"));
+    UIAnimWnd* a = loadFlyer(screen, "[0]\ntime=0\nx=0\ny=5\nvisible=1\n[1]\ntime=1000\nx=-3\ny=-6\nvisible=1\n"
+                                     "[2]\ntime=1600\nx=-50\ny=-1\nvisible=1\n");
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->keyCount, 3);
     const struct {
@@ -353,12 +365,9 @@ TEST_F(AnimTest, KeyFramesEndAtTheFirstLaterTimeOfZero)
 
 TEST_F(AnimTest, AKeyFrameWithVisibleZeroHidesUntilTheNext)
 {
-    putFile("path.ini",
-              "[0]\ntime=0\nvisible=1\n[1]\ntime=200\nvisible=0\n[2]\ntime=400\nvisible=1\n[3]\ntime=600\n");
     // Loop of 600 ms: shown 0-200, hidden 200-400, shown 400-600.
     UIAnimWnd a;
-    putFile("menu.ini", "[fly]\nanimkey=path.ini\n");
-    a.load("menu.ini", "fly");
+    loadPath(a, "[0]\ntime=0\nvisible=1\n[1]\ntime=200\nvisible=0\n[2]\ntime=400\nvisible=1\n[3]\ntime=600\n");
     ASSERT_EQ(a.keyCount, 4);
     struct Case {
         int32_t time;
@@ -372,11 +381,8 @@ TEST_F(AnimTest, AKeyFrameWithVisibleZeroHidesUntilTheNext)
 
 TEST_F(AnimTest, KeyFramesOfEqualTimeShowTheLaterOne)
 {
-    putFile("path.ini",
-              "[0]\ntime=700\nx=10\nvisible=0\n[1]\ntime=700\nx=90\nvisible=1\n[2]\ntime=1000\nx=0\nvisible=1\n");
     UIAnimWnd a;
-    putFile("menu.ini", "[fly]\nanimkey=path.ini\n");
-    a.load("menu.ini", "fly");
+    loadPath(a, "[0]\ntime=700\nx=10\nvisible=0\n[1]\ntime=700\nx=90\nvisible=1\n[2]\ntime=1000\nx=0\nvisible=1\n");
     ASSERT_EQ(a.keyCount, 3);
     runTo(a, 700);
     EXPECT_EQ(a.x, 90);
