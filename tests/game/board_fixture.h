@@ -146,6 +146,14 @@ protected:
         return g;
     }
 
+    // The armour piece bought at `level` (1 to 3), its item charging with
+    // `charge` points.
+    static void ownPiece(QuorArmourIndex piece, int level, uint16_t charge)
+    {
+        g_profile.mode().armour[piece] = uint8_t(level);
+        g_settings.upgrade.armourUpgrade[piece][level - 1] = charge;
+    }
+
     // The list of one cell.
     static QuorCellList one(QuorFieldCell* cell)
     {

@@ -506,11 +506,9 @@ TEST_F(BonusTest, SnowStormAimedAtItsOwnPlaceArrivesAndFreezes)
 
 TEST_F(BonusTest, HeroItemsChargeAndCallReady)
 {
-    g_profile.mode().armour[ARMOUR_HELMET] = 1;
+    ownPiece(ARMOUR_HELMET, 1, 25);
     g_profile.mode().armour[ARMOUR_SWORD] = 0;
-    g_profile.mode().armour[ARMOUR_GLOVES] = 3;
-    g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 25;
-    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 3;
+    ownPiece(ARMOUR_GLOVES, 3, 3);
     auto g = make(ARCADE, 5, 4);
     ASSERT_EQ(g->heroItems.count(), 2);
     EXPECT_EQ(g->heroItems[0].piece, ARMOUR_HELMET);

@@ -253,8 +253,7 @@ TEST_F(BotTest, HookCanDeliverTheInputs)
 
 TEST_F(BotTest, UsesAChargedPowerWhenNoSwapExists)
 {
-    g_profile.mode().armour[ARMOUR_HELMET] = 1;
-    g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 50;
+    ownPiece(ARMOUR_HELMET, 1, 50);
     writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ntime=60", {"000", "111", "111", "111"});
     uint32_t seed = 3;
     QuorGame g(ARCADE, 1, &seed);

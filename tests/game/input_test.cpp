@@ -146,8 +146,7 @@ TEST_F(InputTest, LockedAndFrozenCellsCannotBeHovered)
 
 TEST_F(InputTest, MightySwordStrikesALockedCell)
 {
-    g_profile.mode().armour[ARMOUR_SWORD] = 3;
-    g_settings.upgrade.armourUpgrade[ARMOUR_SWORD][2] = 40;
+    ownPiece(ARMOUR_SWORD, 3, 40);
     auto g = open();
     QuorLevel* lv = g->level;
     QuorFieldCell* locked = lv->cellAt(3, 2);
@@ -190,8 +189,7 @@ TEST_F(InputTest, SwordAtLevelOneSparesTheCell)
 
 TEST_F(InputTest, GlovesMakeOneFreeSwap)
 {
-    g_profile.mode().armour[ARMOUR_GLOVES] = 1;
-    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][0] = 20;
+    ownPiece(ARMOUR_GLOVES, 1, 20);
     auto g = open();
     QuorHeroItem* gloves = g->heroItem(ARMOUR_GLOVES);
     ASSERT_NE(gloves, nullptr);
@@ -215,8 +213,7 @@ TEST_F(InputTest, GlovesMakeOneFreeSwap)
 // with an empty or busy cell, and the gloves stay armed with their charge.
 TEST_F(InputTest, StaleSelectionIsPickedAnewWithOrWithoutGloves)
 {
-    g_profile.mode().armour[ARMOUR_GLOVES] = 1;
-    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][0] = 20;
+    ownPiece(ARMOUR_GLOVES, 1, 20);
     const struct {
         const char* how;
         bool gloves;
@@ -261,8 +258,7 @@ TEST_F(InputTest, StaleSelectionIsPickedAnewWithOrWithoutGloves)
 
 TEST_F(InputTest, GlovesAtLevelThreeChargeBySwaps)
 {
-    g_profile.mode().armour[ARMOUR_GLOVES] = 3;
-    g_settings.upgrade.armourUpgrade[ARMOUR_GLOVES][2] = 2;
+    ownPiece(ARMOUR_GLOVES, 3, 2);
     auto g = open();
     QuorLevel* lv = g->level;
     QuorHeroItem* gloves = g->heroItem(ARMOUR_GLOVES);
@@ -309,8 +305,7 @@ TEST_F(InputTest, HeroButtonSetsOffItsPowerOnAQuietBoard)
     button.width = 60;
     button.height = 40;
     spr_if_bonus_btn[0].sprite = &button;
-    g_profile.mode().armour[ARMOUR_BOOTS] = 2;
-    g_settings.upgrade.armourUpgrade[ARMOUR_BOOTS][1] = 30;
+    ownPiece(ARMOUR_BOOTS, 2, 30);
     auto g = open();
     QuorHeroItem* boots = g->heroItem(ARMOUR_BOOTS);
     ASSERT_NE(boots, nullptr);
