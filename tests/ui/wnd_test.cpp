@@ -24,6 +24,16 @@ protected:
         writeSolidTga("gfx/green30x20.tga", 30, 20, 0xFF00FF00);
         writeTestFont("gfx/font");
     }
+
+    // A 50 x 20 window "ok" at 100, 100 in box, selected.
+    static UIWnd* addSelectedOk(CountingBox& box)
+    {
+        UIWnd* b = box.addChild(new UIWndSprite);
+        b->setName("ok");
+        b->x = 100, b->y = 100, b->xs = 50, b->ys = 20;
+        box.selectChild(0, 1);
+        return b;
+    }
 };
 
 }  // namespace
@@ -190,10 +200,7 @@ TEST_F(WndTest, IgnoringTheActiveChildLeavesItsParentWithoutOne)
 TEST_F(WndTest, PressInsideAndReleaseInsideClicksOnce)
 {
     CountingBox box;
-    UIWnd* b = box.addChild(new UIWndSprite);
-    b->setName("ok");
-    b->x = 100, b->y = 100, b->xs = 50, b->ys = 20;
-    box.selectChild(0, 1);
+    UIWnd* b = addSelectedOk(box);
     box.hoverAt(at(110, 110));
     EXPECT_EQ(box.keyDown(VK_LBUTTON_CODE, at(110, 110)), 1);
     EXPECT_EQ(b->state, WND_PRESS);
@@ -205,10 +212,7 @@ TEST_F(WndTest, PressInsideAndReleaseInsideClicksOnce)
 TEST_F(WndTest, PressInsideAndReleaseOutsideGivesNoCommand)
 {
     CountingBox box;
-    UIWnd* b = box.addChild(new UIWndSprite);
-    b->setName("ok");
-    b->x = 100, b->y = 100, b->xs = 50, b->ys = 20;
-    box.selectChild(0, 1);
+    UIWnd* b = addSelectedOk(box);
     box.keyDown(VK_LBUTTON_CODE, at(110, 110));
     ASSERT_EQ(b->state, WND_PRESS);
     box.hoverAt(at(300, 300));
