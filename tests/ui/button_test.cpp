@@ -142,19 +142,21 @@ TEST_F(ButtonTest, PromptsAreShownOnlyUnderTheCursor)
     auto* b = dynamic_cast<UIWndButtonPrompt*>(screen.children[1]);
     ASSERT_TRUE(a && b && a->prompt && b->prompt);
 
-    screen.selectChild(0, 1);
-    EXPECT_FALSE(a->prompt->hidden);
-    EXPECT_TRUE(b->prompt->hidden);
-    drawFrame(screen);
-    EXPECT_EQ(pixel(310, 5), 0xFFFF00u);
-    EXPECT_EQ(pixel(310, 55), 0u);
-
-    screen.selectChild(1, 1);
-    EXPECT_TRUE(a->prompt->hidden);
-    EXPECT_FALSE(b->prompt->hidden);
-    drawFrame(screen);
-    EXPECT_EQ(pixel(310, 5), 0u);
-    EXPECT_EQ(pixel(310, 55), 0xFFFF00u);
+    // Only the selected button's prompt shows (the first prompt covers y 5, the second y 55).
+    const struct {
+        int selected;
+        bool firstHidden, secondHidden;
+        uint32_t firstPixel, secondPixel;
+    } kCases[] = {{0, false, true, 0xFFFF00u, 0u}, {1, true, false, 0u, 0xFFFF00u}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("button " + std::to_string(c.selected) + " selected");
+        screen.selectChild(c.selected, 1);
+        EXPECT_EQ(bool(a->prompt->hidden), c.firstHidden);
+        EXPECT_EQ(bool(b->prompt->hidden), c.secondHidden);
+        drawFrame(screen);
+        EXPECT_EQ(pixel(310, 5), c.firstPixel);
+        EXPECT_EQ(pixel(310, 55), c.secondPixel);
+    }
 }
 
 TEST_F(ButtonTest, APromptThatNamesItselfDoesNotRecurseForever)
