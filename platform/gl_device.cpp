@@ -193,14 +193,7 @@ public:
     bool readOutput(std::vector<uint32_t>* out, int* w, int* h) override;
     const std::string& renderer() const { return m_renderer; }
     int maxTextureSize() const override { return m_maxTexture; }
-    int desktopBits() const override
-    {
-        SDL_DisplayMode mode;
-        const int display = SDL_GetWindowDisplayIndex(m_window);
-        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
-            return 32;
-        return SDL_BITSPERPIXEL(mode.format) <= 16 ? 16 : 32;
-    }
+    int desktopBits() const override { return windowDesktopBits(m_window); }
 
 protected:
     void drawBatch(const BatchState& s, const GrVertex* v, int count) override;

@@ -90,6 +90,7 @@ void GrTexture::unlock(int x, int y, int w, int h)
         m_texels.reset();
         return;
     }
+    changing();
     const int bytes = m_format->bytes;
     for (int r = y; r < y + h; ++r) {
         const uint8_t* src = &m_texels[(size_t(r) * m_width + x) * bytes];

@@ -99,6 +99,8 @@ public:
     const uint32_t* argb() const { return m_argb.get(); }
 
 protected:
+    // The decoded texels are about to change (a backend still reading them finishes first).
+    virtual void changing() {}
     // The backend takes a rectangle of decoded texels (the GL device uploads it).
     virtual void uploaded(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 

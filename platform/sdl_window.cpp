@@ -210,6 +210,15 @@ int windowDisplays(int* xywh, int max)
     return count;
 }
 
+int windowDesktopBits(SDL_Window* window)
+{
+    SDL_DisplayMode mode;
+    const int display = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) != 0)
+        return 32;
+    return SDL_BITSPERPIXEL(mode.format) <= 16 ? 16 : 32;
+}
+
 void windowPosition(int* x, int* y)
 {
     *x = 0;

@@ -3,9 +3,13 @@
 // are sampled bilinearly with clamp addressing.
 #include "platform/soft_device.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -16,11 +20,6 @@ constexpr int W = 800;
 constexpr int H = 600;
 // Texture coordinates are texel positions / 256, whatever the texture's size.
 constexpr int kTexelsPerUnit = GR_TEXELS_PER_UNIT;
-
-class SoftTexture : public GrTexture {
-public:
-    using GrTexture::GrTexture;
-};
 
 // The per-pixel pipeline of one batch: stage 0 ops, specular, alpha test, blend.
 struct Pipe {
@@ -35,6 +34,16 @@ inline uint32_t mul255(uint32_t a, uint32_t b)
 {
     uint32_t x = a * b + 128;
     return (x + (x >> 8)) >> 8;
+}
+
+// Blends texel a towards b by f / 256, each channel on its own.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f)
+{
+    uint32_t arb = a & 0x00FF00FF, ag = (a >> 8) & 0x00FF00FF;
+    uint32_t brb = b & 0x00FF00FF, bg = (b >> 8) & 0x00FF00FF;
+    uint32_t rb = (arb * (256 - f) + brb * f) >> 8;
+    uint32_t g = (ag * (256 - f) + bg * f) >> 8;
+    return (rb & 0x00FF00FF) | ((g & 0x00FF00FF) << 8);
 }
 
 // Bilinear sample at 16.16 texel coordinates (texel centres at integers).
@@ -52,13 +61,6 @@ inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)
     const uint32_t* r1 = p.tex + y1 * p.texW;
     if ((fx | fy) == 0)
         return r0[x0];
-    auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {
-        uint32_t arb = a & 0x00FF00FF, ag = (a >> 8) & 0x00FF00FF;
-        uint32_t brb = b & 0x00FF00FF, bg = (b >> 8) & 0x00FF00FF;
-        uint32_t rb = (arb * (256 - f) + brb * f) >> 8;
-        uint32_t g = (ag * (256 - f) + bg * f) >> 8;
-        return (rb & 0x00FF00FF) | ((g & 0x00FF00FF) << 8);
-    };
     uint32_t top = lerp(r0[x0], r0[x1], fx);
     uint32_t bottom = lerp(r1[x0], r1[x1], fx);
     return lerp(top, bottom, fy);
@@ -109,6 +111,10 @@ inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
         *dst = c | 0xFF000000;
         return;
     }
+    if (a == 255 && !p.additive) {
+        *dst = c;  // what the blend below gives for an opaque fragment
+        return;
+    }
     uint32_t d = *dst;
     if (p.additive) {
         uint32_t r = ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
@@ -125,46 +131,184 @@ inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
     *dst = 0xFF000000 | rb | (g << 8);
 }
 
+// The two triangles of a strip quad that form an upright rectangle of one
+// colour with u along x and v along y (TL, BL, TR / TR, BL, BR).
+bool isUprightRect(const GrVertex* q)
+{
+    const GrVertex &a = q[0], &b = q[1], &c = q[2];
+    const GrVertex &d = q[3], &e = q[4], &f = q[5];
+    if (d.x != c.x || d.y != c.y || e.x != b.x || e.y != b.y)
+        return false;
+    if (a.x != b.x || c.x != f.x || a.y != c.y || b.y != f.y)
+        return false;
+    if (a.u != b.u || c.u != f.u || a.v != c.v || b.v != f.v)
+        return false;
+    return a.diffuse == b.diffuse && a.diffuse == c.diffuse && a.diffuse == f.diffuse &&
+           a.specular == b.specular && a.specular == c.specular && a.specular == f.specular;
+}
+
+// Calls f(first vertex, vertex count) for each primitive the rasteriser
+// draws on its own: upright rectangles (6 vertices) and triangles (3). A
+// primitive's pixels depend on nothing but its vertices and the batch state.
+template <class F>
+void forEachPrimitive(const GrVertex* v, int count, F f)
+{
+    for (int i = 0; i + 2 < count; i += 3) {
+        if (i + 5 < count && isUprightRect(v + i)) {
+            f(v + i, 6);
+            i += 3;
+            continue;
+        }
+        f(v + i, 3);
+    }
+}
+
+bool bounds(const GrVertex* v, int n, SoftRect* r);
+
+// Content stamps: a texture's pixels are the same while its stamp is.
+std::atomic<uint64_t> g_stamps{0};
+
 }  // namespace
 
+class SoftDevice;
+
+class SoftTexture : public GrTexture {
+public:
+    SoftTexture(SoftDevice* device, int w, int h, const GrFormat* f);
+    ~SoftTexture() override;
+    uint64_t stamp() const { return m_stamp; }
+    SoftDevice* m_device;
+
+protected:
+    void changing() override;
+    void uploaded(int, int, int, int) override { m_stamp = ++g_stamps; }
+
+private:
+    uint64_t m_stamp = ++g_stamps;
+};
+
+// Frames are recorded and drawn when they are shown (or read). A frame that
+// starts with a clear depends on its own commands only, so where its commands
+// equal the last frame's, the pixels there are already right: only the
+// rectangles around the primitives that differ are drawn again.
 class SoftDevice : public RenderDevice {
 public:
     explicit SoftDevice(std::unique_ptr<SoftPresenter> presenter)
         : m_pixels(size_t(W) * H, 0xFF000000), m_presenter(std::move(presenter))
     {
     }
+    ~SoftDevice() override
+    {
+        for (SoftTexture* t : m_textures)
+            t->m_device = nullptr;
+    }
     const char* name() const override { return "software"; }
     int desktopBits() const override { return m_presenter ? m_presenter->desktopBits() : 32; }
     GrTexture* createTexture(int w, int h, const GrFormat* f) override
     {
-        return new SoftTexture(w, h, f);
+        auto* t = new SoftTexture(this, w, h, f);
+        m_textures.insert(t);
+        return t;
+    }
+    void destroyTexture(GrTexture* texture) override
+    {
+        // The recorded commands may still read it.
+        flush();
+        resolve(nullptr);
+        RenderDevice::destroyTexture(texture);
     }
     bool present() override;
     GrCoop cooperativeLevel() override { return m_coop; }
     bool readBackBuffer(uint32_t* out) override
     {
-        flush();
+        const uint32_t* pixels = finishedPixels();
         for (size_t i = 0; i < m_pixels.size(); ++i)
-            out[i] = m_pixels[i] | 0xFF000000;
+            out[i] = pixels[i] | 0xFF000000;
         return true;
     }
+    // The back buffer with every command so far drawn.
+    const uint32_t* finishedPixels()
+    {
+        flush();
+        resolve(nullptr);
+        return m_pixels.data();
+    }
+    // A texture is about to change: what was recorded with it is drawn first.
+    void textureChanging()
+    {
+        flush();
+        resolve(nullptr);
+    }
+    void forget(SoftTexture* t) { m_textures.erase(t); }
 
     std::vector<uint32_t> m_pixels;
     std::unique_ptr<SoftPresenter> m_presenter;
     GrCoop m_coop = GrCoop::ok;
+    bool m_redrawAll = false;
     std::chrono::steady_clock::time_point m_lastPresent{};
 
 protected:
-    void clearBuffer(uint32_t colour) override
-    {
-        std::fill(m_pixels.begin(), m_pixels.end(), colour);
-    }
+    void clearBuffer(uint32_t colour) override;
     void drawBatch(const BatchState& s, const GrVertex* v, int count) override;
 
 private:
-    bool drawRect(const Pipe& p, const GrVertex* q);
-    void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c);
+    // One recorded clear or batch; its vertices lie in the frame's list.
+    struct Command {
+        BatchState state;
+        uint64_t stamp;  // the texture's content when it was drawn
+        uint32_t colour;
+        int first, count;
+        bool clear;
+    };
+    struct Frame {
+        std::vector<Command> commands;
+        std::vector<GrVertex> vertices;
+        void reset()
+        {
+            commands.clear();
+            vertices.clear();
+        }
+    };
+
+    // Draws the recorded commands not drawn yet; the rectangles that may have
+    // changed go to *dirty (null: not wanted), one of width -1 for all of it.
+    void resolve(std::vector<SoftRect>* dirty);
+    // The rectangles where this frame can differ from the last; false when
+    // that is the whole screen.
+    bool changedRects(std::vector<SoftRect>* rects);
+    void run(const Command& c, const GrVertex* v, const SoftRect& clip);
+    void drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip);
+    void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
+                      const SoftRect& clip);
+
+    Frame m_frame, m_last;
+    // m_frame's commands before this index are drawn; the rest wait while
+    // the frame is deferred (it started with a clear and was not read yet).
+    size_t m_drawn = 0;
+    bool m_deferred = false;
+    // m_last holds the commands m_pixels shows, and the frame started with a clear.
+    bool m_lastValid = false;
+    std::unordered_set<SoftTexture*> m_textures;
+    // Scratch lists kept between frames.
+    std::vector<SoftRect> m_rects, m_shown;
+    std::vector<std::pair<const GrVertex*, int>> m_now, m_before;
 };
+
+SoftTexture::SoftTexture(SoftDevice* device, int w, int h, const GrFormat* f) : GrTexture(w, h, f), m_device(device)
+{
+}
+
+SoftTexture::~SoftTexture()
+{
+    if (m_device)
+        m_device->forget(this);
+}
+
+void SoftTexture::changing()
+{
+    if (m_device)
+        m_device->textureChanging();
+}
 
 RenderDevice* softDeviceCreate(std::unique_ptr<SoftPresenter> presenter)
 {
@@ -174,7 +318,13 @@ RenderDevice* softDeviceCreate(std::unique_ptr<SoftPresenter> presenter)
 const uint32_t* softDevicePixels(RenderDevice* device)
 {
     auto* soft = dynamic_cast<SoftDevice*>(device);
-    return soft ? soft->m_pixels.data() : nullptr;
+    return soft ? soft->finishedPixels() : nullptr;
+}
+
+void softDeviceSetRedrawAll(RenderDevice* device, bool all)
+{
+    if (auto* soft = dynamic_cast<SoftDevice*>(device))
+        soft->m_redrawAll = all;
 }
 
 void softDeviceSetCooperative(RenderDevice* device, GrCoop level)
@@ -187,8 +337,17 @@ bool SoftDevice::present()
 {
     flush();
     ++stats().presents;
-    if (m_presenter)
-        m_presenter->show(m_pixels.data());
+    resolve(&m_shown);
+    if (m_presenter) {
+        const bool whole = m_shown.size() == 1 && m_shown[0].w < 0;
+        m_presenter->show(m_pixels.data(), whole ? nullptr : m_shown.data(), whole ? -1 : int(m_shown.size()));
+    }
+    // The frame shown is what the next one is compared with.
+    m_lastValid = !m_frame.commands.empty() && m_frame.commands[0].clear;
+    std::swap(m_frame, m_last);
+    m_frame.reset();
+    m_drawn = 0;
+    m_deferred = false;
     // Paces real-time runs at 60 Hz; the virtual clock never sleeps.
     if (!timerIsVirtual()) {
         auto period = std::chrono::microseconds(16667);
@@ -200,8 +359,204 @@ bool SoftDevice::present()
     return true;
 }
 
+void SoftDevice::clearBuffer(uint32_t colour)
+{
+    // A frame's first clear makes it independent of the earlier frames.
+    if (m_frame.commands.empty() && !m_redrawAll)
+        m_deferred = true;
+    Command c{};
+    c.colour = colour;
+    c.clear = true;
+    c.first = int(m_frame.vertices.size());
+    m_frame.commands.push_back(c);
+    if (!m_deferred)
+        resolve(nullptr);
+}
+
 void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
 {
+    Command c{};
+    c.state = s;
+    c.stamp = s.texture0 ? static_cast<SoftTexture*>(s.texture0)->stamp() : 0;
+    c.first = int(m_frame.vertices.size());
+    c.count = count;
+    m_frame.vertices.insert(m_frame.vertices.end(), v, v + count);
+    m_frame.commands.push_back(c);
+    if (!m_deferred)
+        resolve(nullptr);
+}
+
+void SoftDevice::resolve(std::vector<SoftRect>* dirty)
+{
+    static const SoftRect kScreen = {0, 0, W, H};
+    const auto& commands = m_frame.commands;
+    const GrVertex* vertices = m_frame.vertices.data();
+    std::vector<SoftRect>& rects = m_rects;
+    if (m_deferred && changedRects(&rects)) {
+        for (const SoftRect& r : rects)
+            for (const Command& c : commands)
+                run(c, vertices, r);
+        m_drawn = commands.size();
+    } else {
+        rects.assign(1, {0, 0, -1, -1});
+    }
+    m_deferred = false;
+    // Drawn as recorded: everything may have changed.
+    for (; m_drawn < commands.size(); ++m_drawn)
+        run(commands[m_drawn], vertices, kScreen);
+    if (dirty)
+        *dirty = rects;
+}
+
+namespace {
+
+// The pixels a primitive can touch, as a rectangle on the screen; false
+// when its coordinates are not finite.
+bool bounds(const GrVertex* v, int n, SoftRect* r)
+{
+    float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y))
+            return false;
+        x0 = v[i].x < x0 ? v[i].x : x0;
+        x1 = v[i].x > x1 ? v[i].x : x1;
+        y0 = v[i].y < y0 ? v[i].y : y0;
+        y1 = v[i].y > y1 ? v[i].y : y1;
+    }
+    const float left = std::floor(x0), top = std::floor(y0);
+    const float right = std::floor(x1) + 1.0f, bottom = std::floor(y1) + 1.0f;
+    if (right <= 0.0f || bottom <= 0.0f || left >= float(W) || top >= float(H)) {
+        *r = {0, 0, 0, 0};
+        return true;
+    }
+    const int l = left < 0.0f ? 0 : int(left), t = top < 0.0f ? 0 : int(top);
+    const int rr = right > float(W) ? W : int(right), b = bottom > float(H) ? H : int(bottom);
+    *r = {l, t, rr - l, b - t};
+    return true;
+}
+
+bool overlap(const SoftRect& a, const SoftRect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SoftRect unite(const SoftRect& a, const SoftRect& b)
+{
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Adds the pixels of a frame's primitives to the rectangles; false when
+// one of them has no finite place.
+bool addPrimitives(const GrVertex* v, int count, std::vector<SoftRect>* rects)
+{
+    bool finite = true;
+    forEachPrimitive(v, count, [&](const GrVertex* p, int n) {
+        SoftRect r;
+        if (!bounds(p, n, &r))
+            finite = false;
+        else if (r.w > 0 && r.h > 0)
+            rects->push_back(r);
+    });
+    return finite;
+}
+
+int64_t area(const SoftRect& r) { return int64_t(r.w) * r.h; }
+
+// Two rectangles become one where that draws no more pixels than both; too
+// many become their union. Pixels in two rectangles are simply drawn twice.
+void mergeRects(std::vector<SoftRect>* rects)
+{
+    constexpr size_t kMaxRects = 32;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects->size(); ++i)
+            for (size_t j = i + 1; j < rects->size(); ++j) {
+                const SoftRect both = unite((*rects)[i], (*rects)[j]);
+                if (area(both) > area((*rects)[i]) + area((*rects)[j]))
+                    continue;
+                (*rects)[i] = both;
+                rects->erase(rects->begin() + std::ptrdiff_t(j));
+                merged = true;
+                j = i;
+            }
+    }
+    if (rects->size() > kMaxRects) {
+        SoftRect all = (*rects)[0];
+        for (const SoftRect& r : *rects)
+            all = unite(all, r);
+        rects->assign(1, all);
+    }
+}
+
+}  // namespace
+
+bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
+{
+    rects->clear();
+    const auto& now = m_frame.commands;
+    const auto& before = m_last.commands;
+    if (!m_lastValid || now.size() != before.size())
+        return false;
+    auto& a = m_now;
+    auto& b = m_before;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const Command &c = now[i], &d = before[i];
+        if (c.clear != d.clear || (c.clear && c.colour != d.colour))
+            return false;
+        if (c.clear)
+            continue;
+        const GrVertex* vc = m_frame.vertices.data() + c.first;
+        const GrVertex* vd = m_last.vertices.data() + d.first;
+        const bool sameState = c.state == d.state && c.stamp == d.stamp;
+        if (sameState && c.count == d.count && std::memcmp(vc, vd, sizeof(GrVertex) * size_t(c.count)) == 0)
+            continue;
+        a.clear();
+        b.clear();
+        forEachPrimitive(vc, c.count, [&a](const GrVertex* p, int n) { a.emplace_back(p, n); });
+        forEachPrimitive(vd, d.count, [&b](const GrVertex* p, int n) { b.emplace_back(p, n); });
+        if (!sameState) {
+            // Other states or texels: all of both batches is drawn again.
+            if (!addPrimitives(vc, c.count, rects) || !addPrimitives(vd, d.count, rects))
+                return false;
+            continue;
+        }
+        // Primitives pair up from the front and from the back while their
+        // kinds agree; the changed pairs and the unpaired middle are drawn again.
+        size_t front = 0, back = 0;
+        auto pair = [&](size_t k, size_t l) {
+            if (std::memcmp(a[k].first, b[l].first, sizeof(GrVertex) * size_t(a[k].second)) == 0)
+                return true;
+            return addPrimitives(a[k].first, a[k].second, rects) && addPrimitives(b[l].first, b[l].second, rects);
+        };
+        for (; front < a.size() && front < b.size() && a[front].second == b[front].second; ++front)
+            if (!pair(front, front))
+                return false;
+        for (; back < a.size() - front && back < b.size() - front &&
+               a[a.size() - 1 - back].second == b[b.size() - 1 - back].second;
+             ++back)
+            if (!pair(a.size() - 1 - back, b.size() - 1 - back))
+                return false;
+        for (size_t k = front; k < a.size() - back; ++k)
+            if (!addPrimitives(a[k].first, a[k].second, rects))
+                return false;
+        for (size_t k = front; k < b.size() - back; ++k)
+            if (!addPrimitives(b[k].first, b[k].second, rects))
+                return false;
+    }
+    mergeRects(rects);
+    return true;
+}
+
+void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect& clip)
+{
+    if (c.clear) {
+        for (int y = clip.y; y < clip.y + clip.h; ++y)
+            std::fill_n(&m_pixels[size_t(y) * W + size_t(clip.x)], clip.w, c.colour);
+        return;
+    }
+    const BatchState& s = c.state;
     Pipe p;
     if (s.texture0) {
         p.tex = s.texture0->argb();
@@ -219,31 +574,24 @@ void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     p.blend = s.alphaBlend;
     p.additive = s.srcBlend == GR_BLEND_ONE && s.destBlend == GR_BLEND_ONE;
     p.specular = s.specular;
-    for (int i = 0; i + 2 < count; i += 3) {
-        // Two triangles of a strip quad that form an upright rectangle.
-        if (i + 5 < count && drawRect(p, v + i)) {
-            i += 3;
-            continue;
-        }
-        drawTriangle(p, v + i, v + i + 1, v + i + 2);
-    }
+    const bool whole = clip.x == 0 && clip.y == 0 && clip.w == W && clip.h == H;
+    forEachPrimitive(vertices + c.first, c.count, [&](const GrVertex* q, int n) {
+        SoftRect r;
+        if (!whole && bounds(q, n, &r) && !overlap(r, clip))
+            return;
+        if (n == 6)
+            drawRect(p, q, clip);
+        else
+            drawTriangle(p, q, q + 1, q + 2, clip);
+    });
 }
 
 // Fast path: an axis-aligned quad of one colour with u along x and v along y.
-bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
+// Texel steps start where the screen cuts the quad, whatever the clip, so a
+// pixel gets the same value however the quad is clipped.
+void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip)
 {
     const GrVertex &a = q[0], &b = q[1], &c = q[2];
-    const GrVertex &d = q[3], &e = q[4], &f = q[5];
-    // The strip order TL, BL, TR / TR, BL, BR.
-    if (d.x != c.x || d.y != c.y || e.x != b.x || e.y != b.y)
-        return false;
-    if (a.x != b.x || c.x != f.x || a.y != c.y || b.y != f.y)
-        return false;
-    if (a.u != b.u || c.u != f.u || a.v != c.v || b.v != f.v)
-        return false;
-    if (a.diffuse != b.diffuse || a.diffuse != c.diffuse || a.diffuse != f.diffuse ||
-        a.specular != b.specular || a.specular != c.specular || a.specular != f.specular)
-        return false;
     float x0 = a.x, x1 = c.x, y0 = a.y, y1 = b.y;
     float u0 = a.u, u1 = c.u, v0 = a.v, v1 = b.v;
     if (x0 > x1) {
@@ -260,17 +608,19 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
     if (py0 < 0) py0 = 0;
     if (px1 > W) px1 = W;
     if (py1 > H) py1 = H;
-    if (px0 >= px1 || py0 >= py1)
-        return true;
+    const int xa = std::max(px0, clip.x), xb = std::min(px1, clip.x + clip.w);
+    const int ya = std::max(py0, clip.y), yb = std::min(py1, clip.y + clip.h);
+    if (xa >= xb || ya >= yb)
+        return;
     const uint32_t diffuse = a.diffuse, specular = a.specular;
     if (!p.tex || (p.colorOp == 3 && p.alphaOp == 3)) {
         uint32_t c = shade(p, 0xFFFFFFFF, diffuse, specular);
-        for (int y = py0; y < py1; ++y) {
+        for (int y = ya; y < yb; ++y) {
             uint32_t* row = &m_pixels[size_t(y) * W];
-            for (int x = px0; x < px1; ++x)
+            for (int x = xa; x < xb; ++x)
                 put(p, row + x, c);
         }
-        return true;
+        return;
     }
     // Texel coordinates per pixel in 16.16, texel centres at integers.
     const double sx = (double(u1) - u0) * kTexelsPerUnit / (double(x1) - x0);
@@ -279,12 +629,15 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
     const double oy = double(v0) * kTexelsPerUnit - 0.5 + (py0 - double(y0)) * sy;
     const int32_t du = int32_t(std::lround(sx * 65536.0));
     const int32_t dv = int32_t(std::lround(sy * 65536.0));
-    const int32_t tu0 = int32_t(std::lround(ox * 65536.0));
-    int32_t tv = int32_t(std::lround(oy * 65536.0));
+    const int32_t tuScreen = int32_t(std::lround(ox * 65536.0));
+    const int32_t tvScreen = int32_t(std::lround(oy * 65536.0));
+    // The steps up to the clip, wrapping as the pixel-by-pixel sums would.
+    const int32_t tu0 = int32_t(uint32_t(tuScreen) + uint32_t(du) * uint32_t(xa - px0));
+    int32_t tv = int32_t(uint32_t(tvScreen) + uint32_t(dv) * uint32_t(ya - py0));
     const bool plain = diffuse == 0xFFFFFFFF && (specular == 0 || !p.specular) &&
                        (p.colorOp == 2 || p.colorOp == 4) && (p.alphaOp == 2 || p.alphaOp == 4 || p.alphaOp == 1);
     const bool exact = du == 65536 && (tu0 & 0xFFFF) == 0;
-    for (int y = py0; y < py1; ++y, tv += dv) {
+    for (int y = ya; y < yb; ++y, tv += dv) {
         uint32_t* row = &m_pixels[size_t(y) * W];
         int32_t tu = tu0;
         if (plain && exact && (tv & 0xFFFF) == 0) {
@@ -293,11 +646,11 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
             ty = ty < 0 ? 0 : (ty >= p.texH ? p.texH - 1 : ty);
             const uint32_t* src = p.tex + size_t(ty) * p.texW;
             int tx = tu >> 16;
-            int x = px0, end = px1;
+            int x = xa, end = xb;
             // Columns that would read past the texture edge clamp one by one.
             for (; x < end && (tx < 0 || tx >= p.texW); ++x, ++tx)
                 put(p, row + x, p.alphaOp == 1 ? src[tx < 0 ? 0 : p.texW - 1] | 0xFF000000 : src[tx < 0 ? 0 : p.texW - 1]);
-            const int inside = std::min(end - x, p.texW - tx);
+            const int inside = std::max(0, std::min(end - x, p.texW - tx));
             const uint32_t* t = src + tx;
             uint32_t* o = row + x;
             if (!p.blend) {
@@ -321,12 +674,11 @@ bool SoftDevice::drawRect(const Pipe& p, const GrVertex* q)
                 put(p, row + x, p.alphaOp == 1 ? src[p.texW - 1] | 0xFF000000 : src[p.texW - 1]);
             continue;
         }
-        for (int x = px0; x < px1; ++x, tu += du) {
+        for (int x = xa; x < xb; ++x, tu += du) {
             uint32_t t = sample(p, tu, tv);
             put(p, row + x, plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, specular));
         }
     }
-    return true;
 }
 
 namespace {
@@ -356,7 +708,8 @@ inline float channel(uint32_t c, int shift)
 
 }  // namespace
 
-void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c)
+void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
+                              const SoftRect& clip)
 {
     const GrVertex* v[3] = {a, b, c};
     float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
@@ -416,6 +769,17 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         dcX[k] = fixed(pc[k].bx);
     const bool plain = flat && v[0]->diffuse == 0xFFFFFFFF && (v[0]->specular == 0 || !p.specular) &&
                        p.colorOp == 4 && p.alphaOp == 4;
+    // Samples inside the triangle lie between its corners' texel positions;
+    // a texel of margin covers the rounding of the steps.
+    bool inside4 = p.tex != nullptr;
+    for (int i = 0; i < 3 && inside4; ++i) {
+        const float tx = v[i]->u * k - 0.5f, ty = v[i]->v * k - 0.5f;
+        inside4 = tx >= 1.0f && ty >= 1.0f && tx <= float(p.texW - 3) && ty <= float(p.texH - 3);
+    }
+    // Rows and spans are found as on the whole screen and cut to the clip
+    // afterwards, so a pixel's value does not depend on the clip.
+    y0 = std::max(y0, clip.y);
+    y1 = std::min(y1, clip.y + clip.h - 1);
     for (int y = y0; y <= y1; ++y) {
         const float fy = float(y);
         // The span: the pixels of this row inside all three edges.
@@ -444,7 +808,30 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         int32_t col[7];
         for (int k = 0; k < 7; ++k)
             col[k] = fixed(pc[k].at(fx, fy) + 0.5);
+        if (xs < clip.x) {
+            const uint32_t n = uint32_t(clip.x - xs);
+            tu = int32_t(uint32_t(tu) + uint32_t(duX) * n);
+            tv = int32_t(uint32_t(tv) + uint32_t(dvX) * n);
+            for (int k = 0; k < 7; ++k)
+                col[k] = int32_t(uint32_t(col[k]) + uint32_t(dcX[k]) * n);
+            xs = clip.x;
+        }
+        xe = std::min(xe, clip.x + clip.w - 1);
         uint32_t* row = &m_pixels[size_t(y) * W];
+        if (plain && inside4) {
+            // The four texels lie inside the texture; where all four are clear
+            // the sample is clear and the alpha test drops it.
+            for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
+                const uint32_t* r0 = p.tex + (tv >> 16) * p.texW + (tu >> 16);
+                const uint32_t* r1 = r0 + p.texW;
+                const uint32_t a = r0[0], b = r0[1], c = r1[0], d = r1[1];
+                if (p.alphaTest && ((a | b | c | d) >> 24) == 0)
+                    continue;
+                const uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
+                put(p, row + x, (fx | fy) == 0 ? a : lerp(lerp(a, b, fx), lerp(c, d, fx), fy));
+            }
+            continue;
+        }
         for (int x = xs; x <= xe; ++x) {
             const uint32_t t = p.tex ? sample(p, tu, tv) : 0xFFFFFFFF;
             if (plain) {

@@ -1,17 +1,25 @@
 #pragma once
 // The software device: rasterises the device's triangles into an 800 x 600
 // ARGB buffer with bilinear filtering and clamp addressing. The device of
-// headless runs and of the tests.
+// headless runs and of the tests, and of windows without a hardware GPU.
+// A frame is drawn again only where it differs from the last one.
 #include <memory>
 
 #include "platform/render_device.h"
+
+// A rectangle of the 800 x 600 screen.
+struct SoftRect {
+    int x, y, w, h;
+};
 
 // Where a software device shows its frames (a window); none in headless runs.
 class SoftPresenter {
 public:
     virtual ~SoftPresenter() = default;
-    // Shows 800 x 600 pixels 0xAARRGGBB, top row first; false when it could not.
-    virtual bool show(const uint32_t* pixels) = 0;
+    // Shows 800 x 600 pixels 0xAARRGGBB, top row first; false when it could
+    // not. Only the count rectangles changed since the last frame shown (none
+    // when count is 0); a count of -1 means all of the picture may have.
+    virtual bool show(const uint32_t* pixels, const SoftRect* changed, int count) = 0;
     // Colour depth of the desktop the frames go to (16 or 32).
     virtual int desktopBits() const { return 32; }
 };
@@ -21,5 +29,7 @@ RenderDevice* softDeviceCreate(std::unique_ptr<SoftPresenter> presenter = nullpt
 // The back buffer of a software device, 800 x 600 pixels 0xAARRGGBB, top
 // row first; null for any other device.
 const uint32_t* softDevicePixels(RenderDevice* device);
+// Every frame drawn whole (true) or only where it changed (false, the default).
+void softDeviceSetRedrawAll(RenderDevice* device, bool all);
 // Test hook: a software device reports lost, resettable (notReset) or ok.
 void softDeviceSetCooperative(RenderDevice* device, GrCoop level);

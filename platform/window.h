@@ -32,6 +32,8 @@ void windowScreenSize(int* w, int* h);
 // of them written to xywh (four ints each); returns the count written, at
 // least 1 (a 1024 x 768 display at 0, 0 when there is no display).
 int windowDisplays(int* xywh, int max);
+// Colour depth of the desktop a window shows on: 16 or 32.
+int windowDesktopBits(SDL_Window* window);
 // The window's outer top-left corner on the display.
 void windowPosition(int* x, int* y);
 // The client area's size in window pixels (800 x 600 when there is no window).
