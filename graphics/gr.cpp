@@ -478,10 +478,13 @@ void grDBGOut()
             continue;
         const int w = page->width * page->scale, h = page->height * page->scale;
         std::vector<uint8_t> bgr(size_t(w) * h * 3);
+        // The page's texels read at once (OpenGL keeps them in its texture alone).
+        std::vector<uint32_t> texels(size_t(w) * h, 0);
+        page->texture->readTexels(page->originX, page->originY, w, h, texels.data());
         // Rows bottom-up, as TGA stores them by default.
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint32_t c = sprPageTexel(page, x, h - 1 - y);
+                uint32_t c = texels[size_t(h - 1 - y) * w + x];
                 uint8_t* o = &bgr[(size_t(y) * w + x) * 3];
                 o[0] = c & 0xFF;
                 o[1] = (c >> 8) & 0xFF;

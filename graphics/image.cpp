@@ -2,9 +2,11 @@
 // JPEG through libjpeg, with the conversions into texel formats.
 #include "graphics/image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -85,6 +87,16 @@ inline void putAlpha(uint8_t* p, const ImageTarget& d, uint32_t a)
 inline uint8_t* target(const ImageTarget& d, int x, int y)
 {
     return d.pixels + size_t(y) * d.pitch + size_t(x) * d.bytesPerPixel;
+}
+
+// A destination of four bytes with 8-bit fields in the order blue, green,
+// red, alpha (A8R8G8B8, X8R8G8B8): channels are stored as bytes directly,
+// which is what the generic field arithmetic gives for them.
+inline bool byteChannels(const ImageTarget& d)
+{
+    const GrFormat* f = d.format;
+    return f && d.bytesPerPixel == 4 && f->bytes == 4 && f->rBits == 8 && f->gBits == 8 && f->bBits == 8 &&
+           f->rShift == 16 && f->gShift == 8 && f->bShift == 0 && (f->aBits == 0 || (f->aBits == 8 && f->aShift == 24));
 }
 
 // Visits every pixel of a clipped source rectangle with its destination
@@ -240,6 +252,15 @@ int cTGAImage::copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& d
     const uint8_t* pal = palette();
     const int bytes = bitsPerPixel / 8;
     auto rowAt = [this](int y) { return row(y); };
+    if (byteChannels(d) && bytes >= 3)
+        return copyRect(sx, sy, sw, sh, width, height, bytes, d, rowAt, [](const uint8_t* s, uint8_t* o) {
+            o[0] = s[0], o[1] = s[1], o[2] = s[2];
+        });
+    if (byteChannels(d) && bytes == 1 && pal)
+        return copyRect(sx, sy, sw, sh, width, height, 1, d, rowAt, [pal](const uint8_t* s, uint8_t* o) {
+            const uint8_t* e = pal + 3 * s[0];
+            o[0] = e[0], o[1] = e[1], o[2] = e[2];
+        });
     return copyRect(sx, sy, sw, sh, width, height, bytes, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
         uint32_t red, green, blue;
         if (bytes == 1) {
@@ -264,6 +285,13 @@ int cTGAImage::copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
     const uint8_t* pal = palette();
     const int bytes = bitsPerPixel / 8;
     auto rowAt = [this](int y) { return row(y); };
+    const bool direct = byteChannels(d) && d.format->aBits == 8;
+    if (direct && bytes == 4)
+        return copyRect(sx, sy, sw, sh, width, height, 4, d, rowAt,
+                        [](const uint8_t* s, uint8_t* o) { o[3] = s[3]; });
+    if (direct && bytes == 1)
+        return copyRect(sx, sy, sw, sh, width, height, 1, d, rowAt,
+                        [pal](const uint8_t* s, uint8_t* o) { o[3] = pal ? pal[3 * s[0]] : s[0]; });
     return copyRect(sx, sy, sw, sh, width, height, bytes, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
         uint32_t a;
         if (bytes == 4)
@@ -491,6 +519,10 @@ int cJPGImage::copyColourTo(int sx, int sy, int sw, int sh, const ImageTarget& d
         return -1;
     const int nc = bitsPerPixel / 8;
     auto rowAt = [this, nc](int y) { return pixels + size_t(y) * width * nc; };
+    if (byteChannels(d) && nc == 3)
+        return copyRect(sx, sy, sw, sh, width, height, 3, d, rowAt, [](const uint8_t* s, uint8_t* o) {
+            o[0] = s[2], o[1] = s[1], o[2] = s[0];
+        });
     return copyRect(sx, sy, sw, sh, width, height, nc, d, rowAt, [&](const uint8_t* s, uint8_t* o) {
         if (nc == 1)
             putColour(o, d, s[0], s[0], s[0]);
@@ -506,6 +538,9 @@ int cJPGImage::copyAlphaTo(int sx, int sy, int sw, int sh, const ImageTarget& d)
     const int nc = bitsPerPixel / 8;
     auto rowAt = [this, nc](int y) { return pixels + size_t(y) * width * nc; };
     // Red, or the grey value.
+    if (byteChannels(d) && d.format->aBits == 8)
+        return copyRect(sx, sy, sw, sh, width, height, nc, d, rowAt,
+                        [](const uint8_t* s, uint8_t* o) { o[3] = s[0]; });
     return copyRect(sx, sy, sw, sh, width, height, nc, d, rowAt,
                     [&](const uint8_t* s, uint8_t* o) { putAlpha(o, d, s[0]); });
 }
@@ -593,6 +628,22 @@ bool jpegFrameSize(const uint8_t* d, int32_t size, int32_t* w, int32_t* h)
 
 }  // namespace
 
+namespace {
+
+// The size in a file's first bytes: a TGA header, a JPEG frame header.
+bool headerSize(const uint8_t* d, int32_t size, bool jpeg, int32_t* w, int32_t* h)
+{
+    if (jpeg)
+        return jpegFrameSize(d, size, w, h);
+    if (size < 18)
+        return false;
+    *w = d[12] | (d[13] << 8);
+    *h = d[14] | (d[15] << 8);
+    return true;
+}
+
+}  // namespace
+
 bool imageSize(const char* path, int32_t* width, int32_t* height)
 {
     *width = *height = 0;
@@ -601,16 +652,22 @@ bool imageSize(const char* path, int32_t* width, int32_t* height)
         return false;
     const bool jpeg = dynamic_cast<cJPGImage*>(probe) != nullptr;
     delete probe;
+    // Only the first bytes are read; the whole file for a packed one, or for
+    // a JPEG whose frame header lies further in.
+    const size_t n = std::strlen(path);
+    bool ok = false;
+    if (FILE* f = n && path[n - 1] != 'z' ? fileOpen(path, 1) : nullptr) {
+        const int32_t size = fileSize(f);
+        std::vector<uint8_t> head(size_t(std::clamp<int32_t>(size, 0, 65536)));
+        const int32_t got = head.empty() ? 0 : fileRead(f, head.data(), int32_t(head.size()));
+        fileClose(f);
+        ok = got > 0 && headerSize(head.data(), got, jpeg, width, height);
+        if (ok || got >= size)
+            return ok && *width > 0 && *height > 0;
+    }
     uint8_t* data = nullptr;
     const int32_t size = fileReadAll(path, &data);
-    bool ok = false;
-    if (data && jpeg) {
-        ok = jpegFrameSize(data, size, width, height);
-    } else if (data && size >= 18) {
-        *width = data[12] | (data[13] << 8);
-        *height = data[14] | (data[15] << 8);
-        ok = true;
-    }
+    ok = data && headerSize(data, size, jpeg, width, height);
     delete[] data;
     return ok && *width > 0 && *height > 0;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/file.h"
 #include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
@@ -50,9 +51,12 @@ bool atlasPlace(TexturePage* page, const GrFormat* format)
         }
     const int stride = pageStride(scale);
     if (!atlas) {
+        // An atlas of 2x pages holds a quarter as many, so that it takes the
+        // texels of a 1x atlas: a device may hold the whole texture from the
+        // start (Mesa's software rasteriser does), whatever is filled.
         const int fit = grDevice() ? grDevice()->maxTextureSize() / stride : 1;
-        const int columns = std::clamp(fit, 1, int(SPR_ATLAS_COLUMNS));
-        const int rows = std::clamp(fit, 1, int(SPR_ATLAS_ROWS));
+        const int columns = std::clamp(fit, 1, std::max(1, int(SPR_ATLAS_COLUMNS) / scale));
+        const int rows = std::clamp(fit, 1, std::max(1, int(SPR_ATLAS_ROWS) / scale));
         GrTexture* tex = grCreateTexture(columns * stride, rows * stride, format);
         if (!tex)
             return false;
@@ -96,39 +100,45 @@ void atlasRelease(TexturePage* page)
     }
 }
 
-// Copies the edge texels of a freshly written rectangle (page texels) into
-// the page's border and widens the rectangle by what was copied.
-void fillBorder(const TexturePage* page, uint8_t* bits, int pitch, int* x, int* y, int* w, int* h)
+// The staging rectangle of a tile's texels: the tile widened by the page
+// border on each side where it touches the page's edge (page texels).
+struct StagedRect {
+    int x, y, w, h;         // in page texels, border included
+    int left, top;          // border texels before the tile's own
+    int right, bottom;      // border texels after it
+};
+
+StagedRect stagedRect(const TexturePage* page, int x, int y, int w, int h)
 {
-    const int bytes = page->format->bytes;
-    const int last = 256 * page->scale - 1;
-    auto at = [&](int px, int py) { return bits + size_t(page->originY + py) * pitch + size_t(page->originX + px) * bytes; };
-    int x0 = *x, x1 = *x + *w, y0 = *y, y1 = *y + *h;
-    for (int b = 1; b <= SPR_PAGE_BORDER; ++b)
-        for (int r = y0; r < y1; ++r) {
-            if (*x == 0)
-                std::memcpy(at(-b, r), at(0, r), size_t(bytes));
-            if (*x + *w == last + 1)
-                std::memcpy(at(last + b, r), at(last, r), size_t(bytes));
-        }
-    if (*x == 0)
-        x0 -= SPR_PAGE_BORDER;
-    if (*x + *w == last + 1)
-        x1 += SPR_PAGE_BORDER;
-    for (int b = 1; b <= SPR_PAGE_BORDER; ++b) {
-        if (*y == 0)
-            std::memcpy(at(x0, -b), at(x0, 0), size_t(x1 - x0) * bytes);
-        if (*y + *h == last + 1)
-            std::memcpy(at(x0, last + b), at(x0, last), size_t(x1 - x0) * bytes);
+    const int size = 256 * page->scale;
+    StagedRect r;
+    r.left = x == 0 ? SPR_PAGE_BORDER : 0;
+    r.top = y == 0 ? SPR_PAGE_BORDER : 0;
+    r.right = x + w == size ? SPR_PAGE_BORDER : 0;
+    r.bottom = y + h == size ? SPR_PAGE_BORDER : 0;
+    r.x = x - r.left;
+    r.y = y - r.top;
+    r.w = w + r.left + r.right;
+    r.h = h + r.top + r.bottom;
+    return r;
+}
+
+// Repeats the tile's edge texels into the border around it in the staging
+// area, as clamping would read them on a texture of the page's own.
+void fillBorder(const StagedRect& r, uint8_t* bits, int pitch, int bytes)
+{
+    auto at = [&](int px, int py) { return bits + size_t(py) * pitch + size_t(px) * bytes; };
+    const int x0 = r.left, x1 = r.w - r.right - 1, y0 = r.top, y1 = r.h - r.bottom - 1;
+    for (int py = y0; py <= y1; ++py) {
+        for (int b = 0; b < r.left; ++b)
+            std::memcpy(at(b, py), at(x0, py), size_t(bytes));
+        for (int b = 1; b <= r.right; ++b)
+            std::memcpy(at(x1 + b, py), at(x1, py), size_t(bytes));
     }
-    if (*y == 0)
-        y0 -= SPR_PAGE_BORDER;
-    if (*y + *h == last + 1)
-        y1 += SPR_PAGE_BORDER;
-    *x = x0;
-    *y = y0;
-    *w = x1 - x0;
-    *h = y1 - y0;
+    for (int b = 0; b < r.top; ++b)
+        std::memcpy(at(0, b), at(0, y0), size_t(pitch));
+    for (int b = 1; b <= r.bottom; ++b)
+        std::memcpy(at(0, y1 + b), at(0, y1), size_t(pitch));
 }
 
 // Gives a page area back; an emptied page leaves the table and is destroyed.
@@ -179,9 +189,9 @@ int piecesFor(int w, int h)
 // Uploads an image (with an optional alpha source) into new page areas.
 bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int scale)
 {
-    const GrFormat* format = alphaSource ? grFmtAlpha()
-                             : image->hasTransparency() ? grFmtMask()
-                                                        : grFmtColor();
+    // A palette picture's own transparency is searched for once, not per tile.
+    const bool ownAlpha = !alphaSource && image->hasTransparency();
+    const GrFormat* format = alphaSource ? grFmtAlpha() : ownAlpha ? grFmtMask() : grFmtColor();
     s->pixelScale = int8_t(scale);
     if (s->width == 0) {
         int w = std::abs(image->width) / scale, h = std::abs(image->height) / scale;
@@ -208,19 +218,20 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int sc
         if (!t.page || !t.page->texture)
             continue;
         GrTexture* tex = t.page->texture;
-        int pitch = 0;
-        uint8_t* bits = tex->lock(&pitch);
         const int k = scale;
-        ImageTarget dst = {bits, t.page->originX + k * t.pageX, t.page->originY + k * t.pageY, tex->width(),
-                           tex->height(), format->bytes, pitch, format};
+        const StagedRect r = stagedRect(t.page, k * t.pageX, k * t.pageY, k * t.width, k * t.height);
+        int pitch = 0;
+        uint8_t* bits = tex->lock(t.page->originX + r.x, t.page->originY + r.y, r.w, r.h, &pitch);
+        if (!bits)
+            continue;
+        ImageTarget dst = {bits, r.left, r.top, r.w, r.h, format->bytes, pitch, format};
         image->copyColourTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
         if (alphaSource)
             alphaSource->copyAlphaTo(k * t.x, k * t.y, k * t.width, k * t.height, dst);
-        else if (image->hasTransparency())
+        else if (ownAlpha)
             image->copyOwnAlpha(k * t.x, k * t.y, k * t.width, k * t.height, dst);
-        int x = k * t.pageX, y = k * t.pageY, w = k * t.width, h = k * t.height;
-        fillBorder(t.page, bits, pitch, &x, &y, &w, &h);
-        tex->unlock(t.page->originX + x, t.page->originY + y, w, h);
+        fillBorder(r, bits, pitch, format->bytes);
+        tex->unlock();
     }
     return true;
 }
@@ -238,7 +249,8 @@ uint32_t sprPageTexel(const TexturePage* page, int x, int y)
     if (!page || !page->texture || x < -SPR_PAGE_BORDER || y < -SPR_PAGE_BORDER ||
         x >= size + SPR_PAGE_BORDER || y >= size + SPR_PAGE_BORDER)
         return 0;
-    return page->texture->argb()[size_t(page->originY + y) * page->texture->width() + page->originX + x];
+    uint32_t texel = 0;
+    return page->texture->readTexels(page->originX + x, page->originY + y, 1, 1, &texel) ? texel : 0;
 }
 
 CBaseCounterManager<CSpriteExt>& sprTable()
@@ -281,9 +293,9 @@ int CSpriteExt::tileCount() const
 namespace {
 
 // Reads a picture; an empty decode counts as none.
-cFileImage* loadPicture(const char* path)
+cFileImage* loadPicture(const char* path, bool optional)
 {
-    cFileImage* image = imageLoad(path);
+    cFileImage* image = imageLoad(path, optional);
     if (image && image->width == 0) {
         delete image;
         image = nullptr;
@@ -309,8 +321,9 @@ bool CSpriteExt::loadTwins()
     char imageTwin[SPR_NAME_LEN + 8], alphaTwin[SPR_NAME_LEN + 8];
     sprTwinPath(imagePath, imageTwin, sizeof imageTwin);
     sprTwinPath(alphaPath, alphaTwin, sizeof alphaTwin);
-    cFileImage* image = imageTwin[0] ? loadPicture(imageTwin) : nullptr;
-    cFileImage* alpha = alphaTwin[0] ? loadPicture(alphaTwin) : nullptr;
+    // A twin whose 1x file is missing too (an optional alpha picture) is not a fault.
+    cFileImage* image = imageTwin[0] ? loadPicture(imageTwin, !fileExists(imagePath)) : nullptr;
+    cFileImage* alpha = alphaTwin[0] ? loadPicture(alphaTwin, !fileExists(alphaPath)) : nullptr;
     bool used = false;
     if ((image || alpha) && twinMatches(imagePath, image) && twinMatches(alphaPath, alpha) &&
         (!image || !alpha || (image->width == alpha->width && image->height == alpha->height))) {

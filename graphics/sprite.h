@@ -43,11 +43,11 @@ struct TexturePage {
     const char* name() const { return ""; }
 };
 
-// Atlas geometry: at most so many pages across and down (fewer where the
-// device's textures are smaller), and the border of copied edge texels (of
-// any scale) around
-// each page, which keeps the filter at a page's edge from reading its
-// neighbour (as clamp addressing does on a texture of its own).
+// Atlas geometry: at most so many 1x pages across and down (half as many of
+// 2x pages; fewer where the device's textures are smaller), and the border
+// of copied edge texels (of any scale) around each page, which keeps the
+// filter at a page's edge from reading its neighbour (as clamp addressing
+// does on a texture of its own).
 enum : int {
     SPR_ATLAS_COLUMNS = 8,
     SPR_ATLAS_ROWS = 16,
@@ -55,7 +55,8 @@ enum : int {
 };
 // Number of atlas textures alive (tests, figures).
 int sprAtlasCount();
-// Texel (x, y) of a page (in its texels, scale per pixel) as 0xAARRGGBB.
+// Texel (x, y) of a page (in its texels, scale per pixel) as 0xAARRGGBB, read
+// from the device's texture; 0 where it cannot be read.
 uint32_t sprPageTexel(const TexturePage* page, int x, int y);
 
 enum : int { SPR_MAX_TILES = 48, SPR_NAME_LEN = 64 };

@@ -157,9 +157,10 @@ GLuint makeTexture(int w, int h, const uint32_t* argb)
     return id;
 }
 
+// The texels live in the GL texture alone: nothing decoded is kept beside it.
 class GlTexture : public GrTexture {
 public:
-    GlTexture(int w, int h, const GrFormat* f) : GrTexture(w, h, f)
+    GlTexture(int w, int h, const GrFormat* f) : GrTexture(w, h, f, false)
     {
         // Nothing is drawn from texels before they are written and uploaded.
         id = makeTexture(w, h, nullptr);
@@ -167,13 +168,32 @@ public:
     ~GlTexture() override { glDeleteTextures(1, &id); }
     GLuint id = 0;
 
+    bool readTexels(int x, int y, int w, int h, uint32_t* out) const override
+    {
+        if (!out || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width() || y + h > height())
+            return false;
+        // Read through a framebuffer of its own; the device binds its own
+        // target before every draw.
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, id, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        return complete && glGetError() == GL_NO_ERROR;
+    }
+
 protected:
-    void uploaded(int x, int y, int w, int h) override
+    void uploaded(int x, int y, int w, int h, const uint32_t* texels) override
     {
         glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, width());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, argb() + size_t(y) * width() + x);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, texels);
     }
 };
 

@@ -55,9 +55,9 @@ uint32_t grDecodeTexel(const GrFormat* f, const uint8_t* texel)
 
 // --- textures ---
 
-GrTexture::GrTexture(int width, int height, const GrFormat* format)
+GrTexture::GrTexture(int width, int height, const GrFormat* format, bool keepTexels)
     : m_width(width), m_height(height), m_format(format),
-      m_argb(static_cast<uint32_t*>(std::calloc(size_t(width) * height, sizeof(uint32_t))))
+      m_argb(keepTexels ? static_cast<uint32_t*>(std::calloc(size_t(width) * height, sizeof(uint32_t))) : nullptr)
 {
 }
 
@@ -65,48 +65,58 @@ void GrTexture::FreeDeleter::operator()(void* p) const { std::free(p); }
 
 GrTexture::~GrTexture() = default;
 
-uint8_t* GrTexture::lock(int* pitch)
+uint8_t* GrTexture::lock(int x, int y, int w, int h, int* pitch)
 {
+    m_staging.reset();
+    if (w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > m_width || y + h > m_height)
+        return nullptr;
+    // Four bytes a texel whatever the format, so that unlock decodes in place.
+    m_staging.reset(static_cast<uint32_t*>(std::calloc(size_t(w) * h, sizeof(uint32_t))));
+    if (!m_staging)
+        return nullptr;
+    m_lockX = x, m_lockY = y, m_lockW = w, m_lockH = h;
     if (pitch)
-        *pitch = m_width * m_format->bytes;
-    // Zeroed by the allocator: only the rows written take memory.
-    if (!m_texels)
-        m_texels.reset(static_cast<uint8_t*>(std::calloc(size_t(m_width) * m_height, size_t(m_format->bytes))));
-    return m_texels.get();
+        *pitch = w * m_format->bytes;
+    return reinterpret_cast<uint8_t*>(m_staging.get());
 }
 
-void GrTexture::unlock(int x, int y, int w, int h)
+void GrTexture::unlock()
 {
-    if (w < 0)
-        w = m_width;
-    if (h < 0)
-        h = m_height;
-    // Clip the rectangle to the texture.
-    if (x < 0) { w += x; x = 0; }
-    if (y < 0) { h += y; y = 0; }
-    if (x + w > m_width) w = m_width - x;
-    if (y + h > m_height) h = m_height - y;
-    if (w <= 0 || h <= 0 || !m_texels || !m_argb) {
-        m_texels.reset();
+    if (!m_staging)
         return;
+    uint32_t* texels = m_staging.get();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(texels);
+    const size_t n = size_t(m_lockW) * m_lockH;
+    if (m_format->bytes == 4 && m_format->rBits == 8 && m_format->rShift == 16 && m_format->gShift == 8 &&
+        m_format->bShift == 0) {
+        // Already 0xAARRGGBB, byte by byte; a format without alpha reads opaque.
+        const uint32_t fill = m_format->aBits ? 0 : 0xFF000000;
+        for (size_t i = 0; i < n; ++i, bytes += 4)
+            texels[i] = (uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                         uint32_t(bytes[3]) << 24) | fill;
+    } else {
+        // Narrower texels lie packed at the start: decoded from the last one
+        // down, every write lands at or past the texel it reads.
+        const int size = m_format->bytes;
+        for (size_t i = n; i-- > 0;)
+            texels[i] = grDecodeTexel(m_format, bytes + i * size_t(size));
     }
     changing();
-    const int bytes = m_format->bytes;
-    for (int r = y; r < y + h; ++r) {
-        const uint8_t* src = &m_texels[(size_t(r) * m_width + x) * bytes];
-        uint32_t* dst = &m_argb[size_t(r) * m_width + x];
-        if (m_format->code == GR_FMT_A8R8G8B8.code || m_format->code == GR_FMT_X8R8G8B8.code) {
-            const uint32_t fill = m_format->aBits ? 0 : 0xFF000000;
-            for (int i = 0; i < w; ++i, src += 4)
-                dst[i] = (uint32_t(src[0]) | uint32_t(src[1]) << 8 | uint32_t(src[2]) << 16 |
-                          uint32_t(src[3]) << 24) | fill;
-            continue;
-        }
-        for (int i = 0; i < w; ++i, src += bytes)
-            dst[i] = grDecodeTexel(m_format, src);
-    }
-    m_texels.reset();
-    uploaded(x, y, w, h);
+    if (m_argb)
+        for (int r = 0; r < m_lockH; ++r)
+            std::memcpy(&m_argb[size_t(m_lockY + r) * m_width + m_lockX], texels + size_t(r) * m_lockW,
+                        size_t(m_lockW) * sizeof(uint32_t));
+    uploaded(m_lockX, m_lockY, m_lockW, m_lockH, texels);
+    m_staging.reset();
+}
+
+bool GrTexture::readTexels(int x, int y, int w, int h, uint32_t* out) const
+{
+    if (!m_argb || !out || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > m_width || y + h > m_height)
+        return false;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(out + size_t(r) * w, &m_argb[size_t(y + r) * m_width + x], size_t(w) * sizeof(uint32_t));
+    return true;
 }
 
 // --- device ---

@@ -75,34 +75,45 @@ enum : uint32_t {
     GR_TA_DIFFUSE = 0, GR_TA_CURRENT = 1, GR_TA_TEXTURE = 2,
 };
 
-// A texture on a device, kept as decoded ARGB. lock() gives a staging area
-// in the texture's GrFormat; unlock() decodes the written rectangle to ARGB,
-// hands it to the backend and lets the staging area go.
+// A texture on a device. lock() gives a staging area for one rectangle in
+// the texture's GrFormat; unlock() decodes it to ARGB and hands it to the
+// backend. A texture made to keep its texels (the software device draws
+// from them) holds them decoded; one that does not (OpenGL, which has its
+// own copy) keeps nothing once a rectangle is uploaded.
 class GrTexture {
 public:
-    GrTexture(int width, int height, const GrFormat* format);
+    GrTexture(int width, int height, const GrFormat* format, bool keepTexels = true);
     virtual ~GrTexture();
     GrTexture(const GrTexture&) = delete;
     GrTexture& operator=(const GrTexture&) = delete;
 
-    // Pointer to the first texel row of a zeroed staging area in the format;
-    // *pitch gets the row length in bytes. Only what is written counts.
-    uint8_t* lock(int* pitch);
-    // Decodes the written rectangle (the whole texture by default) and hands
-    // it to the backend; texels outside it keep their earlier values.
-    void unlock(int x = 0, int y = 0, int w = -1, int h = -1);
+    // A zeroed staging area for the w x h rectangle at (x, y), in the format:
+    // its first texel row, *pitch bytes per row. Null when the rectangle is
+    // empty or leaves the texture. One rectangle is locked at a time.
+    uint8_t* lock(int x, int y, int w, int h, int* pitch);
+    // Decodes the locked rectangle and hands it to the backend; texels
+    // outside it keep their earlier values.
+    void unlock();
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     const GrFormat* format() const { return m_format; }
-    // Decoded texels, 0xAARRGGBB, alpha 0xFF for formats without alpha bits.
+    // Decoded texels, 0xAARRGGBB, alpha 0xFF for formats without alpha bits;
+    // null for a texture that does not keep them.
     const uint32_t* argb() const { return m_argb.get(); }
+    // Copies the w x h texels at (x, y) as 0xAARRGGBB, row by row; false when
+    // they cannot be read.
+    virtual bool readTexels(int x, int y, int w, int h, uint32_t* out) const;
 
 protected:
     // The decoded texels are about to change (a backend still reading them finishes first).
     virtual void changing() {}
-    // The backend takes a rectangle of decoded texels (the GL device uploads it).
-    virtual void uploaded(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+    // The backend takes a decoded rectangle, w texels per row (the GL device
+    // uploads it).
+    virtual void uploaded(int x, int y, int w, int h, const uint32_t* texels)
+    {
+        (void)x, (void)y, (void)w, (void)h, (void)texels;
+    }
 
 private:
     struct FreeDeleter {
@@ -110,7 +121,9 @@ private:
     };
     int m_width, m_height;
     const GrFormat* m_format;
-    std::unique_ptr<uint8_t[], FreeDeleter> m_texels;
+    // The locked rectangle and its staging texels.
+    int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
+    std::unique_ptr<uint32_t[], FreeDeleter> m_staging;
     // Zeroed by the allocator, so the parts nothing was written to take no
     // memory (an atlas fills its pages in order).
     std::unique_ptr<uint32_t[], FreeDeleter> m_argb;

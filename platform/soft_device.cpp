@@ -181,7 +181,7 @@ public:
 
 protected:
     void changing() override;
-    void uploaded(int, int, int, int) override { m_stamp = ++g_stamps; }
+    void uploaded(int, int, int, int, const uint32_t*) override { m_stamp = ++g_stamps; }
 
 private:
     uint64_t m_stamp = ++g_stamps;

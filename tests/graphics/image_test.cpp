@@ -390,3 +390,62 @@ TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
         }
     }
 }
+
+// The four-byte formats take their channels as bytes: every pixel of an
+// offset rectangle of each picture kind lands in its own texel with the
+// picture's colour and alpha channel, and nothing around it changes.
+TEST(ColourConversion, EveryPixelOfARectangleIntoFourByteTexels)
+{
+    const int w = 7, h = 5;
+    std::mt19937 rng(7);
+    std::vector<uint32_t> px(size_t(w) * h);
+    std::vector<uint8_t> index(px.size()), rgb;
+    for (size_t i = 0; i < px.size(); ++i) {
+        px[i] = rng();
+        index[i] = uint8_t(px[i] & 3);
+        rgb.insert(rgb.end(), {uint8_t(px[i] >> 16), uint8_t(px[i] >> 8), uint8_t(px[i])});
+    }
+    const std::vector<uint32_t> palette = {0x000000, 0x10FF80, 0xFFFFFF, 0x2050A0};
+    auto tga32 = decode("a.tga", makeTga(w, h, 32, px));
+    auto tga24 = decode("b.tga", makeTga(w, h, 24, px, true));
+    auto pal = decode("p.tga", makePaletteTga(w, h, palette, index));
+    auto jpg = decode("c.jpg", makeJpeg(w, h, 3, rgb));
+    ASSERT_EQ(jpg->width, w);
+    const uint8_t* decoded = static_cast<cJPGImage*>(jpg.get())->pixels;
+    // Colour and alpha channel of pixel i of each kind, as 0xAARRGGBB; the
+    // alpha channel of a 24-bit or palette picture is its blue.
+    auto expected = [&](cFileImage* img, size_t i) -> uint32_t {
+        if (img == tga32.get())
+            return px[i];
+        if (img == tga24.get())
+            return (px[i] & 0xFFFFFF) | (px[i] & 0xFF) << 24;
+        if (img == pal.get())
+            return palette[index[i]] | (palette[index[i]] & 0xFF) << 24;
+        const uint8_t* p = decoded + 3 * i;
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2] | uint32_t(p[0]) << 24;
+    };
+    // A 5 x 4 rectangle from (1, 1) into an 8 x 6 target at (2, 1).
+    const int sx = 1, sy = 1, sw = 5, sh = 4, tw = 8, th = 6, dx = 2, dy = 1;
+    const uint32_t fill = 0x5A5A5A5A;
+    for (cFileImage* img : {tga32.get(), tga24.get(), pal.get(), jpg.get()})
+        for (const GrFormat* f : {&GR_FMT_A8R8G8B8, &GR_FMT_X8R8G8B8}) {
+            std::vector<uint32_t> texels(size_t(tw) * th, fill);
+            ImageTarget t = {reinterpret_cast<uint8_t*>(texels.data()), dx, dy, tw, th, 4, 4 * tw, f};
+            img->copyColourTo(sx, sy, sw, sh, t);
+            img->copyAlphaTo(sx, sy, sw, sh, t);
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    const int ix = x - dx + sx, iy = y - dy + sy;
+                    const bool inside = x >= dx && x < dx + sw && y >= dy && y < dy + sh;
+                    uint32_t want = fill;
+                    if (inside) {
+                        want = expected(img, size_t(iy) * w + ix);
+                        // Without alpha bits the fourth byte keeps what it held.
+                        if (!f->aBits)
+                            want = (want & 0xFFFFFF) | (fill & 0xFF000000);
+                    }
+                    ASSERT_EQ(texels[size_t(y) * tw + x], want)
+                        << grFormatName(f) << ", " << img->bitsPerPixel << "-bit picture, texel " << x << ", " << y;
+                }
+        }
+}

@@ -278,6 +278,31 @@ TEST_F(SpriteTest, SixteenBitFormatSet)
     EXPECT_EQ(texel(a, 0, 0), 0x80FFFFFFu);
 }
 
+// Two-byte texels are widened in the staging area they were written to; a
+// picture of many colours shows each texel decoded from its own pixel.
+TEST_F(SpriteTest, SixteenBitTexelsOfAManyColouredPicture)
+{
+    const int w = 37, h = 21;
+    std::mt19937 rng(3);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (uint32_t& p : px)
+        p = 0xFF000000 | (rng() & 0xFFFFFF);
+    grWriteFile("many.tga", makeTga(w, h, 24, px));
+    grForce16Bit(true);
+    grInit(800, 600, 32, false);
+    CSprite* many = sprGet("many.tga");
+    ASSERT_EQ(ext(many)->tileCount(), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = px[size_t(y) * w + x];
+            const uint16_t packed = uint16_t(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
+            const uint8_t bytes[2] = {uint8_t(packed), uint8_t(packed >> 8)};
+            ASSERT_EQ(texel(many, x, y), grDecodeTexel(&GR_FMT_R5G6B5, bytes)) << x << ", " << y;
+        }
+    grForce16Bit(false);
+    grInit(800, 600, 32, false);
+}
+
 TEST_F(SpriteTest, OversizedImageAndLongPathAreRefused)
 {
     // 1800 x 1800 needs 64 pieces of 256: more than the 48-tile table.

@@ -73,7 +73,7 @@ void quad(RenderDevice* d, float x, float y, float w, float h, float angle, uint
 void fill(GrTexture* t, uint32_t seed)
 {
     int pitch = 0;
-    uint8_t* bits = t->lock(&pitch);
+    uint8_t* bits = t->lock(0, 0, t->width(), t->height(), &pitch);
     for (int y = 0; y < t->height(); ++y)
         for (int x = 0; x < t->width(); ++x) {
             // Alpha from clear through half to opaque, in blocks.
