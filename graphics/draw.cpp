@@ -233,6 +233,11 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
     };
     const float frameY = float(sprFrame(s, time) * s->height);
     const float fw = float(s->width), fh = float(s->height);
+    // Resampled, the seams between tiles (each in a page of its own) move
+    // inwards by half a texel, or the filter reads the neighbours in their
+    // pages: turned, a pixel centre can fall anywhere near a seam.
+    const float texels = float(s->pixelScale);
+    const float inset = grOutputScale() != 1.0f || texels != 1.0f ? 0.5f / texels : 0.0f;
     for (const SpriteTile& t : s->tiles) {
         if (!t.page)
             continue;
@@ -241,6 +246,9 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
         const float b0 = std::fmax(frameY, float(t.y)), b1 = std::fmin(frameY + fh, float(t.y + t.height));
         if (a0 >= a1 || b0 >= b1)
             continue;
+        // Seam insets: a tile edge inside the frame.
+        const float s0 = a0 > 0.0f ? inset : 0.0f, s1 = a1 < fw ? inset : 0.0f;
+        const float r0 = b0 > frameY ? inset : 0.0f, r1 = b1 < frameY + fh ? inset : 0.0f;
         const float fx0 = a0 / fw, fx1 = a1 / fw, fy0 = (b0 - frameY) / fh, fy1 = (b1 - frameY) / fh;
         float px[4], py[4];
         at(fx0, fy0, &px[0], &py[0]);
@@ -248,8 +256,8 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
         at(fx1, fy1, &px[2], &py[2]);
         at(fx0, fy1, &px[3], &py[3]);
         const float ox = float(t.pageX - t.x), oy = float(t.pageY - t.y);
-        const float tu[4] = {a0 + ox, a1 + ox, a1 + ox, a0 + ox};
-        const float tv[4] = {b0 + oy, b0 + oy, b1 + oy, b1 + oy};
+        const float tu[4] = {a0 + s0 + ox, a1 - s1 + ox, a1 - s1 + ox, a0 + s0 + ox};
+        const float tv[4] = {b0 + r0 + oy, b0 + r0 + oy, b1 - r1 + oy, b1 - r1 + oy};
         emitQuad(mode, t.page, px, py, tu, tv, d, specular);
     }
 }

@@ -1,6 +1,7 @@
 // Pictures at twice the size: a sprite or font loaded from its 2x twin keeps
 // the logical size, tiles, frames and metrics of the 1x files; each file
 // falls back to 1x when its twin is missing or does not match.
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -195,6 +196,45 @@ TEST_F(TwinTest, TwinDrawsLikeItsOneXFile)
         worst = std::max(worst, colourDistance(a[i], b[i]));
     EXPECT_LE(worst, 1);
     EXPECT_NE(a[size_t(20) * 800 + 20], 0xFF000000u);
+}
+
+// A rotated sprite of two tiles from 2x pictures, its second tile beside
+// another sprite in a page: no pixel inside it takes the neighbour's colour
+// or the page's empty texels at the seam between its tiles.
+TEST_F(TwinTest, RotatedSpriteOfTwoTilesKeepsTheFilterInsideEachTile)
+{
+    // The neighbour fills the first cell column of a page, so the second tile
+    // of the wide sprite lands beside it there; the first tile fills a page.
+    writePair("gfx/post.tga", 16, 256, 32, std::vector<uint32_t>(16 * 256, 0xFFFFFF00));
+    writePair("gfx/wide.tga", 300, 40, 32, std::vector<uint32_t>(300 * 40, 0xFF3060C0));
+    sprSetContentScale(2);
+    CSpriteExt* post = sprExt(sprGet("gfx/post.tga"));
+    CSpriteExt* wide = sprExt(sprGet("gfx/wide.tga"));
+    ASSERT_EQ(wide->pixelScale, 2);
+    ASSERT_EQ(wide->tileCount(), 2);
+    ASSERT_EQ(wide->tiles[1].page, post->tiles[0].page);
+    ASSERT_EQ(wide->tiles[1].pageX, 16);
+    for (float angle : {30.0f, 90.0f, 207.0f}) {
+        frame();
+        grDrawSprite(250, 280, {wide, 't'}, 300, 40, 0, 0, 0, 0, angle);
+        end();
+        std::vector<uint32_t> px(800 * 600);
+        grDevice()->readBackBuffer(px.data());
+        // Every pixel whose centre lies 2 pixels or more inside the frame.
+        const float c = std::cos(angle * 0.01745329238474369f), sn = std::sin(angle * 0.01745329238474369f);
+        int inside = 0, wrong = 0;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x) {
+                const float dx = x + 0.5f - 400.0f, dy = y + 0.5f - 300.0f;
+                const float lx = dx * c + dy * sn, ly = -dx * sn + dy * c;
+                if (std::fabs(lx) > 148.0f || std::fabs(ly) > 18.0f)
+                    continue;
+                ++inside;
+                wrong += colourDistance(px[size_t(y) * 800 + x], 0xFF3060C0) > 2;
+            }
+        EXPECT_GT(inside, 10000) << angle;
+        EXPECT_EQ(wrong, 0) << angle << " degrees";
+    }
 }
 
 TEST_F(TwinTest, FontKeepsItsMetricsAndRows)
