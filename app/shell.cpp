@@ -26,6 +26,7 @@
 #include "graphics/gr.h"
 #include "platform/audio_device.h"
 #include "platform/clock.h"
+#include "platform/gl_device.h"
 #include "platform/message_box.h"
 #include "platform/sdl_joystick.h"
 #include "platform/single_instance.h"
@@ -519,6 +520,19 @@ void shellFindGameFolder(const char* argv0)
     }
 }
 
+void shellProbeDevice()
+{
+    bool plain = grDeviceChoice() == GrDeviceChoice::soft;
+    if (grDeviceChoice() == GrDeviceChoice::automatic) {
+        std::string renderer;
+        if (glProbeRenderer(&renderer)) {
+            grSetProbedRenderer(renderer.c_str());
+            plain = glRendererIsSoftware(renderer.c_str());
+        }
+    }
+    windowSetOpenGL(!plain);
+}
+
 int shellMain(int argc, char** argv)
 {
     ShellOptions options;
@@ -534,6 +548,11 @@ int shellMain(int argc, char** argv)
     shellFindGameFolder(argc > 0 ? argv[0] : nullptr);
     langSelectFromEnvironment();
 
+    // Asked before the window system starts: the probe's child process
+    // makes its own display connection.
+    shellChooseDevice(kIni, options.device);
+    if (!options.headless)
+        shellProbeDevice();
     bool headless = !windowInitSystem(options.headless);
     if (headless) {
         timerUseVirtual(true);
@@ -581,7 +600,6 @@ int shellMain(int argc, char** argv)
     }
 
     grSetFatalHandler(fatalStop);
-    shellChooseDevice(kIni, options.device);
     gameSetSkipUnchangedFrames(iniGetString(kIni, "video", "SkipFrames")[0] != '0');
     gameStart();
     if (named) {

@@ -59,6 +59,10 @@ int shellReadFullScreen(const char* iniPath);
 // of section video of iniPath, else automatic (an unknown value too); and
 // the pictures by Scale of section video (auto, 1 or 2; else auto).
 void shellChooseDevice(const char* iniPath, const char* commandLine);
+// A window that will not draw through OpenGL is made without it, so that
+// the GL driver never loads: the software device forced, or the automatic
+// choice after a probe in a child process found a software rasteriser.
+void shellProbeDevice();
 // Writes FullScreen, x, y, xs and ys back (and the name after defaults) in
 // one write of the file, keeping its other sections and keys.
 void shellWriteSettings(const char* iniPath);

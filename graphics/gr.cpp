@@ -52,6 +52,8 @@ struct GrState {
     // The automatic choice, made once per window: -1 not yet, 0 GL, 1 software.
     int8_t autoSoftware = -1;
     const void* autoWindow = nullptr;
+    // The renderer a probe outside the process found before the window was made.
+    CStr probedRenderer;
     // The device kind and reason last written to the log (once per change).
     CStr loggedChoice;
     int failStage = 0;
@@ -205,14 +207,23 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
     if (fail == 3)
         return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
 
+    if (g.deviceWindow && g.choice == GrDeviceChoice::automatic && g.autoSoftware < 0 &&
+        g.deviceWindow == mainWindow && glRendererIsSoftware(g.probedRenderer.c_str())) {
+        // The probe answered already: no GL context of our own is needed.
+        g.autoWindow = g.deviceWindow;
+        g.autoSoftware = 1;
+    }
     if (!g.deviceWindow) {
         g.device = softDeviceCreate();
     } else if (g.choice == GrDeviceChoice::soft ||
                (g.choice == GrDeviceChoice::automatic && g.autoSoftware == 1 && g.autoWindow == g.deviceWindow)) {
         g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
-        logChoice("software device", g.choice == GrDeviceChoice::soft
-                                         ? "forced by the settings or the command line"
-                                         : "the OpenGL renderer is a software rasteriser");
+        CStr reason("renderer ");
+        reason.append(g.probedRenderer.c_str());
+        reason.append(" is a software rasteriser");
+        logChoice("software device", g.choice == GrDeviceChoice::soft ? "forced by the settings or the command line"
+                                     : g.probedRenderer.c_str()[0]  ? reason.c_str()
+                                                                    : "the OpenGL renderer is a software rasteriser");
     } else {
         GlDeviceError err = GlDeviceError::none;
         const bool probing = g.choice == GrDeviceChoice::automatic;
@@ -531,6 +542,7 @@ const GrFormat* grFmtAlpha() { return g.fmtAlpha; }
 const GrFormat* grFmtMask() { return g.fmtMask; }
 void grForce16Bit(bool on) { g.force16 = on; }
 void grSetDeviceChoice(GrDeviceChoice choice) { g.choice = choice; }
+void grSetProbedRenderer(const char* renderer) { g.probedRenderer = renderer ? renderer : ""; }
 GrDeviceChoice grDeviceChoice() { return g.choice; }
 void grSetScaleChoice(GrScaleChoice choice) { g.scaleChoice = choice; }
 GrScaleChoice grScaleChoice() { return g.scaleChoice; }

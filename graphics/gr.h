@@ -99,6 +99,10 @@ void grForce16Bit(bool on);
 enum class GrDeviceChoice : uint8_t { automatic, gl, soft };
 void grSetDeviceChoice(GrDeviceChoice choice);
 GrDeviceChoice grDeviceChoice();
+// The renderer text a probe read before the main window was made ("" or
+// null: none). When it names a software rasteriser, the automatic choice
+// takes the software device for the main window without a GL context.
+void grSetProbedRenderer(const char* renderer);
 // Reads "auto", "gl" or "soft" (case ignored); false for anything else.
 bool grParseDeviceChoice(const char* text, GrDeviceChoice* out);
 // Which pictures sprites load. automatic: the 2x twins when an OpenGL device

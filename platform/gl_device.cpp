@@ -9,7 +9,13 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cctype>
 #include <cstdio>
@@ -502,6 +508,75 @@ RenderDevice* glDeviceCreate(SDL_Window* window, bool fullScreen, GlDeviceError*
         return nullptr;
     }
     return device;
+}
+
+namespace {
+
+// The child's side of the probe: its own SDL, one hidden window, the text
+// down the pipe; it leaves without running the parent's exit handlers.
+[[noreturn]] void probeChild(int out)
+{
+    std::string text;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        SDL_Window* window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (context && SDL_GL_MakeCurrent(window, context) == 0)
+            if (const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+                text = renderer;
+    }
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t n = write(out, text.data() + done, text.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    _exit(text.empty() ? 1 : 0);
+}
+
+}  // namespace
+
+bool glProbeRenderer(std::string* renderer)
+{
+    renderer->clear();
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        probeChild(pipeFds[1]);
+    }
+    close(pipeFds[1]);
+    if (child < 0) {
+        close(pipeFds[0]);
+        return false;
+    }
+    // A driver that hangs costs the start five seconds, not the game.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char buffer[256];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p = {pipeFds[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0) {
+            kill(child, SIGKILL);
+            renderer->clear();
+            break;
+        }
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        renderer->append(buffer, size_t(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return !renderer->empty();
 }
 
 const char* glLastRenderer() { return g_lastRenderer.c_str(); }

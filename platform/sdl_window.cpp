@@ -15,6 +15,7 @@ struct WindowState {
     bool headless = false;
     bool sdlStarted = false;
     bool fullScreen = false;
+    bool openGL = true;
     SDL_Window* window = nullptr;
 };
 
@@ -122,15 +123,17 @@ void windowSetHeadless(bool headless) { g_window.headless = headless; }
 
 bool windowIsHeadless() { return g_window.headless || !g_window.sdlStarted; }
 
+void windowSetOpenGL(bool on) { g_window.openGL = on; }
+
 bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
 {
     if (windowIsHeadless() || g_window.window)
         return g_window.window != nullptr;
     // A captioned window with a close box, not resizable; GL-capable so the
     // OpenGL device can draw into it, plain when GL is not to be had.
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL;
+    Uint32 flags = SDL_WINDOW_SHOWN | (g_window.openGL ? SDL_WINDOW_OPENGL : 0);
     g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
-    if (!g_window.window)
+    if (!g_window.window && g_window.openGL)
         g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, SDL_WINDOW_SHOWN);
     if (!g_window.window) {
         std::fprintf(stderr, "quor: cannot create the window: %s\n", SDL_GetError());

@@ -15,6 +15,9 @@ void windowShutdownSystem();
 void windowSetHeadless(bool headless);
 bool windowIsHeadless();
 
+// Whether windows made from now on can carry an OpenGL context (the
+// default); a window without one keeps the GL driver out of the process.
+void windowSetOpenGL(bool on);
 // Creates the main window with the given title, position and client size;
 // false when headless or when SDL cannot make one.
 bool windowCreate(const char* title, int x, int y, int clientW, int clientH);

@@ -60,7 +60,71 @@ void writeScene()
     grWriteFile("glow.tga", makeTga(48, 48, 32, glow));
 }
 
+// The GL driver's libraries mapped into this process, one per line.
+std::string mappedDrivers()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line, found;
+    while (std::getline(maps, line))
+        for (const char* name : {"_dri.so", "libgallium", "libGLX_mesa", "libLLVM"})
+            if (line.find(name) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
+                found += line.substr(line.rfind(' ') + 1) + "\n";
+    return found;
+}
+
 }  // namespace
+
+// The probe reads the renderer in a child process: the text a context of
+// our own reports, and the driver never comes into this process. A window
+// made without GL then gets the software device for a software rasteriser
+// the probe found, and still no driver is loaded.
+TEST(GlDevice, ProbeReadsTheRendererWithoutLoadingTheDriver)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    const std::string before = mappedDrivers();
+    std::string renderer;
+    if (!glProbeRenderer(&renderer))
+        GTEST_SKIP() << "no GL context on this display";
+    EXPECT_EQ(mappedDrivers(), before);
+
+    timerUseVirtual(true);
+    ASSERT_TRUE(windowInitSystem(false));
+    GrTempDir dir;
+    logClose();
+    windowSetOpenGL(false);
+    ASSERT_TRUE(windowCreate("quor test", 5, 5, 800, 600));
+    grSetProbedRenderer("llvmpipe (probed)");
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    EXPECT_STREQ(grDevice()->name(), "software");
+    EXPECT_EQ(mappedDrivers(), before);
+    grDone();
+    windowDestroy();
+    grSetProbedRenderer(nullptr);
+    logClose();
+    std::ifstream file("gerr.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("video: software device: renderer llvmpipe (probed) is a software rasteriser"),
+              std::string::npos)
+        << log;
+
+    // A context of our own names the same renderer.
+    windowSetOpenGL(true);
+    ASSERT_TRUE(windowCreate("quor test", 5, 5, 800, 600));
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    EXPECT_EQ(glDeviceRenderer(grDevice()), renderer);
+    grDone();
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    windowDestroy();
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+}
+
 
 TEST(GlDevice, SameSceneAsSoftwareDevice)
 {
