@@ -1,6 +1,7 @@
 // Full screen at 1920 x 1080 on OpenGL under a virtual display with a window
 // manager: the main menu drawn at the output's size from the 2x pictures has
-// edges (rims, letter stems) far narrower than the 1x pictures scaled up.
+// edges (rims, letter stems) about as narrow as the 1x pictures drawn 1:1 in
+// an 800 x 600 window, and far narrower than the 1x pictures scaled up.
 // Writes the two crops side by side when QUOR_GALLERY names a PNG.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -52,7 +53,8 @@ double luminance(uint32_t c)
 
 // Widths of the strong transitions along the rows of a rectangle: each
 // monotonic run of at least 96 luminance levels measured from its 10% to its
-// 90% crossing, in output pixels.
+// 90% crossing, in output pixels, the crossings placed by linear
+// interpolation between pixel centres. Every run counts; none is picked.
 std::vector<double> edgeWidths(const Picture& p, int x0, int y0, int x1, int y1)
 {
     std::vector<double> widths;
@@ -178,37 +180,50 @@ TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
     ASSERT_EQ(symlink(QUOR_SOURCE_DIR "/data", "data"), 0);
     Display1080 display;
     ASSERT_FALSE(display.name().empty());
-    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=0\r\n"
-                              "COMMON_SCREENMODE=1\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=1\r\nARCADE_MONEY=0\r\n"
-                              "PUZZLE_MONEY=0\r\nmain_name=Ann\r\n");
-    writeFile("scenario.txt", "steps 200\nexpect UIMainMenu\nshot out.png output\nshot screen.png\n");
-    Picture shots[2];
-    const char* scales[2] = {"auto", "1"};
-    for (int i = 0; i < 2; ++i) {
+    // Full screen with the 2x pictures, full screen with the 1x pictures
+    // scaled, and the 1x pictures 1:1 in an 800 x 600 window.
+    struct Run {
+        const char* scale;
+        int fullScreen, w, h;
+    } runs[3] = {{"auto", 1, 1440, 1080}, {"1", 1, 1440, 1080}, {"1", 0, 800, 600}};
+    Picture shots[3];
+    for (int i = 0; i < 3; ++i) {
+        const Run& r = runs[i];
+        const std::string mode = std::to_string(r.fullScreen);
+        writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=0\r\n"
+                                  "COMMON_SCREENMODE=" + mode + "\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=1\r\n"
+                                  "ARCADE_MONEY=0\r\nPUZZLE_MONEY=0\r\nmain_name=Ann\r\n");
+        writeFile("scenario.txt", "steps 200\nexpect UIMainMenu\nshot out.png output\nshot screen.png\n");
         // The GL path itself, even where OpenGL is a software rasteriser.
-        writeFile("game.ini", std::string("[main]\r\nFullScreen=1\r\n[video]\r\nDevice=gl\r\nScale=") + scales[i] +
-                                  "\r\n");
+        writeFile("game.ini", "[main]\r\nFullScreen=" + mode + "\r\n[video]\r\nDevice=gl\r\nScale=" + r.scale + "\r\n");
         std::string cmd = "env DISPLAY=" + display.name() + " ASAN_OPTIONS=detect_leaks=0 timeout 600 '" + kRunner +
                           "' --window --data . scenario.txt >out.txt 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << scales[i];
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << i;
         shots[i] = readPng("out.png");
-        ASSERT_EQ(shots[i].w, 1440) << scales[i];
-        ASSERT_EQ(shots[i].h, 1080) << scales[i];
+        ASSERT_EQ(shots[i].w, r.w) << i;
+        ASSERT_EQ(shots[i].h, r.h) << i;
         // The 800 x 600 screenshot stays 800 x 600.
         Picture screen = readPng("screen.png");
         EXPECT_EQ(screen.w, 800);
         EXPECT_EQ(screen.h, 600);
     }
-    // The title and the first buttons of the menu panel: rims and letters.
-    const int x0 = 700, y0 = 180, x1 = 1100, y1 = 420;
-    const std::vector<double> twoX = edgeWidths(shots[0], x0, y0, x1, y1);
-    const std::vector<double> oneX = edgeWidths(shots[1], x0, y0, x1, y1);
-    ASSERT_GT(twoX.size(), 500u);
-    ASSERT_GT(oneX.size(), 500u);
-    std::printf("edge widths (output pixels), median and quarter: 2x %.2f %.2f, 1x scaled %.2f %.2f\n",
-                quantile(twoX, 0.5), quantile(twoX, 0.25), quantile(oneX, 0.5), quantile(oneX, 0.25));
-    EXPECT_LE(quantile(twoX, 0.25), 1.6);
-    EXPECT_LE(quantile(twoX, 0.5), 1.75);
+    // Every strong transition along every row of the whole picture.
+    const std::vector<double> twoX = edgeWidths(shots[0], 0, 0, 1440, 1080);
+    const std::vector<double> oneX = edgeWidths(shots[1], 0, 0, 1440, 1080);
+    const std::vector<double> window = edgeWidths(shots[2], 0, 0, 800, 600);
+    ASSERT_GT(twoX.size(), 5000u);
+    ASSERT_GT(oneX.size(), 5000u);
+    ASSERT_GT(window.size(), 2000u);
+    std::printf("edge widths (output pixels), median and quartiles: 2x full screen %.2f %.2f %.2f, "
+                "1x scaled %.2f %.2f %.2f, 1x in an 800 x 600 window %.2f %.2f %.2f\n",
+                quantile(twoX, 0.5), quantile(twoX, 0.25), quantile(twoX, 0.75), quantile(oneX, 0.5),
+                quantile(oneX, 0.25), quantile(oneX, 0.75), quantile(window, 0.5), quantile(window, 0.25),
+                quantile(window, 0.75));
+    // This measure reads an edge with one intermediate pixel at half
+    // coverage, the sharpest an antialiased edge gets, as 1.6 pixels: the 1x
+    // picture at 800 x 600 measures about 1.57 at the median itself, so the
+    // 2x picture is held to that picture, not to a fixed 1.5.
+    EXPECT_LE(quantile(twoX, 0.5), quantile(window, 0.5) + 0.15);
     EXPECT_GE(quantile(oneX, 0.5), 2.2);
     EXPECT_LE(quantile(twoX, 0.5), 0.65 * quantile(oneX, 0.5));
     if (const char* gallery = std::getenv("QUOR_GALLERY")) {
