@@ -43,12 +43,17 @@ void drawScene()
     grEndScene();
 }
 
+uint32_t photoPixel(int x, int y)
+{
+    return 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4 & 0xFF);
+}
+
 void writeScene()
 {
     std::vector<uint32_t> photo(64 * 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            photo[size_t(y) * 64 + x] = 0xFF000000 | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8 | uint32_t((x ^ y) * 4 & 0xFF);
+            photo[size_t(y) * 64 + x] = photoPixel(x, y);
     grWriteFile("photo.tga", makeTga(64, 64, 24, photo));
     std::vector<uint32_t> glow(48 * 48);
     for (int y = 0; y < 48; ++y)
@@ -157,6 +162,15 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     drawScene();
     ASSERT_TRUE(grDevice()->readBackBuffer(gl.data()));
     const GrDeviceStats glStats = grDevice()->stats();
+    // The texels live in the GL texture alone and read back as loaded.
+    const SpriteTile& tile = sprExt(sprGet("photo.tga"))->tiles[0];
+    ASSERT_NE(tile.page, nullptr);
+    EXPECT_EQ(tile.page->texture->argb(), nullptr);
+    int wrongTexels = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrongTexels += sprPageTexel(tile.page, tile.pageX + x, tile.pageY + y) != photoPixel(x, y);
+    EXPECT_EQ(wrongTexels, 0);
     grFlip();
     grDone();
     SDL_DestroyWindow(win);
