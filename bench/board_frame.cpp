@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "limits.h"
 #include "tests/game/board_draw_scene.h"
 
 using namespace board_scene;
@@ -80,12 +81,14 @@ void BM_BoardFrame(benchmark::State& state)
         game.levelName = "7";
 
         int frame = 0;
+        const double start = benchThreadMs();
         for (auto _ : state) {
             keepEffects(game, frame++);
             game.effects.step(25);
             weatherStep(SEASON_WINTER, 25);
             benchmark::DoNotOptimize(scene.frame());
         }
+        benchAtMost(state, "frame_ms", (benchThreadMs() - start) / frame, kIdleFrameMs);
         state.counters["effects"] = game.effects.scoreTexts.count() + game.effects.cellBreaks.count() +
                                     game.effects.lightnings.count() + game.effects.explosions.count();
     }

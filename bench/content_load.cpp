@@ -16,6 +16,7 @@
 #include "content/registry.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
+#include "limits.h"
 #include "platform/window.h"
 
 namespace {
@@ -74,9 +75,12 @@ void loadPictures(benchmark::State& state, bool gl)
         return;
     }
     int atlases = 0, pages = 0;
+    double spent = 0;
     for (auto _ : state) {
+        const double start = benchThreadMs();
         registryLoadSprites();
         registryLoadFonts();
+        spent += benchThreadMs() - start;
         state.PauseTiming();
         atlases = sprAtlasCount();
         pages = sprPageTable().count();
@@ -86,6 +90,8 @@ void loadPictures(benchmark::State& state, bool gl)
     state.counters["scale"] = scale;
     state.counters["atlases"] = atlases;
     state.counters["pages"] = pages;
+    // The pictures of the loading step: 400 ms at 1x, 1.5 s at 2x on this thread.
+    benchAtMost(state, "load_ms", spent / double(state.iterations()), scale == 2 ? 1500.0 : 400.0);
 }
 
 void BM_LoadPicturesSoftware(benchmark::State& state) { loadPictures(state, false); }

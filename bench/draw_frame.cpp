@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "limits.h"
 #include <vector>
 
 #include "graphics/font.h"
@@ -149,15 +151,18 @@ static void BM_DrawFrame(benchmark::State& state)
     GrDeviceStats& stats = grDevice()->stats();
     const GrDeviceStats before = stats;
     int frames = 0;
+    const double start = benchThreadMs();
     for (auto _ : state) {
         drawFrame(scene, frame++);
         ++frames;
     }
+    const double frameMs = (benchThreadMs() - start) / frames;
     const double calls = double(stats.drawCalls - before.drawCalls) / frames;
     const double quads = double(stats.drawPrimitives - before.drawPrimitives) / frames;
     state.counters["draw_calls"] = calls;
     state.counters["quads"] = quads;
-    state.counters["quads_per_call"] = quads / calls;
+    benchAtLeast(state, "quads_per_call", calls > 0 ? quads / calls : 0, kQuadsPerCall);
+    benchAtMost(state, "frame_ms", frameMs, kIdleFrameMs);
     grDone();
     grForceSoftware(false);
     if (chdir(cwd) != 0)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include "limits.h"
 #include <string>
 
 #include "content/settings.h"
@@ -81,13 +83,17 @@ void BM_GameUpdateCascading(benchmark::State& state)
     fresh();
     uint32_t step = 0;
     uint64_t destroyed = 0;
+    const double start = benchThreadMs();
+    double paused = 0;
     for (auto _ : state) {
         bot->act(step++);
         game->update(25);
         if (game->result != 0) {
             state.PauseTiming();
+            const double pause = benchThreadMs();
             destroyed += game->destroyedCount;
             fresh();
+            paused += benchThreadMs() - pause;
             state.ResumeTiming();
         }
     }
@@ -97,6 +103,10 @@ void BM_GameUpdateCascading(benchmark::State& state)
     // Time per cell and step: flat (or falling) from 6 x 6 to 16 x 16.
     state.counters["per_cell"] = benchmark::Counter(double(state.iterations()) * n * n,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The same bound for every size: the cost grows with the cells, no worse.
+    // 1 us a cell keeps a 16 x 16 step near 1 % of an update's 25 ms.
+    const double perCellUs = (benchThreadMs() - start - paused) * 1000.0 / (double(state.iterations()) * n * n);
+    benchAtMost(state, "per_cell_us", perCellUs, 1.0);
 }
 BENCHMARK(BM_GameUpdateCascading)->DenseRange(6, 16, 2)->Unit(benchmark::kMicrosecond);
 

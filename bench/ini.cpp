@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/ini.h"
+#include "limits.h"
 
 namespace {
 
@@ -61,9 +62,12 @@ void BM_IniContentLookups(benchmark::State& state)
     const char* file = scriptPath().c_str();
     iniCloseAll();
     lookUpAll(file);
+    const double start = benchThreadMs();
     for (auto _ : state)
         benchmark::DoNotOptimize(lookUpAll(file));
     state.SetItemsProcessed(state.iterations() * kSections * 6);
+    // Every lookup of a content script at start costs at most 30 ms.
+    benchAtMost(state, "lookups_ms", (benchThreadMs() - start) / double(state.iterations()), 30.0);
 }
 BENCHMARK(BM_IniContentLookups)->Unit(benchmark::kMillisecond);
 
@@ -71,10 +75,12 @@ BENCHMARK(BM_IniContentLookups)->Unit(benchmark::kMillisecond);
 void BM_IniContentLoadAndLookups(benchmark::State& state)
 {
     const char* file = scriptPath().c_str();
+    const double start = benchThreadMs();
     for (auto _ : state) {
         iniCloseAll();
         benchmark::DoNotOptimize(lookUpAll(file));
     }
+    benchAtMost(state, "load_ms", (benchThreadMs() - start) / double(state.iterations()), 40.0);
 }
 BENCHMARK(BM_IniContentLoadAndLookups)->Unit(benchmark::kMillisecond);
 

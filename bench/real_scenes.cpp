@@ -1,7 +1,9 @@
 // The shipped content on the software device: the real main menu and a real
 // winter board (level 20 with every bonus bought, the panel, effects and
-// snow), reached as a player reaches them. Reports the frame's drawing time
-// and the quads and draw calls it takes (the batching every device shares).
+// snow), reached as a player reaches them. Argument 0: the game runs, one
+// update and its frame per iteration (the device draws what changed), held
+// to the idle budget; 1: the game stands and every frame is drawn whole.
+// Also the quads and draw calls a frame takes (the batching every device shares).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +18,8 @@
 #include "app/shell.h"
 #include "content/profile.h"
 #include "graphics/gr.h"
+#include "limits.h"
+#include "platform/soft_device.h"
 #include "screens/root.h"
 #include "screens/window.h"
 #include "ui/wnd.h"
@@ -78,23 +82,34 @@ private:
     bool m_running = false;
 };
 
-// Draws the current screens once per iteration; the game stands still.
-void drawFrames(benchmark::State& state)
+// Runs the game (argument 0) or draws the standing screens whole (1), one
+// frame per iteration.
+void drawFrames(benchmark::State& state, RealGame& game)
 {
+    const bool whole = state.range(0) != 0;
+    softDeviceSetRedrawAll(grDevice(), whole);
     GrDeviceStats& stats = grDevice()->stats();
     const GrDeviceStats before = stats;
     int frames = 0;
+    const double start = benchThreadMs();
     for (auto _ : state) {
-        grClearFrame();
-        gameRoot()->draw();
-        grFlip();
+        if (whole) {
+            grClearFrame();
+            gameRoot()->draw();
+            grFlip();
+        } else {
+            game.steps(1);
+        }
         ++frames;
     }
+    const double frameMs = (benchThreadMs() - start) / frames;
+    softDeviceSetRedrawAll(grDevice(), false);
     const double calls = double(stats.drawCalls - before.drawCalls) / frames;
     const double quads = double(stats.drawPrimitives - before.drawPrimitives) / frames;
     state.counters["quads"] = quads;
     state.counters["draw_calls"] = calls;
-    state.counters["quads_per_call"] = calls > 0 ? quads / calls : 0;
+    benchAtLeast(state, "quads_per_call", calls > 0 ? quads / calls : 0, kQuadsPerCall);
+    benchAtMost(state, "frame_ms", frameMs, whole ? kWholeFrameMs : kIdleFrameMs);
 }
 
 void BM_RealMainMenu(benchmark::State& state)
@@ -105,9 +120,9 @@ void BM_RealMainMenu(benchmark::State& state)
         return;
     }
     game.steps(200);  // the loading screen, then the menu
-    drawFrames(state);
+    drawFrames(state, game);
 }
-BENCHMARK(BM_RealMainMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealMainMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RealWinterBoard(benchmark::State& state)
 {
@@ -119,8 +134,8 @@ void BM_RealWinterBoard(benchmark::State& state)
     game.steps(200);
     game.open("game");
     game.steps(400);  // the board revealed, the first storm and effects running
-    drawFrames(state);
+    drawFrames(state, game);
 }
-BENCHMARK(BM_RealWinterBoard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWinterBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

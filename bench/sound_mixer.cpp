@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "limits.h"
 #include "platform/manual_audio.h"
 #include "sound/sound.h"
 #include "tests/sound/sound_fixtures.h"
@@ -65,8 +66,9 @@ void BM_Mixer32VoicesAndMusic(benchmark::State& state)
         dev.mix(out.data(), kChunk);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["core_pct"] =
-        corePercent(Clock::now() - start, double(state.iterations()) * kChunk / 44100.0);
+    // All 33 voices mixed in at most 5 % of a core.
+    benchAtMost(state, "core_pct", corePercent(Clock::now() - start, double(state.iterations()) * kChunk / 44100.0),
+                5.0);
     for (AudioBuffer* b : voices)
         delete b;
 }
@@ -95,7 +97,8 @@ void BM_MixingThreadPass(benchmark::State& state)
         sndMixPass();
         spent += Clock::now() - t;
     }
-    state.counters["core_pct"] = corePercent(spent, double(state.iterations()) * 0.05);
+    // The mixing thread with its Ogg refill: at most 2 % of a core.
+    benchAtMost(state, "core_pct", corePercent(spent, double(state.iterations()) * 0.05), 2.0);
     state.counters["library"] = double(sndLibraryCount());
     sndDone();
 }

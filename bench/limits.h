@@ -1,0 +1,50 @@
+#pragma once
+// The limits the benchmarks hold themselves to. A limited figure is reported
+// beside its limit (NAME and NAME_max or NAME_min); a figure past its limit
+// marks the benchmark failed (SkipWithError), so a run says by itself which
+// figures hold. Times are the benchmark thread's CPU time, which a busy
+// machine moves less than the wall clock.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+// A frame on the software device while the game stands idle: a quarter of a
+// core at 40 frames a second.
+constexpr double kIdleFrameMs = 6.25;
+// A frame drawn whole (a new screen) still fits between two updates.
+constexpr double kWholeFrameMs = 25.0;
+// Consecutive quads the batching sends in one draw call, at least.
+constexpr double kQuadsPerCall = 5.0;
+
+// CPU milliseconds of the calling thread.
+inline double benchThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+inline void benchLimit(benchmark::State& state, const char* name, double value, double limit, bool most)
+{
+    state.counters[name] = value;
+    state.counters[std::string(name) + (most ? "_max" : "_min")] = limit;
+    if (most ? value > limit : value < limit) {
+        char why[160];
+        std::snprintf(why, sizeof why, "%s = %g, %s its limit %g", name, value, most ? "over" : "under", limit);
+        state.SkipWithError(why);
+    }
+}
+
+// A figure that must stay at or under most.
+inline void benchAtMost(benchmark::State& state, const char* name, double value, double most)
+{
+    benchLimit(state, name, value, most, true);
+}
+
+// A figure that must stay at or over least.
+inline void benchAtLeast(benchmark::State& state, const char* name, double value, double least)
+{
+    benchLimit(state, name, value, least, false);
+}
