@@ -169,9 +169,10 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         vB -= inV * dir;
     }
     // Resampled, the seams between tiles (each in a page of its own) move
-    // inwards as well, or the filter reads the neighbours in their pages.
-    if (!resampled)
-        inU = inV = 0.0f;
+    // inwards by half a texel, or the filter reads the neighbours in their
+    // pages: at the output's scale a pixel centre can lie anywhere near a
+    // seam, whether the picture is magnified or made smaller.
+    const float seam = resampled ? 0.5f / texels : 0.0f;
     const bool oneColour = allEqual(d) && allEqual(specular);
     const float uMin = std::fmin(uL, uR), uMax = std::fmax(uL, uR);
     const float vMin = std::fmin(vT, vB), vMax = std::fmax(vT, vB);
@@ -192,10 +193,10 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         const float ox = float(t.pageX - t.x), oy = float(t.pageY - t.y);
         const float px[4] = {xl, xr, xr, xl}, py[4] = {yt, yt, yb, yb};
         // Seam insets: a tile edge inside the drawn texel range.
-        const float s0 = a0 == float(t.x) && uMin < a0 ? inU : 0.0f;
-        const float s1 = a1 == float(t.x + t.width) && uMax > a1 ? inU : 0.0f;
-        const float r0 = b0 == float(t.y) && vMin < b0 ? inV : 0.0f;
-        const float r1 = b1 == float(t.y + t.height) && vMax > b1 ? inV : 0.0f;
+        const float s0 = a0 == float(t.x) && uMin < a0 ? seam : 0.0f;
+        const float s1 = a1 == float(t.x + t.width) && uMax > a1 ? seam : 0.0f;
+        const float r0 = b0 == float(t.y) && vMin < b0 ? seam : 0.0f;
+        const float r1 = b1 == float(t.y + t.height) && vMax > b1 ? seam : 0.0f;
         const float eL = uR >= uL ? s0 : -s1, eR = uR >= uL ? -s1 : s0;
         const float eT = vB >= vT ? r0 : -r1, eB = vB >= vT ? -r1 : r0;
         const float tu[4] = {qL + eL + ox, qR + eR + ox, qR + eR + ox, qL + eL + ox};

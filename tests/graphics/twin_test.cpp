@@ -198,10 +198,11 @@ TEST_F(TwinTest, TwinDrawsLikeItsOneXFile)
     EXPECT_NE(a[size_t(20) * 800 + 20], 0xFF000000u);
 }
 
-// A rotated sprite of two tiles from 2x pictures, its second tile beside
-// another sprite in a page: no pixel inside it takes the neighbour's colour
+// A sprite of two tiles from 2x pictures, its second tile beside another
+// sprite in a page, stretched to widths that put the seam anywhere between
+// pixel centres, and turned: no pixel inside it takes the neighbour's colour
 // or the page's empty texels at the seam between its tiles.
-TEST_F(TwinTest, RotatedSpriteOfTwoTilesKeepsTheFilterInsideEachTile)
+TEST_F(TwinTest, SpriteOfTwoTilesKeepsTheFilterInsideEachTile)
 {
     // The neighbour fills the first cell column of a page, so the second tile
     // of the wide sprite lands beside it there; the first tile fills a page.
@@ -214,26 +215,32 @@ TEST_F(TwinTest, RotatedSpriteOfTwoTilesKeepsTheFilterInsideEachTile)
     ASSERT_EQ(wide->tileCount(), 2);
     ASSERT_EQ(wide->tiles[1].page, post->tiles[0].page);
     ASSERT_EQ(wide->tiles[1].pageX, 16);
-    for (float angle : {30.0f, 90.0f, 207.0f}) {
+    struct Case {
+        float angle;
+        int w;
+    } cases[] = {{0, 301}, {0, 313}, {0, 327}, {0, 338}, {0, 352}, {0, 366}, {30, 300}, {90, 300}, {207, 300}};
+    for (const Case& k : cases) {
+        const int x = 400 - k.w / 2, y = 280;
         frame();
-        grDrawSprite(250, 280, {wide, 't'}, 300, 40, 0, 0, 0, 0, angle);
+        grDrawSprite(x, y, {wide, 't'}, k.w, 40, 0, 0, k.angle == 0 ? 300 : 0, k.angle == 0 ? 40 : 0, k.angle);
         end();
         std::vector<uint32_t> px(800 * 600);
         grDevice()->readBackBuffer(px.data());
         // Every pixel whose centre lies 2 pixels or more inside the frame.
-        const float c = std::cos(angle * 0.01745329238474369f), sn = std::sin(angle * 0.01745329238474369f);
+        const float cx = k.angle == 0 ? x + 0.5f * k.w : float(x + k.w / 2), cy = 300.0f;
+        const float c = std::cos(k.angle * 0.01745329238474369f), sn = std::sin(k.angle * 0.01745329238474369f);
         int inside = 0, wrong = 0;
-        for (int y = 0; y < 600; ++y)
-            for (int x = 0; x < 800; ++x) {
-                const float dx = x + 0.5f - 400.0f, dy = y + 0.5f - 300.0f;
+        for (int py = 0; py < 600; ++py)
+            for (int pxl = 0; pxl < 800; ++pxl) {
+                const float dx = pxl + 0.5f - cx, dy = py + 0.5f - cy;
                 const float lx = dx * c + dy * sn, ly = -dx * sn + dy * c;
-                if (std::fabs(lx) > 148.0f || std::fabs(ly) > 18.0f)
+                if (std::fabs(lx) > 0.5f * k.w - 2.0f || std::fabs(ly) > 18.0f)
                     continue;
                 ++inside;
-                wrong += colourDistance(px[size_t(y) * 800 + x], 0xFF3060C0) > 2;
+                wrong += colourDistance(px[size_t(py) * 800 + pxl], 0xFF3060C0) > 2;
             }
-        EXPECT_GT(inside, 10000) << angle;
-        EXPECT_EQ(wrong, 0) << angle << " degrees";
+        EXPECT_GT(inside, 10000) << k.angle << " degrees, " << k.w << " wide";
+        EXPECT_EQ(wrong, 0) << k.angle << " degrees, " << k.w << " wide";
     }
 }
 
