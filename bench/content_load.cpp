@@ -90,8 +90,10 @@ void loadPictures(benchmark::State& state, bool gl)
     state.counters["scale"] = scale;
     state.counters["atlases"] = atlases;
     state.counters["pages"] = pages;
-    // The pictures of the loading step: 400 ms at 1x, 1.5 s at 2x on this thread.
-    benchAtMost(state, "load_ms", spent / double(state.iterations()), scale == 2 ? 1500.0 : 400.0);
+    // The pictures of the loading step: 400 ms at 1x, which they took before
+    // loading was made cheaper (331 ms software, 405 ms OpenGL); the 2x
+    // pictures at most 1.5 times that.
+    benchAtMost(state, "load_ms", spent / double(state.iterations()), scale == 2 ? 600.0 : 400.0);
 }
 
 void BM_LoadPicturesSoftware(benchmark::State& state) { loadPictures(state, false); }
