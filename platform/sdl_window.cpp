@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -17,6 +18,11 @@ struct WindowState {
     bool fullScreen = false;
     bool openGL = true;
     SDL_Window* window = nullptr;
+    // The X window's size as last read, and whether it may have changed
+    // since (set by the event watch, on the pumping thread).
+    int realW = 0, realH = 0;
+    bool realKnown = false;
+    std::atomic<bool> realStale{true};
 };
 
 WindowState g_window;
@@ -37,26 +43,47 @@ bool x11Window(SDL_Window* sdl, Display** display, ::Window* window)
 
 // The window's size as the display server has it. SDL reports the size it
 // asked for: with no window manager a full-screen request is never carried
-// out and the window keeps its old size.
+// out and the window keeps its old size. Reading it is a round trip, so it
+// is read again only after a window event or a resize of our own.
 bool realWindowSize(SDL_Window* sdl, int* w, int* h)
 {
 #ifdef QUOR_HAVE_X11
-    Display* display = nullptr;
-    ::Window window = 0;
-    XWindowAttributes attributes;
-    if (x11Window(sdl, &display, &window)) {
-        XSync(display, False);
-        if (XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 && attributes.height > 0) {
-            *w = attributes.width;
-            *h = attributes.height;
-            return true;
+    if (sdl == g_window.window && g_window.realStale.exchange(false)) {
+        Display* display = nullptr;
+        ::Window window = 0;
+        XWindowAttributes attributes;
+        g_window.realKnown = x11Window(sdl, &display, &window) && (XSync(display, False), true) &&
+                             XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 &&
+                             attributes.height > 0;
+        if (g_window.realKnown) {
+            g_window.realW = attributes.width;
+            g_window.realH = attributes.height;
         }
+    }
+    if (sdl == g_window.window && g_window.realKnown) {
+        *w = g_window.realW;
+        *h = g_window.realH;
+        return true;
     }
 #endif
     (void)sdl;
     (void)w;
     (void)h;
     return false;
+}
+
+// Any change to the window (size, place, mapping) and the X server's own
+// configure notices make the size read again.
+int SDLCALL watchWindow(void*, SDL_Event* event)
+{
+    bool changed = event->type == SDL_WINDOWEVENT;
+#ifdef QUOR_HAVE_X11
+    if (event->type == SDL_SYSWMEVENT && event->syswm.msg && event->syswm.msg->subsystem == SDL_SYSWM_X11)
+        changed = event->syswm.msg->msg.x11.event.type == ConfigureNotify;
+#endif
+    if (changed)
+        g_window.realStale = true;
+    return 1;
 }
 
 // Full screen that nobody carried out (bare X): the window is placed over
@@ -76,6 +103,7 @@ void coverDisplay()
     XMoveResizeWindow(display, window, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
     XRaiseWindow(display, window);
     XSync(display, False);
+    g_window.realStale = true;
 #endif
 }
 
@@ -144,6 +172,11 @@ bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
     if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0 &&
         (top || left))
         SDL_SetWindowPosition(g_window.window, x + left, y + top);
+    g_window.realStale = true;
+    SDL_AddEventWatch(watchWindow, nullptr);
+#ifdef QUOR_HAVE_X11
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
     SDL_StartTextInput();
     return true;
 }
@@ -153,8 +186,10 @@ void windowDestroy()
     if (!g_window.window)
         return;
     SDL_StopTextInput();
+    SDL_DelEventWatch(watchWindow, nullptr);
     SDL_DestroyWindow(g_window.window);
     g_window.window = nullptr;
+    g_window.realKnown = false;
 }
 
 bool windowExists() { return g_window.window != nullptr; }
@@ -166,6 +201,7 @@ void windowFit(bool fullScreen)
     g_window.fullScreen = fullScreen;
     if (!g_window.window)
         return;
+    g_window.realStale = true;
     if (fullScreen) {
         SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         coverDisplay();
@@ -174,6 +210,7 @@ void windowFit(bool fullScreen)
     SDL_SetWindowFullscreen(g_window.window, 0);
     SDL_SetWindowSize(g_window.window, 800, 600);
     SDL_SetWindowPosition(g_window.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    g_window.realStale = true;
 }
 
 void windowScreenSize(int* w, int* h)

@@ -3,7 +3,7 @@
 # the apt-get line to run instead.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
-      zlib1g-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libx11-dev libgl-dev
+      zlib1g-dev libjpeg62-turbo-dev libpng-dev libsdl2-dev libx11-dev libxtst-dev libgl-dev
       libogg-dev libvorbis-dev libcairo2-dev libfreetype-dev fonts-dejavu-core
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libgl1-mesa-dri twm

@@ -4,9 +4,6 @@
 // an 800 x 600 window, and far narrower than the 1x pictures scaled up.
 // Writes the two crops side by side when QUOR_GALLERY names a PNG.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,34 +14,12 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "common/virtual_display.h"
 #include "platform/png_write.h"
 
 namespace {
 
 const std::string kRunner = std::string(QUOR_BINARY_DIR) + "/tools/quor-run/quor-run";
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> argb;
-};
-
-Picture readPng(const std::string& path)
-{
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return p;
-    image.format = PNG_FORMAT_BGRA;
-    p.w = int(image.width);
-    p.h = int(image.height);
-    p.argb.resize(size_t(p.w) * p.h);
-    if (!png_image_finish_read(&image, nullptr, p.argb.data(), 0, nullptr)) {
-        p = Picture();
-        png_image_free(&image);
-    }
-    return p;
-}
 
 double luminance(uint32_t c)
 {
@@ -93,76 +68,6 @@ double quantile(const std::vector<double>& v, double q)
     return v.empty() ? 99.0 : v[size_t(double(v.size() - 1) * q)];
 }
 
-bool onPath(const char* program)
-{
-    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// A virtual 1920 x 1080 display of our own with a window manager on it.
-class Display1080 {
-public:
-    Display1080()
-    {
-        // A display number no other server holds; a race with another one
-        // starting at the same time ends that try and the next is taken.
-        for (int k = 0; k < 20 && m_display.empty(); ++k) {
-            const int n = 400 + int(getpid() % 100) * 5 + k;
-            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(n);
-            m_xvfb = fork();
-            if (m_xvfb == 0) {
-                if (!std::freopen("/dev/null", "w", stderr))
-                    _exit(127);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                       (char*)nullptr);
-                _exit(127);
-            }
-            for (int wait = 0; wait < 100 && access(socket.c_str(), F_OK) != 0; ++wait) {
-                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb) {
-                    m_xvfb = -1;
-                    break;
-                }
-                usleep(100000);
-            }
-            if (m_xvfb > 0 && access(socket.c_str(), F_OK) == 0)
-                m_display = name;
-            else if (m_xvfb > 0) {
-                kill(m_xvfb, SIGTERM);
-                waitpid(m_xvfb, nullptr, 0);
-                m_xvfb = -1;
-            }
-        }
-        if (m_display.empty())
-            return;
-        m_wm = fork();
-        if (m_wm == 0) {
-            setenv("DISPLAY", m_display.c_str(), 1);
-            if (!std::freopen("/dev/null", "w", stderr))
-                _exit(127);
-            execlp("twm", "twm", (char*)nullptr);
-            _exit(127);
-        }
-        sleep(1);
-    }
-    ~Display1080()
-    {
-        for (pid_t pid : {m_wm, m_xvfb})
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-    }
-    const std::string& name() const { return m_display; }
-
-private:
-    pid_t m_xvfb = -1, m_wm = -1;
-    std::string m_display;
-};
-
 }  // namespace
 
 TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
@@ -178,7 +83,7 @@ TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     ASSERT_EQ(symlink(QUOR_SOURCE_DIR "/data", "data"), 0);
-    Display1080 display;
+    VirtualDisplay display("1920x1080x24", "twm");
     ASSERT_FALSE(display.name().empty());
     // Full screen with the 2x pictures, full screen with the 1x pictures
     // scaled, and the 1x pictures 1:1 in an 800 x 600 window.

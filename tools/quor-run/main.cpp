@@ -1,6 +1,8 @@
-// quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window] [SCENARIO]
+// quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]] [SCENARIO]
 // Runs the real game on the headless devices with the virtual clock and
-// reads a scenario from the file (or standard input), one command a line:
+// reads a scenario from the file (or standard input); --window shows it in a
+// real window, and with --window-input that window's own mouse and keys
+// reach the game too (a test driving the display server). One command a line:
 //   steps N        N update steps of 25 ms, each followed by a frame
 //   move X Y       the mouse moves to (X, Y)
 //   click X Y      the mouse moves there, the left button goes down and up
@@ -43,7 +45,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window] [SCENARIO]\n");
+                 "usage: quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]] "
+                 "[SCENARIO]\n");
     return SCENARIO_USAGE;
 }
 
@@ -65,6 +68,8 @@ int main(int argc, char** argv)
             options.audioOut = argv[++i];
         else if (arg == "--window")
             options.window = true;
+        else if (arg == "--window-input")
+            options.window = options.windowInput = true;
         else if (arg == "-h" || arg == "--help")
             return usage(), 0;
         else if (arg.rfind("--", 0) == 0 || !scenarioPath.empty())

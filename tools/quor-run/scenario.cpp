@@ -167,7 +167,7 @@ void Scenario::step()
     if (m_options.window) {
         ShellEvent event;
         while (eventPoll(&event))
-            if (event.kind != ShellEventKind::message)
+            if (event.kind != ShellEventKind::message || m_options.windowInput)
                 shellHandleEvent(event);
     }
     timerAdvance(GAME_STEP_MS);

@@ -15,6 +15,7 @@ struct ScenarioOptions {
     std::string profiles;     // profile file; empty: profiles.ini of the game folder
     std::string audioOut;     // WAV of everything mixed; empty: none
     bool window = false;      // a real window and render device
+    bool windowInput = false; // the window's mouse and keys reach the game
 };
 
 // Exit codes of a run.

@@ -1,0 +1,122 @@
+#pragma once
+// A virtual X display of a test's own (Xvfb), with or without a window
+// manager, and PNG pictures read back for comparison.
+//
+// The display takes a number no other server holds, from a range spread by
+// process id (400-899), or from QUOR_TEST_DISPLAYS=FIRST-LAST when set.
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// True when the program is on PATH.
+inline bool onPath(const char* program)
+{
+    std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+class VirtualDisplay {
+public:
+    // size is Xvfb's screen, "1920x1080x24"; wm names a window manager to
+    // start on it (twm), or null for bare X.
+    explicit VirtualDisplay(const char* size, const char* wm = nullptr)
+    {
+        int first = 400 + int(getpid() % 100) * 5, count = 20;
+        if (const char* range = std::getenv("QUOR_TEST_DISPLAYS")) {
+            int a = 0, b = 0;
+            if (std::sscanf(range, "%d-%d", &a, &b) == 2 && a >= 0 && b >= a)
+                first = a, count = b - a + 1;
+        }
+        // A race with another server starting at the same time ends that
+        // try and the next number is taken.
+        for (int k = 0; k < count && m_display.empty(); ++k) {
+            const int n = first + k;
+            const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+                continue;
+            const std::string name = ":" + std::to_string(n);
+            m_xvfb = fork();
+            if (m_xvfb == 0) {
+                if (!std::freopen("/dev/null", "w", stderr))
+                    _exit(127);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", size, "-nolisten", "tcp", (char*)nullptr);
+                _exit(127);
+            }
+            for (int wait = 0; wait < 100 && access(socket.c_str(), F_OK) != 0; ++wait) {
+                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb) {
+                    m_xvfb = -1;
+                    break;
+                }
+                usleep(100000);
+            }
+            if (m_xvfb > 0 && access(socket.c_str(), F_OK) == 0)
+                m_display = name;
+            else if (m_xvfb > 0) {
+                kill(m_xvfb, SIGTERM);
+                waitpid(m_xvfb, nullptr, 0);
+                m_xvfb = -1;
+            }
+        }
+        if (m_display.empty() || !wm)
+            return;
+        m_wm = fork();
+        if (m_wm == 0) {
+            setenv("DISPLAY", m_display.c_str(), 1);
+            if (!std::freopen("/dev/null", "w", stderr))
+                _exit(127);
+            execlp(wm, wm, (char*)nullptr);
+            _exit(127);
+        }
+        sleep(1);
+    }
+    ~VirtualDisplay()
+    {
+        for (pid_t pid : {m_wm, m_xvfb})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when no server could be started.
+    const std::string& name() const { return m_display; }
+
+private:
+    pid_t m_xvfb = -1, m_wm = -1;
+    std::string m_display;
+};
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> argb;  // 0xAARRGGBB, top row first
+    uint32_t at(int x, int y) const { return argb[size_t(y) * w + x]; }
+};
+
+// A PNG file as 0xAARRGGBB pixels; an empty picture when it cannot be read.
+inline Picture readPng(const std::string& path)
+{
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return p;
+    image.format = PNG_FORMAT_BGRA;
+    p.w = int(image.width);
+    p.h = int(image.height);
+    p.argb.resize(size_t(p.w) * p.h);
+    if (!png_image_finish_read(&image, nullptr, p.argb.data(), 0, nullptr)) {
+        p = Picture();
+        png_image_free(&image);
+    }
+    return p;
+}
