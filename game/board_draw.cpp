@@ -157,8 +157,33 @@ void QuorGame::drawTilesLeft(uint32_t colour)
     drawText(x + lw, y, count, font_game, 0xFFFFFFFF, 1.0f, 1.0f, 1, -1, 0);
 }
 
-// "Break every tile", "Collect:" with the goals, or "Bring the N pieces down",
-// on a plate in the middle of the board while it is revealed.
+bool QuorGame::goalCardShown() const { return fade == 255 && !started && level && level->hasCells(); }
+
+void QuorGame::goalCardText(wchar16* out, int max) const
+{
+    if (max <= 0)
+        return;
+    const wchar16* format =
+        iniText(isAdventure ? "#goal_pieces" : gameType == ARCADE ? "#goal_arcade" : "#goal_collect");
+    // "Bring the %u pieces down": the count replaces the first '%'.
+    char number[8];
+    std::snprintf(number, sizeof number, "%u", unsigned(g_adventurePieces.count()));
+    int o = 0;
+    bool counted = !isAdventure;
+    for (int i = 0; format && format[i] && o < max - 1; ++i) {
+        if (format[i] == '%' && !counted) {
+            for (const char* d = number; *d && o < max - 1; ++d)
+                out[o++] = wchar16(*d);
+            counted = true;
+            continue;
+        }
+        out[o++] = format[i];
+    }
+    out[o] = 0;
+}
+
+// The goal card's sentence on a plate in the middle of the board while it is
+// revealed; a puzzle's "Collect:" is followed by each goal's stone and count.
 void QuorGame::drawGoalCard()
 {
     CGraphFont* font = fontOf(font_game);
@@ -166,35 +191,16 @@ void QuorGame::drawGoalCard()
         return;
     int cx = boardCentreX(), cy = level->originY + fieldCellYs() * fieldNumScreenRows() / 2;
     int h = fontLineHeight(font);
-    const wchar16* text = nullptr;
-    wchar16 line[128];
-    if (isAdventure) {
-        // "Bring the %u pieces down": the count replaces the first '%'.
-        const wchar16* format = iniText("#goal_pieces");
-        char number[8];
-        std::snprintf(number, sizeof number, "%u", unsigned(g_adventurePieces.count()));
-        int o = 0;
-        for (int i = 0; format[i] && o < 120; ++i) {
-            if (format[i] == '%') {
-                for (const char* d = number; *d; ++d)
-                    line[o++] = wchar16(*d);
-                continue;
-            }
-            line[o++] = format[i];
-        }
-        line[o] = 0;
-        text = line;
-    } else if (gameType == ARCADE) {
-        text = iniText("#goal_arcade");
-    }
-    if (text) {
+    wchar16 text[128];
+    goalCardText(text, 128);
+    if (isAdventure || gameType == ARCADE) {
         int w = fontTextWidthW(font, text);
         grFillRect(cx - w / 2 - 20, cy - h / 2 - 12, cx + w / 2 + 20, cy + h / 2 + 12, 0xD0281E4Au);
         fontDrawTextW(font, cx, cy, text, 1, 0, 0);
         return;
     }
     // Collect: then each goal's stone and count.
-    const wchar16* label = iniText("#goal_collect");
+    const wchar16* label = text;
     int lw = fontTextWidthW(font, label);
     int stone = fieldCellXs(), item = stone + 8 + fontTextWidth(font, "00") + 10;
     int total = lw + 12 + goals.count() * item;
@@ -293,7 +299,7 @@ void QuorGame::draw()
     if (gameType == ARCADE && !isAdventure)
         drawTilesLeft(panel);
     // The goal card while the board is revealed.
-    if (fade == 255 && !started && level && level->hasCells())
+    if (goalCardShown())
         drawGoalCard();
 
     // Darkness: a veil over everything but a glow around the mouse.

@@ -215,6 +215,12 @@ public:
     // The hint pair glows: the option is on, a pair is known and no input
     // came for kHintSteps.
     bool hintShown() const;
+    // The goal card is up: the board is revealed but play has not started.
+    bool goalCardShown() const;
+    // The card's sentence into out (max characters with the end):
+    // "Break every tile", "Bring the N pieces down", or "Collect:" followed
+    // on the card by the goals' stones and counts.
+    void goalCardText(wchar16* out, int max) const;
 
     // --- drawing helpers ---
     // The board's middle column on the screen.

@@ -1,10 +1,9 @@
 #pragma once
 // A virtual X display of a test's own (Xvfb), with or without a window
-// manager, and PNG pictures read back for comparison.
+// manager.
 //
 // The display takes a number no other server holds, from a range spread by
 // process id (400-899), or from QUOR_TEST_DISPLAYS=FIRST-LAST when set.
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "common/png_read.h"
 
 // True when the program is on PATH.
 inline bool onPath(const char* program)
@@ -95,28 +96,3 @@ private:
     pid_t m_xvfb = -1, m_wm = -1;
     std::string m_display;
 };
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint32_t> argb;  // 0xAARRGGBB, top row first
-    uint32_t at(int x, int y) const { return argb[size_t(y) * w + x]; }
-};
-
-// A PNG file as 0xAARRGGBB pixels; an empty picture when it cannot be read.
-inline Picture readPng(const std::string& path)
-{
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return p;
-    image.format = PNG_FORMAT_BGRA;
-    p.w = int(image.width);
-    p.h = int(image.height);
-    p.argb.resize(size_t(p.w) * p.h);
-    if (!png_image_finish_read(&image, nullptr, p.argb.data(), 0, nullptr)) {
-        p = Picture();
-        png_image_free(&image);
-    }
-    return p;
-}

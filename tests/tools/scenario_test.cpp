@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/png_read.h"
 #include "foundation/temp_dir.h"
 
 namespace {
@@ -508,6 +510,87 @@ TEST_F(DeadBoard, StaysDeadWithReshuffleSwitchedOff)
         ++firstFull;
     EXPECT_EQ(last.rows, boards[firstFull].rows) << "the elements stay where they are";
     EXPECT_FALSE(slurp("nomoves.png").empty());
+}
+
+// Each level opens with a card stating its goal: up while the board is
+// revealed (from once the screen has faded in until play starts), then gone
+// for good. Its text per game type, a puzzle's goals as kind and count, and
+// its plate over the middle of the board in the picture.
+TEST_F(Scenario, TheGoalCardStatesTheGoalWhileTheBoardIsRevealed)
+{
+    const struct {
+        int gameType, level;
+        const char* card;
+    } cases[] = {
+        {0, 1, "Break every tile"},
+        {1, 1, "Collect: a 10"},
+        {1, 15, "Collect: b 15 c 10"},  // sun and star
+        {0, 6, "Bring the 6 pieces down"},  // adventure levels, in both game types
+        {1, 6, "Bring the 6 pieces down"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.card);
+        existingPlayer(c.gameType, c.level);
+        std::string scenario = "steps 200\nexpect UIMainMenu\nopen game\n";
+        for (int i = 1; i <= 40; ++i)
+            scenario += "steps 5\nboard\n" + std::string(i == 20 ? "shot up.png\n" : i == 40 ? "shot gone.png\n" : "");
+        ASSERT_EQ(run(scenario), 0) << output;
+        std::istringstream in(output);
+        std::string line, board;
+        std::vector<std::string> cards;
+        while (std::getline(in, line)) {
+            if (line.rfind("card ", 0) == 0)
+                cards.push_back(line.substr(5));
+            if (line.rfind("board ", 0) == 0)
+                board = line;
+        }
+        ASSERT_EQ(cards.size(), 40u) << output;
+        // Not while the screen fades in, then up for a stretch, then gone.
+        size_t up = 0;
+        while (up < cards.size() && cards[up] == "none")
+            ++up;
+        size_t down = up;
+        while (down < cards.size() && cards[down] == c.card)
+            ++down;
+        EXPECT_GT(up, 0u) << "up at once";
+        EXPECT_GE(down - up, 10u) << "up for a moment only; first seen: " << (up < cards.size() ? cards[up] : "-");
+        EXPECT_LT(down, 40u) << "never gone";
+        for (size_t i = down; i < cards.size(); ++i)
+            EXPECT_EQ(cards[i], "none") << "at board " << i;
+        ASSERT_LT(up, 20u);
+        ASSERT_GT(down, 20u) << "the shot while up is taken at the 20th board";
+
+        // The plate: dark violet (the board showing through a fifth of it),
+        // with light letters on it, over the board's middle.
+        int cols = 0, rows = 0, x = 0, y = 0, cw = 0, ch = 0;
+        ASSERT_EQ(std::sscanf(board.c_str(), "board %d %d %d %d %d %d", &cols, &rows, &x, &y, &cw, &ch), 6) << board;
+        const Picture withCard = readPng("up.png"), without = readPng("gone.png");
+        ASSERT_EQ(withCard.w, 800);
+        ASSERT_EQ(without.w, 800);
+        // Plate pixels below the board's first row, and light letters among them.
+        auto isPlate = [](uint32_t c) {
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            return r <= 90 && g <= 80 && b <= 115 && b > r && b > g;
+        };
+        auto plate = [&](const Picture& p, int* letters) {
+            int n = 0, x0 = 800, y0 = 600, x1 = 0, y1 = 0;
+            for (int py = y; py < 600; ++py)
+                for (int px = x; px < x + cw * cols && px < 800; ++px)
+                    if (isPlate(p.at(px, py))) {
+                        ++n;
+                        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+                    }
+            *letters = 0;
+            for (int py = y0; py <= y1; ++py)
+                for (int px = x0; px <= x1; ++px)
+                    *letters += ((p.at(px, py) >> 16) & 0xFF) >= 200 && ((p.at(px, py) >> 8) & 0xFF) >= 200;
+            return n;
+        };
+        int letters = 0, lettersAfter = 0;
+        const int shown = plate(withCard, &letters), after = plate(without, &lettersAfter);
+        EXPECT_GE(shown - after, 4000) << "plate pixels with the card " << shown << ", after it " << after;
+        EXPECT_GE(letters, 150) << "light pixels on the plate";
+    }
 }
 
 // Arcade level 6 collects an adventure picture. A game opened over a game

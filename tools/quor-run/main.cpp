@@ -23,8 +23,9 @@
 //   board          prints "board COLS ROWS X Y CW CH" (the first cell in view
 //                  at X, Y; cells CW x CH), then the rows in view, one letter
 //                  a kind ('.' empty, '#' hole, '*' trash, box or piece),
-//                  "notice TEXT" (the board's message, or "none") and
-//                  "reshuffles N"
+//                  "notice TEXT" (the board's message, or "none"),
+//                  "reshuffles N" and "card TEXT" (the goal card while it is
+//                  up, a puzzle's goals as kind letter and count; or "none")
 //   open NAME      resets the stack to a registered screen (map, options, ...)
 //   copy FILE DEST copies a file of the game folder as it is now (profiles.ini)
 // Blank lines and lines starting with # are skipped. Exit 0 when the whole

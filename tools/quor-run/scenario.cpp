@@ -45,6 +45,15 @@ std::string className(const UIWnd* w)
     return out;
 }
 
+// A text of the game as ASCII: no-break spaces as spaces, other letters '?'.
+std::string ascii(const wchar16* text)
+{
+    std::string out;
+    for (const wchar16* t = text; t && *t; ++t)
+        out += *t == 0xA0 ? ' ' : *t < 128 ? char(*t) : '?';
+    return out;
+}
+
 bool isEscapeChild(const UIWnd* w) { return std::strcmp(w->name, "escape") == 0 && w->childCount() == 0; }
 
 // The last screen of a container and the dialog over it (either may be null).
@@ -287,14 +296,21 @@ int Scenario::board(int lineNumber, bool hint)
             }
             std::printf("row %d %s\n", r, row.c_str());
         }
-        // What the board says over the cells (ASCII of the text shown, no-break
-        // spaces as spaces), and
-        // how often it has been shuffled for want of a move.
-        std::string notice;
-        if (g.noMovesShown)
-            for (const wchar16* t = iniText("#msg_nomoves"); t && *t; ++t)
-                notice += *t == 0xA0 ? ' ' : *t < 128 ? char(*t) : '?';
+        // What the board says over the cells, how often it has been shuffled
+        // for want of a move, and the goal card while it is up (a puzzle's
+        // stones as kind letters, each with its count).
+        std::string notice = g.noMovesShown ? ascii(iniText("#msg_nomoves")) : "";
         std::printf("notice %s\nreshuffles %u\n", notice.empty() ? "none" : notice.c_str(), unsigned(g.reshuffles));
+        std::string card;
+        if (g.goalCardShown()) {
+            wchar16 text[128];
+            g.goalCardText(text, 128);
+            card = ascii(text);
+            if (!g.isAdventure && g.gameType == PUZZLE)
+                for (const QuorGoal& goal : g.goals)
+                    card += std::string(" ") + char('a' + goal.kind % 26) + " " + std::to_string(goal.count);
+        }
+        std::printf("card %s\n", card.empty() ? "none" : card.c_str());
     }
     std::fflush(stdout);
     return SCENARIO_OK;
