@@ -4,6 +4,7 @@
 // back to the menu that opened it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -273,9 +274,17 @@ TEST_F(ScoreTableTest, TheGamesOwnScriptsGiveTheWindowsAndTenDefaultRows)
     EXPECT_GT(rs[1].y, rs[0].y) << "rows go down the screen";
 }
 
+// The box around the pixels that differ between two frames (inclusive
+// bounds; x0 > x1 when none do) and their count.
+struct PixelBox {
+    int x0 = 800, y0 = 600, x1 = -1, y1 = -1, count = 0;
+};
+
 // The longest name the fields take, of the widest letter of the list font,
-// stays inside its row in the player list and short of the score in the
-// score table, with the shipped scripts and fonts.
+// drawn on the headless device with the shipped scripts and fonts: the
+// pixels its caption puts on the screen (the frame with it against the frame
+// without it) stay inside its row in the player list, and start in the name
+// column and end short of the score's in the score table.
 TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
 {
     namespace fs = std::filesystem;
@@ -297,26 +306,52 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
                                 name + "\r\nCOMMON_GAMETYPE=1\r\nPUZZLE_SCORE=1234567\r\n");
     iniCloseAll();
     ASSERT_TRUE(loadProfile(name.c_str()));
+    // What a window's caption alone draws.
+    auto captionBox = [this](UIWnd* w) {
+        drawFrame(*root);
+        const std::vector<uint32_t> with = pixels;
+        wchar16 saved[WND_CAPTION_LEN];
+        std::copy(std::begin(w->caption), std::end(w->caption), saved);
+        w->caption[0] = 0;
+        drawFrame(*root);
+        std::copy(std::begin(saved), std::end(saved), w->caption);
+        PixelBox box;
+        for (int y = 0; y < 600; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (with[size_t(y) * 800 + x] != pixels[size_t(y) * 800 + x]) {
+                    box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+                    box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+                    ++box.count;
+                }
+        return box;
+    };
+    auto text = [](const PixelBox& b) {
+        return std::to_string(b.x0) + "," + std::to_string(b.y0) + " - " + std::to_string(b.x1) + "," +
+               std::to_string(b.y1);
+    };
 
     show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
     frames(1);
     auto* wrapper = dynamic_cast<UIRootMenu*>(top());
     ASSERT_NE(wrapper, nullptr);
-    const UIWnd* entry = wrapper->children[wrapper->childCount() - 1]->findChild(name.c_str());
+    UIWnd* entry = wrapper->children[wrapper->childCount() - 1]->findChild(name.c_str());
     ASSERT_NE(entry, nullptr);
-    int w = fontTextWidthW(entry->font, entry->caption);
-    EXPECT_GT(w, 0);
-    // Centred in its row: both ends inside it.
-    EXPECT_LE(w, std::abs(entry->xs) - 8) << captionOf(entry);
     EXPECT_EQ(captionOf(entry).substr(captionOf(entry).size() - 2), "..") << "cut, not squeezed";
+    PixelBox letters = captionBox(entry);
+    ASSERT_GT(letters.count, 50) << "the name is drawn";
+    const int rowX0 = std::min<int>(entry->x, entry->x + entry->xs), rowX1 = std::max<int>(entry->x, entry->x + entry->xs);
+    EXPECT_GE(letters.x0, rowX0) << text(letters) << " in a row from " << rowX0 << " to " << rowX1;
+    EXPECT_LT(letters.x1, rowX1) << text(letters) << " in a row from " << rowX0 << " to " << rowX1;
+    EXPECT_GE(letters.y0, entry->y) << text(letters);
+    EXPECT_LE(letters.y1, entry->y + entry->ys) << text(letters);
 
     show(new UIRootMenu(new UIScore(0, PUZZLE, 0)));
     frames(1);
     wrapper = dynamic_cast<UIRootMenu*>(top());
-    const UIWnd* score = wrapper->children[wrapper->childCount() - 1];
-    const UIWnd *nameText = nullptr, *scoreText = nullptr;
-    for (int i = 0; score->children[i]; ++i) {
-        const UIWnd* c = score->children[i];
+    UIWnd* table = wrapper->children[wrapper->childCount() - 1];
+    UIWnd *nameText = nullptr, *scoreText = nullptr;
+    for (int i = 0; table->children[i]; ++i) {
+        UIWnd* c = table->children[i];
         if (captionOf(c) == "1234567")
             scoreText = c;
         else if (!captionOf(c).empty() && captionOf(c)[0] == widest[0])
@@ -324,8 +359,15 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
     }
     ASSERT_NE(nameText, nullptr);
     ASSERT_NE(scoreText, nullptr);
-    int nameRight = nameText->x + fontTextWidthW(nameText->font, nameText->caption);
-    int scoreLeft = scoreText->x + std::abs(scoreText->xs) / 2 - fontTextWidthW(scoreText->font, scoreText->caption);
-    EXPECT_LT(nameRight, scoreLeft) << captionOf(nameText);
+    letters = captionBox(nameText);
+    const PixelBox score = captionBox(scoreText);
+    ASSERT_GT(letters.count, 50) << "the name is drawn";
+    ASSERT_GT(score.count, 20) << "the score is drawn";
+    EXPECT_LT(letters.x1 + 2, score.x0) << "name " << text(letters) << ", score " << text(score);
+    // The table's captions stand centred on their y, in rows ys high; a
+    // letter's left bearing may reach a pixel or two before the column.
+    EXPECT_GE(letters.x0, nameText->x - 3) << text(letters);
+    EXPECT_GE(letters.y0, nameText->y - nameText->ys / 2) << text(letters);
+    EXPECT_LE(letters.y1, nameText->y + nameText->ys / 2) << text(letters);
 }
 
