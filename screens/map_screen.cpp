@@ -7,17 +7,20 @@
 
 #include "content/profile.h"
 #include "content/registry.h"
+#include "graphics/font.h"
 #include "platform/clock.h"
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens/root.h"
 #include "screens/score_screen.h"
 #include "screens/screens_local.h"
+#include "ui/button.h"
 
 uint8_t cloudDirection = 255;
 
 namespace {
 
+const char* const kMapScript = "data/scripts/menu/map.ini";
 const char* const kPointsScript = "data/scripts/menu/map_points.ini";
 const float kShipStartX = 1450.0f, kShipStartY = 250.0f;
 // A stuck generator must not hang the map; the rules are met long before.
@@ -54,7 +57,19 @@ UIMap::UIMap()
     g_replayLevel = 0;
     int level = g_profile.mode().level;
     allDone = level > screenLevelCount() ? 1 : 0;
-    load("data/scripts/menu/map.ini", nullptr);
+    load(kMapScript, nullptr);
+    if (iniGetString(kMapScript, "replayprompt", "name")[0]) {
+        replayPrompt = new UIWndButtonIE;
+        replayPrompt->load(kMapScript, "replayprompt");
+        replayPrompt->state = WND_IGNORE;
+        replayPrompt->hidden = 1;
+        // As wide as its caption needs in the player's language, caps included.
+        const CSprite* left = replayPrompt->sprites[4 + WND_IGNORE];
+        const CSprite* right = replayPrompt->sprites[8 + WND_IGNORE];
+        int need = fontTextWidthW(replayPrompt->font, replayPrompt->caption) + (left ? left->width : 0) +
+                   (right ? right->width : 0);
+        replayPrompt->xs = int16_t(std::max<int>(std::abs(replayPrompt->xs), need));
+    }
     int ox = markerOffsetX(), oy = markerOffsetY();
     for (int i = 1; i <= MAP_POINTS; ++i) {
         char section[8];
@@ -121,6 +136,27 @@ UIMap::UIMap()
             break;
         }
     selectChild(start, 0);
+}
+
+UIMap::~UIMap() { delete replayPrompt; }
+
+// Centred over the point, below it when there is no room above, and kept
+// on the screen; hidden while no played point is under the cursor.
+void UIMap::placeReplayPrompt()
+{
+    if (!replayPrompt)
+        return;
+    replayPrompt->hidden = hoverPoint < 0;
+    if (hoverPoint < 0)
+        return;
+    const MapPoint& p = points[hoverPoint];
+    int w = std::abs(replayPrompt->xs), h = std::abs(replayPrompt->ys);
+    int pw = spriteW(spr_map_point_off), ph = spriteH(spr_map_point_off);
+    int x = p.x + mapX + pw / 2 - w / 2, y = p.y - h - 2;
+    if (y < 0)
+        y = p.y + ph + 2;
+    replayPrompt->x = int16_t(std::clamp(x, 0, std::max(0, 800 - w)));
+    replayPrompt->y = int16_t(y);
 }
 
 void UIMap::placeCloud(MapCloud& c)
@@ -223,6 +259,11 @@ int UIMap::update(int dt)
             mapX = int16_t(std::max(mapX - 10, 800 - mapW));
     }
     moveClouds();
+    // A held button shows the prompt only over the point it went down on.
+    hoverPoint = int16_t(fader.mode != ScreenFader::IDLE ? -1 : playedPointAt(MouseCursor.x, MouseCursor.y));
+    if (dragging && hoverPoint != pressedPoint)
+        hoverPoint = -1;
+    placeReplayPrompt();
     if (fader.mode != ScreenFader::IDLE)
         return 1;
     if (shipSpeed != 0.0f) {
@@ -261,6 +302,8 @@ int UIMap::draw()
     for (int i : kMoving)
         if (clouds[i].sprite)
             grDrawSprite(clouds[i].x + mapX, clouds[i].y, *clouds[i].sprite);
+    if (replayPrompt)
+        replayPrompt->draw();
     UIMenu::draw();
     return 1;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include "screens/window.h"
 
+class UIWndButtonIE;
+
 enum : int { MAP_POINTS = 45, MAP_CLOUDS = 15 };
 
 struct MapPoint {
@@ -30,9 +32,12 @@ public:
     // With every level done all points are played and start shows the
     // final comics again.
     UIMap();
-    // Edge scrolling, clouds, then (once faded in) the marker and the ship.
+    ~UIMap() override;
+    // Edge scrolling, clouds, the replay prompt, then (once faded in) the
+    // marker and the ship.
     int update(int dt) override;
-    // Map, ship, points, marker, clouds, then buttons, cursor and veil.
+    // Map, ship, points, marker, clouds, the replay prompt, then buttons,
+    // cursor and veil.
     int draw() override;
     // The left button starts and ends a drag; let go on the played point it
     // went down on, it plays that level again for score only.
@@ -62,6 +67,10 @@ public:
     float markerSpeed = 0, markerT = 0;
     uint8_t markerHidden = 0;
     MapCloud clouds[MAP_CLOUDS];
+    // "Play again" over the played point under the cursor (-1: none), from
+    // the map script's replayprompt section; owned, not a child, no input.
+    int16_t hoverPoint = -1;
+    UIWndButtonIE* replayPrompt = nullptr;
 
     // The played point (0-based) under the screen position; -1 for none.
     int playedPointAt(int x, int y) const;
@@ -70,6 +79,7 @@ private:
     // True when the marker has arrived (this step or before).
     bool advanceMarker();
     bool advanceShip();
+    void placeReplayPrompt();
     void moveClouds();
     int markerOffsetX() const;
     int markerOffsetY() const;

@@ -7,6 +7,7 @@
 #include "screens/map_screen.h"
 #include "screens/score_screen.h"
 #include "screens_fixture.h"
+#include "ui/button.h"
 
 using namespace screentest;
 
@@ -273,4 +274,54 @@ TEST_F(MapTest, APlayedPointClickedPlaysItsLevelAgain)
         EXPECT_EQ(map->closing, c.replay ? 1 : 0) << c.downX;
         g_replayLevel = 0;
     }
+}
+
+// A played point under the cursor shows "Play again" centred over it (below
+// it at the top of the screen); the current point, empty map, a press held
+// off the point and the fade-in show nothing. The prompt draws its pictures.
+TEST_F(MapTest, APlayedPointUnderTheCursorOffersToPlayItAgain)
+{
+    writeSolidTga("data/gfx/prompt.tga", 8, 20, 0xFF00C000);
+    putFile("data/scripts/menu/map.ini", button("menu", 30, 540) + button("start", 580, 540) +
+                                             "[replayprompt]\nxs=60\nys=20\nname=Play again\n"
+                                             "ignore=data/gfx/prompt.tga\n");
+    putFile("data/scripts/menu/map_points.ini", "[1]\nx=100\ny=300\n[2]\nx=200\ny=5\n[3]\nx=300\ny=300\n");
+    iniCloseAll();
+    g_settings.levelCount = 3;
+    UIMap* map = openMap(3);
+    ASSERT_NE(map->replayPrompt, nullptr);
+    UIWnd* prompt = map->replayPrompt;
+    EXPECT_EQ(captionOf(prompt), "Play again");
+    move(110, 310);
+    frames(1);
+    EXPECT_TRUE(prompt->hidden) << "not while the map fades in";
+    frames(40);
+    struct Case {
+        int x, y;
+        bool shown;
+        int promptY;  // top of the prompt when shown
+    } cases[] = {
+        {110, 310, true, 300 - 20 - 2},  // point 1: above it
+        {210, 15, true, 5 + 20 + 2},     // point 2 at the top: below it
+        {310, 310, false, 0},            // the current point
+        {500, 310, false, 0},            // nothing there
+    };
+    for (const Case& c : cases) {
+        move(c.x, c.y);
+        frames(1);
+        EXPECT_EQ(!prompt->hidden, c.shown) << c.x;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(prompt->y, c.promptY) << c.x;
+        EXPECT_EQ(prompt->x + prompt->xs / 2, c.x) << "centred over the point";
+        drawFrame(*root);
+        EXPECT_EQ(pixel(prompt->x + prompt->xs / 2, prompt->y + 10), 0x00C000u) << c.x;
+    }
+    // Held down elsewhere and dragged over a played point: no offer.
+    move(500, 310);
+    root->keyDown(VK_LBUTTON_CODE, at(500, 310));
+    move(110, 310);
+    frames(1);
+    EXPECT_TRUE(prompt->hidden) << "a drag passing over";
+    root->keyUp(VK_LBUTTON_CODE, at(110, 310));
 }
