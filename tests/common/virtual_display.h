@@ -4,6 +4,7 @@
 //
 // The display takes a number no other server holds, from a range spread by
 // process id (400-899), or from QUOR_TEST_DISPLAYS=FIRST-LAST when set.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,30 +36,35 @@ public:
             if (std::sscanf(range, "%d-%d", &a, &b) == 2 && a >= 0 && b >= a)
                 first = a, count = b - a + 1;
         }
-        // A race with another server starting at the same time ends that
-        // try and the next number is taken.
+        // A number whose lock is held is skipped; two tests starting servers
+        // on one number at once are told apart by the server itself, which
+        // writes its number to -displayfd only once it holds it and listens.
         for (int k = 0; k < count && m_display.empty(); ++k) {
             const int n = first + k;
             const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (access(lock.c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+            if (access(lock.c_str(), F_OK) == 0)
                 continue;
-            const std::string name = ":" + std::to_string(n);
+            int ready[2];
+            if (pipe(ready) != 0)
+                return;
+            const std::string name = ":" + std::to_string(n), fd = std::to_string(ready[1]);
             m_xvfb = fork();
             if (m_xvfb == 0) {
+                close(ready[0]);
                 if (!std::freopen("/dev/null", "w", stderr))
                     _exit(127);
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", size, "-nolisten", "tcp", (char*)nullptr);
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", size, "-nolisten", "tcp", "-displayfd",
+                       fd.c_str(), (char*)nullptr);
                 _exit(127);
             }
-            for (int wait = 0; wait < 100 && access(socket.c_str(), F_OK) != 0; ++wait) {
-                if (waitpid(m_xvfb, nullptr, WNOHANG) == m_xvfb) {
-                    m_xvfb = -1;
-                    break;
-                }
-                usleep(100000);
-            }
-            if (m_xvfb > 0 && access(socket.c_str(), F_OK) == 0)
+            close(ready[1]);
+            std::string got;
+            char c = 0;
+            pollfd p{ready[0], POLLIN, 0};
+            while (m_xvfb > 0 && poll(&p, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+                got += c;
+            close(ready[0]);
+            if (m_xvfb > 0 && got == std::to_string(n))
                 m_display = name;
             else if (m_xvfb > 0) {
                 kill(m_xvfb, SIGTERM);
