@@ -683,6 +683,20 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
 
 namespace {
 
+// 16.16 fixed point, rounded as lround rounds (halves away from zero) but
+// without the library call; x minus its truncation is exact in a double.
+inline int32_t toFixed(double f)
+{
+    const double x = f * 65536.0;
+    int64_t t = int64_t(x);
+    const double rest = x - double(t);
+    if (rest >= 0.5)
+        ++t;
+    else if (rest <= -0.5)
+        --t;
+    return int32_t(t);
+}
+
 // Attribute interpolation over a triangle: value = a + bx * x + by * y.
 struct Plane {
     float a, bx, by;
@@ -762,20 +776,16 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         };
         pc[k] = makePlane(v, ch(v[0]), ch(v[1]), ch(v[2]), inv);
     }
-    auto fixed = [](double f) { return int32_t(std::lround(f * 65536.0)); };
+    auto fixed = [](double f) { return toFixed(f); };
     const int32_t duX = fixed(pu.bx), dvX = fixed(pv.bx);
     int32_t dcX[7];
     for (int k = 0; k < 7; ++k)
         dcX[k] = fixed(pc[k].bx);
     const bool plain = flat && v[0]->diffuse == 0xFFFFFFFF && (v[0]->specular == 0 || !p.specular) &&
                        p.colorOp == 4 && p.alphaOp == 4;
-    // Samples inside the triangle lie between its corners' texel positions;
-    // a texel of margin covers the rounding of the steps.
-    bool inside4 = p.tex != nullptr;
-    for (int i = 0; i < 3 && inside4; ++i) {
-        const float tx = v[i]->u * k - 0.5f, ty = v[i]->v * k - 0.5f;
-        inside4 = tx >= 1.0f && ty >= 1.0f && tx <= float(p.texW - 3) && ty <= float(p.texH - 3);
-    }
+    // Where all four texels are clear the sample is clear; when the alpha
+    // test drops a clear fragment, such pixels need no filtering at all.
+    const bool dropClear = p.alphaTest && (plain || (shade(p, 0, v[0]->diffuse, v[0]->specular) >> 24) <= p.alphaRef);
     // Rows and spans are found as on the whole screen and cut to the clip
     // afterwards, so a pixel's value does not depend on the clip.
     y0 = std::max(y0, clip.y);
@@ -818,17 +828,23 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         }
         xe = std::min(xe, clip.x + clip.w - 1);
         uint32_t* row = &m_pixels[size_t(y) * W];
-        if (plain && inside4) {
-            // The four texels lie inside the texture; where all four are clear
-            // the sample is clear and the alpha test drops it.
+        if (p.tex && flat) {
             for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
-                const uint32_t* r0 = p.tex + (tv >> 16) * p.texW + (tu >> 16);
-                const uint32_t* r1 = r0 + p.texW;
-                const uint32_t a = r0[0], b = r0[1], c = r1[0], d = r1[1];
-                if (p.alphaTest && ((a | b | c | d) >> 24) == 0)
-                    continue;
-                const uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
-                put(p, row + x, (fx | fy) == 0 ? a : lerp(lerp(a, b, fx), lerp(c, d, fx), fy));
+                const int32_t x0 = tu >> 16, y0 = tv >> 16;
+                uint32_t t;
+                if (uint32_t(x0) < uint32_t(p.texW - 1) && uint32_t(y0) < uint32_t(p.texH - 1)) {
+                    // The four texels lie inside: no clamping.
+                    const uint32_t* r0 = p.tex + y0 * p.texW + x0;
+                    const uint32_t* r1 = r0 + p.texW;
+                    const uint32_t a = r0[0], b = r0[1], c = r1[0], d = r1[1];
+                    if (dropClear && ((a | b | c | d) >> 24) == 0)
+                        continue;
+                    const uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
+                    t = (fx | fy) == 0 ? a : lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+                } else {
+                    t = sample(p, tu, tv);
+                }
+                put(p, row + x, plain ? t : shade(p, t, v[0]->diffuse, v[0]->specular));
             }
             continue;
         }
