@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "common/temp_dir.h"
@@ -290,8 +291,10 @@ TEST_P(BareX, FullScreenIsLetterboxedIntoTheRealWindowAndClicksLandOnTheButtons)
         for (int tries = 0; tries < 100 && (top = game.top("steps 2\n")) == stage.before; ++tries)
             usleep(10000);
         EXPECT_EQ(top, stage.after) << readFile("err.txt");
-        // Menus fade out and in; the next one answers once it is up.
-        ASSERT_EQ(game.top("until " + std::string(stage.after) + " 200\nsteps 100\n"), stage.after);
+        // Menus fade out and in; the next one answers once it is up, which
+        // only the next stage waits for.
+        const bool last = &stage == &stages[std::size(stages) - 1];
+        ASSERT_EQ(game.top("until " + std::string(stage.after) + " 200\n" + (last ? "" : "steps 100\n")), stage.after);
     }
     XCloseDisplay(x);
 #endif
