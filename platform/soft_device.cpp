@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <unordered_set>
@@ -194,7 +195,7 @@ private:
 class SoftDevice : public RenderDevice {
 public:
     explicit SoftDevice(std::unique_ptr<SoftPresenter> presenter)
-        : m_pixels(size_t(W) * H, 0xFF000000), m_presenter(std::move(presenter))
+        : m_pixels(size_t(W) * H, 0xFF000000), m_presenter(std::move(presenter)), m_target(m_pixels.data())
     {
     }
     ~SoftDevice() override
@@ -258,15 +259,19 @@ private:
         uint64_t stamp;  // the texture's content when it was drawn
         uint32_t colour;
         int first, count;
+        // Its primitives' places in the frame's order (a clear is one).
+        size_t primFirst, prims;
         bool clear;
     };
     struct Frame {
         std::vector<Command> commands;
         std::vector<GrVertex> vertices;
+        size_t prims = 0;
         void reset()
         {
             commands.clear();
             vertices.clear();
+            prims = 0;
         }
     };
 
@@ -276,7 +281,12 @@ private:
     // The rectangles where this frame can differ from the last; false when
     // that is the whole screen.
     bool changedRects(std::vector<SoftRect>* rects);
-    void run(const Command& c, const GrVertex* v, const SoftRect& clip);
+    // Draws the primitives of c whose places lie in [from, to), inside clip.
+    void run(const Command& c, const GrVertex* v, const SoftRect& clip, size_t from = 0, size_t to = SIZE_MAX);
+    // The same for every command of the frame.
+    void runFrame(const SoftRect& clip, size_t from, size_t to);
+    // Draws the frame in the changed rectangles, through the snapshot.
+    void redrawRects(const std::vector<SoftRect>& rects);
     void drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip);
     void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
                       const SoftRect& clip);
@@ -289,6 +299,19 @@ private:
     // m_last holds the commands m_pixels shows, and the frame started with a clear.
     bool m_lastValid = false;
     std::unordered_set<SoftTexture*> m_textures;
+    // Where drawing goes: the back buffer or the snapshot.
+    uint32_t* m_target;
+    // The snapshot: the first m_snapPrims primitives of the frame drawn on
+    // their own, the part that stood still (the background under moving
+    // sprites). Changed rectangles start from it instead of from the clear.
+    std::vector<uint32_t> m_snap;
+    size_t m_snapPrims = 0;
+    bool m_snapValid = false;
+    int m_snapAge = 0;
+    // Set by changedRects: the first primitive that changed, and whether
+    // primitives changed places (their kinds changed).
+    size_t m_firstChange = 0;
+    bool m_shifted = false;
     // Scratch lists kept between frames.
     std::vector<SoftRect> m_rects, m_shown;
     std::vector<std::pair<const GrVertex*, int>> m_now, m_before;
@@ -368,6 +391,9 @@ void SoftDevice::clearBuffer(uint32_t colour)
     c.colour = colour;
     c.clear = true;
     c.first = int(m_frame.vertices.size());
+    c.primFirst = m_frame.prims;
+    c.prims = 1;
+    m_frame.prims += 1;
     m_frame.commands.push_back(c);
     if (!m_deferred)
         resolve(nullptr);
@@ -380,6 +406,9 @@ void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     c.stamp = s.texture0 ? static_cast<SoftTexture*>(s.texture0)->stamp() : 0;
     c.first = int(m_frame.vertices.size());
     c.count = count;
+    c.primFirst = m_frame.prims;
+    forEachPrimitive(v, count, [&c](const GrVertex*, int) { ++c.prims; });
+    m_frame.prims += c.prims;
     m_frame.vertices.insert(m_frame.vertices.end(), v, v + count);
     m_frame.commands.push_back(c);
     if (!m_deferred)
@@ -393,12 +422,11 @@ void SoftDevice::resolve(std::vector<SoftRect>* dirty)
     const GrVertex* vertices = m_frame.vertices.data();
     std::vector<SoftRect>& rects = m_rects;
     if (m_deferred && changedRects(&rects)) {
-        for (const SoftRect& r : rects)
-            for (const Command& c : commands)
-                run(c, vertices, r);
+        redrawRects(rects);
         m_drawn = commands.size();
     } else {
         rects.assign(1, {0, 0, -1, -1});
+        m_snapValid = false;
     }
     m_deferred = false;
     // Drawn as recorded: everything may have changed.
@@ -495,6 +523,8 @@ void mergeRects(std::vector<SoftRect>* rects)
 bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
 {
     rects->clear();
+    m_firstChange = m_frame.prims;
+    m_shifted = false;
     const auto& now = m_frame.commands;
     const auto& before = m_last.commands;
     if (!m_lastValid || now.size() != before.size())
@@ -516,6 +546,12 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
         b.clear();
         forEachPrimitive(vc, c.count, [&a](const GrVertex* p, int n) { a.emplace_back(p, n); });
         forEachPrimitive(vd, d.count, [&b](const GrVertex* p, int n) { b.emplace_back(p, n); });
+        m_shifted |= a.size() != b.size();
+        size_t same = 0;
+        while (sameState && same < a.size() && same < b.size() && a[same].second == b[same].second &&
+               std::memcmp(a[same].first, b[same].first, sizeof(GrVertex) * size_t(a[same].second)) == 0)
+            ++same;
+        m_firstChange = std::min(m_firstChange, c.primFirst + same);
         if (!sameState) {
             // Other states or texels: all of both batches is drawn again.
             if (!addPrimitives(vc, c.count, rects) || !addPrimitives(vd, d.count, rects))
@@ -549,11 +585,53 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
     return true;
 }
 
-void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect& clip)
+void SoftDevice::redrawRects(const std::vector<SoftRect>& rects)
+{
+    static const SoftRect kScreen = {0, 0, W, H};
+    const size_t total = m_frame.prims, first = m_firstChange;
+    const bool snap = m_snapValid && !m_shifted && m_snapPrims <= total;
+    for (const SoftRect& r : rects) {
+        if (!snap) {
+            runFrame(r, 0, total);
+            continue;
+        }
+        if (first < m_snapPrims) {
+            // Part of what the snapshot holds moved: it is drawn again there.
+            m_target = m_snap.data();
+            runFrame(r, 0, m_snapPrims);
+            m_target = m_pixels.data();
+        }
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memcpy(&m_pixels[size_t(y) * W + size_t(r.x)], &m_snap[size_t(y) * W + size_t(r.x)],
+                        size_t(r.w) * sizeof(uint32_t));
+        runFrame(r, m_snapPrims, total);
+    }
+    m_snapValid = snap;
+    // A standing part longer than the snapshot holds is taken in, now and
+    // then, not on every frame.
+    if (m_shifted || first < 2 || first >= total || (m_snapValid && (first <= m_snapPrims || ++m_snapAge < 8)))
+        return;
+    m_snap.resize(size_t(W) * H);
+    m_target = m_snap.data();
+    runFrame(kScreen, 0, first);
+    m_target = m_pixels.data();
+    m_snapPrims = first;
+    m_snapValid = true;
+    m_snapAge = 0;
+}
+
+void SoftDevice::runFrame(const SoftRect& clip, size_t from, size_t to)
+{
+    for (const Command& c : m_frame.commands)
+        if (c.primFirst < to && c.primFirst + c.prims > from)
+            run(c, m_frame.vertices.data(), clip, from, to);
+}
+
+void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect& clip, size_t from, size_t to)
 {
     if (c.clear) {
         for (int y = clip.y; y < clip.y + clip.h; ++y)
-            std::fill_n(&m_pixels[size_t(y) * W + size_t(clip.x)], clip.w, c.colour);
+            std::fill_n(&m_target[size_t(y) * W + size_t(clip.x)], clip.w, c.colour);
         return;
     }
     const BatchState& s = c.state;
@@ -575,9 +653,11 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
     p.additive = s.srcBlend == GR_BLEND_ONE && s.destBlend == GR_BLEND_ONE;
     p.specular = s.specular;
     const bool whole = clip.x == 0 && clip.y == 0 && clip.w == W && clip.h == H;
+    size_t place = c.primFirst;
     forEachPrimitive(vertices + c.first, c.count, [&](const GrVertex* q, int n) {
         SoftRect r;
-        if (!whole && bounds(q, n, &r) && !overlap(r, clip))
+        const size_t at = place++;
+        if (at < from || at >= to || (!whole && bounds(q, n, &r) && !overlap(r, clip)))
             return;
         if (n == 6)
             drawRect(p, q, clip);
@@ -616,7 +696,7 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
     if (!p.tex || (p.colorOp == 3 && p.alphaOp == 3)) {
         uint32_t c = shade(p, 0xFFFFFFFF, diffuse, specular);
         for (int y = ya; y < yb; ++y) {
-            uint32_t* row = &m_pixels[size_t(y) * W];
+            uint32_t* row = &m_target[size_t(y) * W];
             for (int x = xa; x < xb; ++x)
                 put(p, row + x, c);
         }
@@ -638,7 +718,7 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
                        (p.colorOp == 2 || p.colorOp == 4) && (p.alphaOp == 2 || p.alphaOp == 4 || p.alphaOp == 1);
     const bool exact = du == 65536 && (tu0 & 0xFFFF) == 0;
     for (int y = ya; y < yb; ++y, tv += dv) {
-        uint32_t* row = &m_pixels[size_t(y) * W];
+        uint32_t* row = &m_target[size_t(y) * W];
         int32_t tu = tu0;
         if (plain && exact && (tv & 0xFFFF) == 0) {
             // One texel per pixel: no filtering weights, no modulation.
@@ -827,7 +907,7 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
             xs = clip.x;
         }
         xe = std::min(xe, clip.x + clip.w - 1);
-        uint32_t* row = &m_pixels[size_t(y) * W];
+        uint32_t* row = &m_target[size_t(y) * W];
         if (p.tex && flat) {
             for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
                 const int32_t x0 = tu >> 16, y0 = tv >> 16;

@@ -101,7 +101,7 @@ void blendStates(RenderDevice* d, bool additive)
 }
 
 // Frame i of a scene in which some parts move and some stand: a background,
-// a standing and a turning sprite, a tinted sprite that moves, an additive
+// a sprite that moves every fourth frame, a turning sprite, a tinted sprite that moves, an additive
 // glow that fades, and on some frames a texture rewritten or let go in the
 // middle of the frame, a frame without a clear, a read in mid-frame.
 struct Scene {
@@ -131,7 +131,8 @@ struct Scene {
         blendStates(d, false);
         d->setTexture(0, page);
         quad(d, 0, 0, 800, 600, 0.0f, 0xFFFFFFFF, 3.125f, 2.34375f);
-        quad(d, 100, 100, 256, 256, 0.0f, 0xFFFFFFFF);
+        // Moves now and then, and is turned for one frame (two triangles for a rectangle).
+        quad(d, float(100 + 4 * (i / 4)), 100, 256, 256, i == 13 ? 1.0f : 0.0f, 0xFFFFFFFF);
         quad(d, 300, 120, 120, 90, float(i % 5) * 1.5f, 0xFFFFFFFF, 0.5f, 0.4f);
         quad(d, float(40 + 3 * (i / 2)), 400, 80, 60, 0.0f, 0xC0FF8040, 0.3f, 0.25f);
         d->setTexture(0, spare);
@@ -167,7 +168,7 @@ TEST(SoftDevice, FramesDrawnWhereTheyChangeEqualFramesDrawnWhole)
     Scene sa(a.get()), sb(b.get());
     std::vector<uint32_t> before;
     int partialFrames = 0;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         sa.frame(i);
         sb.frame(i);
