@@ -1,6 +1,6 @@
 // The software device's frames in an SDL window: copied (or scaled) into the
-// window surface, black bars around, then the surface is updated. Unscaled,
-// only the rectangles that changed are copied and sent to the display.
+// window surface, black bars around, then the surface is updated. Only the
+// rectangles that changed are copied (or scaled) and sent to the display.
 #include "platform/sdl_present.h"
 
 #include <SDL.h>
@@ -55,6 +55,9 @@ public:
                 return remember(target, ok);
             }
             ok = SDL_BlitSurface(picture, nullptr, target, &view);
+        } else if (scalable(target)) {
+            SDL_FreeSurface(picture);
+            return remember(target, showScaled(pixels, target, view, kept ? changed : nullptr, kept ? count : -1));
         } else {
             SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
             ok = SDL_BlitScaled(picture, nullptr, target, &view);
@@ -66,6 +69,54 @@ public:
     int desktopBits() const override { return windowDesktopBits(m_window); }
 
 private:
+    // A surface of 0x00RRGGBB or 0xAARRGGBB pixels takes the picture as it is.
+    static bool scalable(const SDL_Surface* target)
+    {
+        const Uint32 f = target->format->format;
+        return (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(target);
+    }
+
+    // Nearest-pixel scaling into the view: window pixel x shows picture pixel
+    // x * 800 / view width. With changed rectangles only the window pixels
+    // they reach are scaled and sent; else the whole window, bars included.
+    int showScaled(const uint32_t* pixels, SDL_Surface* target, const SDL_Rect& view, const SoftRect* changed,
+                   int count)
+    {
+        if (m_columns.size() != size_t(view.w) || m_viewW != view.w) {
+            m_columns.resize(size_t(view.w));
+            for (int x = 0; x < view.w; ++x)
+                m_columns[size_t(x)] = int64_t(x) * W / view.w;
+            m_viewW = view.w;
+        }
+        auto scale = [&](int dx0, int dy0, int dx1, int dy1) {
+            for (int dy = dy0; dy < dy1; ++dy) {
+                const uint32_t* src = pixels + size_t(int64_t(dy) * H / view.h) * W;
+                auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                                        size_t(view.y + dy) * size_t(target->pitch)) + view.x;
+                for (int dx = dx0; dx < dx1; ++dx)
+                    dst[dx] = src[m_columns[size_t(dx)]];
+            }
+        };
+        // The first window pixel whose picture pixel is at or past p.
+        auto first = [](int p, int size, int viewSize) { return int((int64_t(p) * viewSize + size - 1) / size); };
+        if (count < 0) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            scale(0, 0, view.w, view.h);
+            return SDL_UpdateWindowSurface(m_window);
+        }
+        m_rects.clear();
+        for (int i = 0; i < count; ++i) {
+            const SoftRect& r = changed[i];
+            const int x0 = first(r.x, W, view.w), x1 = first(r.x + r.w, W, view.w);
+            const int y0 = first(r.y, H, view.h), y1 = first(r.y + r.h, H, view.h);
+            if (x0 >= x1 || y0 >= y1)
+                continue;
+            scale(x0, y0, x1, y1);
+            m_rects.push_back({view.x + x0, view.y + y0, x1 - x0, y1 - y0});
+        }
+        return m_rects.empty() ? 0 : SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size()));
+    }
+
     bool remember(SDL_Surface* target, int result)
     {
         m_target = result == 0 ? target : nullptr;
@@ -91,6 +142,8 @@ private:
     int m_w = 0, m_h = 0;
     std::atomic<bool> m_lost{true};
     std::vector<SDL_Rect> m_rects;
+    std::vector<int> m_columns;
+    int m_viewW = 0;
 };
 
 }  // namespace
