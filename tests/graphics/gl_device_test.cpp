@@ -413,3 +413,75 @@ TEST(GlDevice, OutputSizeChoosesThePictures)
     windowSetHeadless(true);
     timerUseVirtual(false);
 }
+
+// The software device's frames in a window: after every frame the window's
+// surface holds that frame, though only the changed rectangles were sent;
+// full screen it holds the frame scaled to the letterboxed view (window
+// pixel x shows picture pixel x * 800 / view width) between black bars.
+TEST(GlDevice, SoftwareWindowHoldsEveryFrame)
+{
+    timerUseVirtual(true);
+    if (!windowInitSystem(false)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no video display";
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    windowSetOpenGL(false);
+    if (driver != "x11" || !windowCreate("quor test", 5, 5, 800, 600)) {
+        windowSetOpenGL(true);
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    }
+    GrTempDir dir;
+    writeScene();
+    grSetDeviceChoice(GrDeviceChoice::soft);
+    std::vector<uint32_t> back(800 * 600);
+    for (const bool fullScreen : {false, true}) {
+        grInit(800, 600, 32, fullScreen);
+        ASSERT_STREQ(grDevice()->name(), "software");
+        CSprite* photo = sprGet("photo.tga");
+        CSprite* glow = sprGet("glow.tga");
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(std::string(fullScreen ? "full screen, frame " : "window, frame ") + std::to_string(i));
+            SDL_PumpEvents();
+            grClearFrame();
+            grBlitPart(0, 0, 800, 600, photo, 0, 0, 64, 64);
+            grBlit(100 + 37 * i, 200, glow);  // moves
+            grDrawSprite(500, 300, SpriteRef{photo, 't'}, 0, 0, 0, 0, 0, 0, 10.0f * float(i / 2));  // turns now and then
+            grEndScene();
+            grFlip();
+            ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
+            SDL_Surface* surface = SDL_GetWindowSurface(windowSdl());
+            ASSERT_NE(surface, nullptr);
+            if (SDL_BYTESPERPIXEL(surface->format->format) != 4 ||
+                (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+                GTEST_SKIP() << "a window surface of another format is scaled by SDL";
+            int vx = 0, vy = 0, vw = 1, vh = 1;
+            windowViewRect(surface->w, surface->h, &vx, &vy, &vw, &vh);
+            if (!fullScreen) {
+                ASSERT_EQ(vw, 800);
+            }
+            std::string wrong;
+            for (int y = 0; y < surface->h && wrong.empty(); ++y) {
+                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                    size_t(y) * size_t(surface->pitch));
+                for (int x = 0; x < surface->w && wrong.empty(); ++x) {
+                    const bool inside = x >= vx && x < vx + vw && y >= vy && y < vy + vh;
+                    const uint32_t want = inside ? back[size_t(int64_t(y - vy) * 600 / vh) * 800 +
+                                                        size_t(int64_t(x - vx) * 800 / vw)] & 0xFFFFFF
+                                                 : 0;
+                    if ((row[x] & 0xFFFFFF) != want)
+                        wrong = std::to_string(x) + ", " + std::to_string(y) + " of " + std::to_string(surface->w) +
+                                " x " + std::to_string(surface->h);
+                }
+            }
+            EXPECT_EQ(wrong, "");
+        }
+    }
+    grDone();
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    windowDestroy();
+    windowSetOpenGL(true);
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+}
