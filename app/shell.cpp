@@ -288,8 +288,12 @@ void shellReadSettings(const char* iniPath, const ShellDisplay* displays, int co
         s.defaults = true;
     } else {
         strCopyN(s.windowName, iniGetString(iniPath, "main", "name"), sizeof s.windowName);
-        if (!s.windowName[0])
-            return;
+        if (!s.windowName[0]) {
+            // A game.ini begun by hand before the first start (a [video]
+            // line, say) still opens the game's window.
+            strCopyN(s.windowName, "Quor", sizeof s.windowName);
+            s.nameMissing = true;
+        }
         // Words read as the defaults: a centred window of the game's size.
         s.x = settingNumber(iniPath, "x", -1);
         s.y = settingNumber(iniPath, "y", -1);
@@ -297,6 +301,11 @@ void shellReadSettings(const char* iniPath, const ShellDisplay* displays, int co
         s.ys = settingNumber(iniPath, "ys", 600);
         s.alwaysActive = settingNumber(iniPath, "AlwaysActive", 0) != 0 ? 1 : 0;
         s.minimize = settingNumber(iniPath, "Minimize", 0) > 0 ? 1 : 0;
+        // Such a file places the window as a first start does.
+        if (s.nameMissing && !*iniGetString(iniPath, "main", "x"))
+            s.x = -1;
+        if (s.nameMissing && !*iniGetString(iniPath, "main", "y"))
+            s.y = -1;
     }
     s.fullScreenRead = shellReadFullScreen(iniPath);
     g_displays.assign(displays, displays + std::max(count, 1));
@@ -343,7 +352,7 @@ void shellWriteSettings(const char* iniPath)
     // One write of the whole file; the other sections and keys stay as they are.
     iniBeginWrite(iniPath);
     // Written after defaults too, so that the next start finds its window.
-    if (s.defaults)
+    if (s.defaults || s.nameMissing)
         iniSetString(iniPath, "main", "name", s.windowName);
     int fullScreen = s.keepScreenMode ? s.fullScreenRead : (shellIsFullScreen() ? 1 : 0);
     iniSetInt(iniPath, "main", "FullScreen", fullScreen);

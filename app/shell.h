@@ -31,6 +31,7 @@ struct ShellState {
     int32_t active = 1;         // 1 while the application has the focus
     uint8_t cursorShown = 1;
     bool defaults = false;      // no game.ini: the defaults, name written back too
+    bool nameMissing = false;   // game.ini names no window: "Quor", written back
     // Runs that are not the player's write FullScreen as it was read.
     bool keepScreenMode = false;
     int32_t fullScreenRead = 0;
@@ -63,7 +64,7 @@ void shellChooseDevice(const char* iniPath, const char* commandLine);
 // the GL driver never loads: the software device forced, or the automatic
 // choice after a probe in a child process found a software rasteriser.
 void shellProbeDevice();
-// Writes FullScreen, x, y, xs and ys back (and the name after defaults) in
+// Writes FullScreen, x, y, xs and ys back (and the name when it was not read) in
 // one write of the file, keeping its other sections and keys.
 void shellWriteSettings(const char* iniPath);
 // True when the working directory lies inside a temporary folder (TMPDIR,

@@ -164,13 +164,40 @@ TEST_F(ShellSettings, MissingGameIniStartsWithDefaultsAndWritesThemBack)
     EXPECT_EQ(readBack("FullScreen"), 0);
 }
 
-TEST_F(ShellSettings, EmptyNameMeansNoWindow)
+// A game.ini written by hand before the first start, with no name (or no
+// [main] at all), opens the game's window with the keys it has, and the
+// name is written back beside the player's own lines.
+TEST_F(ShellSettings, AFileThatNamesNoWindowOpensTheGamesWindow)
 {
-    writeFile("game.ini", "[main]\r\nx=10\r\nxs=640\r\n");
-    shellReadSettings("game.ini", 1024, 768);
-    EXPECT_STREQ(shellState().windowName, "");
-    EXPECT_EQ(shellState().x, 0);
-    EXPECT_FALSE(shellState().defaults);
+    struct Case {
+        const char* file;
+        int x, y, xs;
+        const char* device;  // the player's own line, kept
+    } cases[] = {
+        {"[main]\r\nx=10\r\nxs=640\r\n", 10, (768 - 600) / 2, 640, ""},
+        {"[main]\r\nname=\r\nx=10\r\ny=0\r\nxs=640\r\n", 10, 0, 640, ""},
+        {"[video]\r\nDevice=soft\r\n", (1024 - 800) / 2, (768 - 600) / 2, 800, "soft"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        writeFile("game.ini", c.file);
+        shellReadSettings("game.ini", 1024, 768);
+        EXPECT_STREQ(shellState().windowName, "Quor");
+        EXPECT_EQ(shellState().x, c.x);
+        EXPECT_EQ(shellState().y, c.y);
+        EXPECT_EQ(shellState().xs, c.xs);
+        EXPECT_FALSE(shellState().defaults);
+
+        shellWriteSettings("game.ini");
+        iniCloseAll();
+        EXPECT_STREQ(iniGetString("game.ini", "main", "name"), "Quor");
+        EXPECT_STREQ(iniGetString("game.ini", "video", "Device"), c.device);
+        iniCloseAll();
+        shellReadSettings("game.ini", 1024, 768);
+        EXPECT_STREQ(shellState().windowName, "Quor");
+        EXPECT_FALSE(shellState().nameMissing);
+        iniCloseAll();
+    }
 }
 
 TEST_F(ShellSettings, LongNamesAreCut)
