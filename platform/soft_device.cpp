@@ -246,6 +246,12 @@ public:
     std::unique_ptr<SoftPresenter> m_presenter;
     GrCoop m_coop = GrCoop::ok;
     bool m_redrawAll = false;
+    // Checking: the frames drawn whole, and the picture a presenter taking
+    // only the changed rectangles holds.
+    bool m_checking = false;
+    std::vector<uint32_t> m_check, m_seen;
+    SoftCheck m_checked;
+    void setCheck(bool on);
     std::chrono::steady_clock::time_point m_lastPresent{};
 
 protected:
@@ -290,6 +296,10 @@ private:
     void drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip);
     void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
                       const SoftRect& clip);
+    // While checking: the command just recorded drawn whole into m_check, and
+    // the frame shown compared with it.
+    void drawChecked();
+    void compareChecked();
 
     Frame m_frame, m_last;
     // m_frame's commands before this index are drawn; the rest wait while
@@ -356,11 +366,95 @@ void softDeviceSetCooperative(RenderDevice* device, GrCoop level)
         soft->m_coop = level;
 }
 
+void softDeviceSetCheck(RenderDevice* device, bool on)
+{
+    if (auto* soft = dynamic_cast<SoftDevice*>(device))
+        soft->setCheck(on);
+}
+
+bool softDeviceCheck(RenderDevice* device, SoftCheck* out)
+{
+    auto* soft = dynamic_cast<SoftDevice*>(device);
+    if (!soft || !soft->m_checking)
+        return false;
+    *out = soft->m_checked;
+    return true;
+}
+
+const uint32_t* softDeviceCheckPixels(RenderDevice* device)
+{
+    auto* soft = dynamic_cast<SoftDevice*>(device);
+    return soft && soft->m_checking ? soft->m_check.data() : nullptr;
+}
+
+void SoftDevice::setCheck(bool on)
+{
+    m_checking = on;
+    m_checked = SoftCheck{};
+    if (!on) {
+        m_check = {};
+        m_seen = {};
+        return;
+    }
+    // Both start from the back buffer with the frame so far drawn.
+    const uint32_t* pixels = finishedPixels();
+    m_check.assign(pixels, pixels + m_pixels.size());
+    m_seen = m_check;
+}
+
+void SoftDevice::drawChecked()
+{
+    static const SoftRect kScreen = {0, 0, W, H};
+    uint32_t* target = m_target;
+    m_target = m_check.data();
+    run(m_frame.commands.back(), m_frame.vertices.data(), kScreen);
+    m_target = target;
+}
+
+namespace {
+
+// Counts the pixels where a and b differ and the rectangle around them.
+int differences(const uint32_t* a, const uint32_t* b, SoftRect* where)
+{
+    int n = 0, x0 = W, y0 = H, x1 = -1, y1 = -1;
+    for (int y = 0; y < H; ++y) {
+        if (std::memcmp(a + size_t(y) * W, b + size_t(y) * W, W * sizeof(uint32_t)) == 0)
+            continue;
+        for (int x = 0; x < W; ++x)
+            if (a[size_t(y) * W + x] != b[size_t(y) * W + x]) {
+                ++n;
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    *where = n ? SoftRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1} : SoftRect{0, 0, 0, 0};
+    return n;
+}
+
+}  // namespace
+
+void SoftDevice::compareChecked()
+{
+    const bool whole = m_shown.size() == 1 && m_shown[0].w < 0;
+    if (whole)
+        m_seen = m_pixels;
+    else
+        for (const SoftRect& r : m_shown)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                std::memcpy(&m_seen[size_t(y) * W + size_t(r.x)], &m_pixels[size_t(y) * W + size_t(r.x)],
+                            size_t(r.w) * sizeof(uint32_t));
+    ++m_checked.frames;
+    m_checked.wrong = differences(m_pixels.data(), m_check.data(), &m_checked.wrongAt);
+    m_checked.unshown = differences(m_seen.data(), m_check.data(), &m_checked.unshownAt);
+}
+
 bool SoftDevice::present()
 {
     flush();
     ++stats().presents;
     resolve(&m_shown);
+    if (m_checking)
+        compareChecked();
     if (m_presenter) {
         const bool whole = m_shown.size() == 1 && m_shown[0].w < 0;
         m_presenter->show(m_pixels.data(), whole ? nullptr : m_shown.data(), whole ? -1 : int(m_shown.size()));
@@ -395,6 +489,8 @@ void SoftDevice::clearBuffer(uint32_t colour)
     c.prims = 1;
     m_frame.prims += 1;
     m_frame.commands.push_back(c);
+    if (m_checking)
+        drawChecked();
     if (!m_deferred)
         resolve(nullptr);
 }
@@ -411,6 +507,8 @@ void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     m_frame.prims += c.prims;
     m_frame.vertices.insert(m_frame.vertices.end(), v, v + count);
     m_frame.commands.push_back(c);
+    if (m_checking)
+        drawChecked();
     if (!m_deferred)
         resolve(nullptr);
 }
@@ -423,6 +521,7 @@ void SoftDevice::resolve(std::vector<SoftRect>* dirty)
     std::vector<SoftRect>& rects = m_rects;
     if (m_deferred && changedRects(&rects)) {
         redrawRects(rects);
+        ++m_checked.partial;
         m_drawn = commands.size();
     } else {
         rects.assign(1, {0, 0, -1, -1});
@@ -590,6 +689,7 @@ void SoftDevice::redrawRects(const std::vector<SoftRect>& rects)
     static const SoftRect kScreen = {0, 0, W, H};
     const size_t total = m_frame.prims, first = m_firstChange;
     const bool snap = m_snapValid && !m_shifted && m_snapPrims <= total;
+    m_checked.snapshot += snap ? 1 : 0;
     for (const SoftRect& r : rects) {
         if (!snap) {
             runFrame(r, 0, total);

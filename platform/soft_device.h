@@ -33,3 +33,23 @@ const uint32_t* softDevicePixels(RenderDevice* device);
 void softDeviceSetRedrawAll(RenderDevice* device, bool all);
 // Test hook: a software device reports lost, resettable (notReset) or ok.
 void softDeviceSetCooperative(RenderDevice* device, GrCoop level);
+
+// Test hook: with checking on, every command is also drawn whole into a second
+// picture as it is recorded (as with softDeviceSetRedrawAll), and each frame
+// shown is compared with it: the back buffer, and the picture a presenter
+// holds when it takes only the changed rectangles.
+struct SoftCheck {
+    uint64_t frames = 0;    // frames shown while checking
+    uint64_t partial = 0;   // of these, drawn only in changed rectangles
+    uint64_t snapshot = 0;  // of these, from the standing part's snapshot
+    // The last frame: pixels of the back buffer unlike the whole picture, and
+    // pixels of the shown picture unlike it; where they lie (w 0 when none).
+    int wrong = 0, unshown = 0;
+    SoftRect wrongAt{0, 0, 0, 0}, unshownAt{0, 0, 0, 0};
+};
+void softDeviceSetCheck(RenderDevice* device, bool on);
+// False for any other device or with checking off.
+bool softDeviceCheck(RenderDevice* device, SoftCheck* out);
+// The picture drawn whole while checking (800 x 600, top row first); null
+// when checking is off.
+const uint32_t* softDeviceCheckPixels(RenderDevice* device);

@@ -679,3 +679,72 @@ TEST_F(Scenario, RealWindowReachesTheMainMenuAndQuitsThroughTheExitDialog)
         << output;
     EXPECT_EQ(iniValue("game.ini", "main", "name"), "Quor");
 }
+
+// The software device draws a frame again only where it changed since the
+// last one; quor-run --check-redraw draws every frame whole beside it and
+// fails at the first frame whose pixels differ, in the back buffer or in the
+// picture a window sent only the changed rectangles would hold.
+class RedrawCheck : public Scenario {
+protected:
+    // Runs the scenario checked; the frames compared, and of them those drawn
+    // only in changed rectangles and those drawn from the standing part's snapshot.
+    void runChecked(const std::string& scenario, int minFrames)
+    {
+        ASSERT_EQ(run(scenario, "--check-redraw"), 0) << output;
+        unsigned long long frames = 0, partial = 0, snapshot = 0;
+        const size_t at = output.find("redraw check: ");
+        ASSERT_NE(at, std::string::npos) << output;
+        ASSERT_EQ(std::sscanf(output.c_str() + at, "redraw check: frames %llu partial %llu snapshot %llu", &frames,
+                              &partial, &snapshot),
+                  3)
+            << output;
+        EXPECT_GE(frames, unsigned(minFrames));
+        EXPECT_GE(partial * 10, frames * 8) << "most frames are drawn where they changed";
+        EXPECT_GE(snapshot * 2, frames) << "from the snapshot";
+    }
+};
+
+// The menus with their animations under a pointer passing over the buttons,
+// the options (a switch, the sound bar, the screen mode there and back), the
+// scores, the map dragged both ways, the comics, the in-game menu, a level
+// won by the reference player, the shop with a purchase, the map again.
+TEST_F(RedrawCheck, MenusMapComicsAWonLevelAndTheShop)
+{
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=1\r\n"
+                              "COMMON_SCREENMODE=0\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=1\r\nARCADE_MONEY=0\r\n"
+                              "PUZZLE_MONEY=200\r\nmain_name=Ann\r\n");
+    std::string scenario = "steps 200\nexpect UIMainMenu\n";
+    for (const char* at : {"570 184", "570 240", "570 296", "570 352", "570 408", "570 464", "10 10"})
+        scenario += std::string("move ") + at + "\nsteps 15\n";
+    scenario += "click 570 352\nsteps 30\nexpect UIOptions\n"
+                "click 470 310\nsteps 10\n"              // hints
+                "drag 500 236 600 236\nsteps 10\n"       // sound volume
+                "click 470 166\nsteps 20\nclick 470 166\nsteps 20\n"  // screen mode, a new device each time
+                "key 27\nsteps 30\nexpect UIMainMenu\n"
+                "click 570 408\nsteps 30\nexpect UIScore\nkey 27\nsteps 30\nexpect UIMainMenu\n"
+                "click 570 240\nsteps 60\nexpect UIMap\n"
+                "drag 400 300 100 300\nsteps 20\ndrag 100 300 700 300\nsteps 20\nmove 104 484\nsteps 20\n"
+                "key 13\nsteps 40\nexpect UIComics\nkey 32\nsteps 40\nkey 32\nsteps 40\nexpect UIGame\n"
+                "key 27\nsteps 30\nexpect UIGameMenu\nkey 13\nsteps 40\nexpect UIGame\n"
+                "play\nexpect UIGame+UIDialogLevelWin\nsteps 20\nkey 32\nsteps 60\nexpect UIUpgradeMenu\n"
+                "move 344 270\nsteps 20\nclick 344 270\nsteps 30\n"
+                "expect UIUpgradeMenu+UIDialogAreYouSureToBuyThisBonus\nkey 13\nsteps 30\n"
+                "click 675 548\nsteps 60\nexpect UIMap\n";
+    runChecked(scenario, 1500);
+}
+
+// A level played with every bonus bought: the bonuses on the board and their
+// effects, then the level-won dialog.
+TEST_F(RedrawCheck, ALevelWithEveryBonus)
+{
+#ifdef QUOR_SANITIZED
+    GTEST_SKIP() << "40 s under the sanitizers; the test above runs the device there";
+#endif
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=1\r\n"
+                              "COMMON_SCREENMODE=0\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=2\r\nARCADE_MONEY=0\r\n"
+                              "PUZZLE_MONEY=0\r\nPUZZLE_X2=1\r\nPUZZLE_BLACKHOLE=1\r\nPUZZLE_QUAKE=1\r\n"
+                              "PUZZLE_ICE=1\r\nPUZZLE_FLASH=1\r\nPUZZLE_POWER=1\r\nPUZZLE_RANDOM=1\r\nmain_name=Ann\r\n");
+    runChecked("steps 200\nexpect UIMainMenu\nopen game\nsteps 60\nplay\nexpect UIGame+UIDialogLevelWin\n"
+               "steps 60\n",
+               1000);
+}

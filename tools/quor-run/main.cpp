@@ -1,8 +1,13 @@
-// quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]] [SCENARIO]
+// quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]]
+//          [--check-redraw] [SCENARIO]
 // Runs the real game on the headless devices with the virtual clock and
 // reads a scenario from the file (or standard input); --window shows it in a
 // real window, and with --window-input that window's own mouse and keys
-// reach the game too (a test driving the display server). One command a line:
+// reach the game too (a test driving the display server). --check-redraw
+// compares every frame the software device draws where it changed with the
+// same frame drawn whole: the command after which they first differ fails,
+// and the end prints "redraw check: frames F partial P snapshot S" (see
+// softDeviceSetCheck). One command a line:
 //   steps N        N update steps of 25 ms, each followed by a frame
 //   move X Y       the mouse moves to (X, Y)
 //   click X Y      the mouse moves there, the left button goes down and up
@@ -47,7 +52,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]] "
-                 "[SCENARIO]\n");
+                 "[--check-redraw] [SCENARIO]\n");
     return SCENARIO_USAGE;
 }
 
@@ -71,6 +76,8 @@ int main(int argc, char** argv)
             options.window = true;
         else if (arg == "--window-input")
             options.window = options.windowInput = true;
+        else if (arg == "--check-redraw")
+            options.checkRedraw = true;
         else if (arg == "-h" || arg == "--help")
             return usage(), 0;
         else if (arg.rfind("--", 0) == 0 || !scenarioPath.empty())

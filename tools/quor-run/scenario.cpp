@@ -24,7 +24,9 @@
 #include "platform/clock.h"
 #include "platform/manual_audio.h"
 #include "platform/sdl_events.h"
+#include "platform/png_write.h"
 #include "platform/shell.h"
+#include "platform/soft_device.h"
 #include "platform/window.h"
 #include "screens/dialog.h"
 #include "screens/game_screen.h"
@@ -148,6 +150,11 @@ int Scenario::finish()
 {
     if (!m_started)
         return SCENARIO_OK;
+    if (m_options.checkRedraw) {
+        std::printf("redraw check: frames %llu partial %llu snapshot %llu\n", m_checkedFrames, m_partialFrames,
+                    m_snapshotFrames);
+        std::fflush(stdout);
+    }
     gameStop();
     sndDone();
     int code = SCENARIO_OK;
@@ -191,6 +198,40 @@ void Scenario::step()
     grClearFrame();
     root->draw();
     grFlip();
+    if (m_options.checkRedraw)
+        checkRedraw();
+}
+
+// The first frame whose pixels differ from the same frame drawn whole is
+// kept with the two pictures and the place.
+void Scenario::checkRedraw()
+{
+    SoftCheck c;
+    if (!m_redrawFault.empty() || !grDevice())
+        return;
+    if (!softDeviceCheck(grDevice(), &c)) {
+        // A device made since (the game starting, a mode switch) is checked from its next frame.
+        if (!softDevicePixels(grDevice()))
+            m_redrawFault = "the device is not the software device";
+        softDeviceSetCheck(grDevice(), true);
+        m_deviceChecked = SoftCheck{};
+        return;
+    }
+    m_checkedFrames += c.frames - m_deviceChecked.frames;
+    m_partialFrames += c.partial - m_deviceChecked.partial;
+    m_snapshotFrames += c.snapshot - m_deviceChecked.snapshot;
+    m_deviceChecked = c;
+    if (c.wrong == 0 && c.unshown == 0)
+        return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "frame %llu (%s) differs from the frame drawn whole: %d pixels in %d,%d %dx%d, %d pixels shown "
+                  "in %d,%d %dx%d; pictures redraw-partial.png, redraw-whole.png",
+                  static_cast<unsigned long long>(c.frames), top().c_str(), c.wrong, c.wrongAt.x, c.wrongAt.y,
+                  c.wrongAt.w, c.wrongAt.h, c.unshown, c.unshownAt.x, c.unshownAt.y, c.unshownAt.w, c.unshownAt.h);
+    m_redrawFault = text;
+    pngWriteArgb(resolve("redraw-partial.png").c_str(), softDevicePixels(grDevice()), 800, 600);
+    pngWriteArgb(resolve("redraw-whole.png").c_str(), softDeviceCheckPixels(grDevice()), 800, 600);
 }
 
 void Scenario::message(uint32_t code, uint32_t p1, uint32_t p2) { gameWindowMessage(code, p1, p2); }
@@ -325,6 +366,14 @@ UIGame* Scenario::gameScreen() const
 }
 
 int Scenario::run(const std::string& line, int lineNumber)
+{
+    int code = command(line, lineNumber);
+    if (code == SCENARIO_OK && !m_redrawFault.empty())
+        return fail(lineNumber, "redraw check: %s", m_redrawFault.c_str());
+    return code;
+}
+
+int Scenario::command(const std::string& line, int lineNumber)
 {
     std::istringstream in(line);
     std::string command;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/soft_device.h"
+
 class ManualAudioDevice;
 class UIGame;
 class UIWnd;
@@ -16,6 +18,7 @@ struct ScenarioOptions {
     std::string audioOut;     // WAV of everything mixed; empty: none
     bool window = false;      // a real window and render device
     bool windowInput = false; // the window's mouse and keys reach the game
+    bool checkRedraw = false; // every frame compared with the frame drawn whole
 };
 
 // Exit codes of a run.
@@ -37,6 +40,8 @@ public:
 
 private:
     void step();
+    int command(const std::string& line, int lineNumber);
+    void checkRedraw();
     void message(uint32_t code, uint32_t p1, uint32_t p2);
     int play(int lineNumber);
     int board(int lineNumber, bool hint);
@@ -51,4 +56,9 @@ private:
     bool m_ended = false;  // the game quit (the exit dialog's yes)
     bool m_named = false;
     uint32_t m_steps = 0;
+    // The first frame that differed from its whole drawing (empty while none
+    // has) and the counts of frames compared, over every device of the run.
+    std::string m_redrawFault;
+    unsigned long long m_checkedFrames = 0, m_partialFrames = 0, m_snapshotFrames = 0;
+    SoftCheck m_deviceChecked;  // the current device's counts when last read
 };
