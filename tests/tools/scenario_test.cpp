@@ -733,9 +733,9 @@ TEST_F(RedrawCheck, MenusMapComicsAWonLevelAndTheShop)
     runChecked(scenario, 1500);
 }
 
-// A level played with every bonus bought: the bonuses on the board and their
-// effects, then the level-won dialog.
-TEST_F(RedrawCheck, ALevelWithEveryBonus)
+// The players screen with its delete dialog, then a level played with every
+// bonus bought: the bonuses on the board and their effects, the level-won dialog.
+TEST_F(RedrawCheck, ThePlayersScreenAndALevelWithEveryBonus)
 {
 #ifdef QUOR_SANITIZED
     GTEST_SKIP() << "40 s under the sanitizers; the test above runs the device there";
@@ -744,7 +744,9 @@ TEST_F(RedrawCheck, ALevelWithEveryBonus)
                               "COMMON_SCREENMODE=0\r\nARCADE_LEVEL=1\r\nPUZZLE_LEVEL=2\r\nARCADE_MONEY=0\r\n"
                               "PUZZLE_MONEY=0\r\nPUZZLE_X2=1\r\nPUZZLE_BLACKHOLE=1\r\nPUZZLE_QUAKE=1\r\n"
                               "PUZZLE_ICE=1\r\nPUZZLE_FLASH=1\r\nPUZZLE_POWER=1\r\nPUZZLE_RANDOM=1\r\nmain_name=Ann\r\n");
-    runChecked("steps 200\nexpect UIMainMenu\nopen game\nsteps 60\nplay\nexpect UIGame+UIDialogLevelWin\n"
-               "steps 60\n",
+    runChecked("steps 200\nexpect UIMainMenu\n"
+               "click 570 300\nsteps 20\nexpect UIPlayer\nmove 630 418\nsteps 10\n"
+               "click 630 418\nsteps 30\nexpect UIPlayer+UIDialogDeletePlayer\nkey 13\nsteps 30\nexpect UIPlayer\n"
+               "open game\nsteps 60\nplay\nexpect UIGame+UIDialogLevelWin\nsteps 60\n",
                1000);
 }
