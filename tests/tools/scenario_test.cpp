@@ -730,7 +730,7 @@ TEST_F(RedrawCheck, MenusMapComicsAWonLevelAndTheShop)
                 "move 344 270\nsteps 20\nclick 344 270\nsteps 30\n"
                 "expect UIUpgradeMenu+UIDialogAreYouSureToBuyThisBonus\nkey 13\nsteps 30\n"
                 "click 675 548\nsteps 60\nexpect UIMap\n";
-    runChecked(scenario, 1500);
+    runChecked(scenario, 1000);  // about the steps alone; the level adds its own
 }
 
 // The players screen with its delete dialog, then a level played with every
@@ -748,5 +748,5 @@ TEST_F(RedrawCheck, ThePlayersScreenAndALevelWithEveryBonus)
                "click 570 300\nsteps 20\nexpect UIPlayer\nmove 630 418\nsteps 10\n"
                "click 630 418\nsteps 30\nexpect UIPlayer+UIDialogDeletePlayer\nkey 13\nsteps 30\nexpect UIPlayer\n"
                "open game\nsteps 60\nplay\nexpect UIGame+UIDialogLevelWin\nsteps 60\n",
-               1000);
+               400);  // about the steps alone
 }
