@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/log.h"
@@ -547,33 +548,33 @@ GrDeviceChoice grDeviceChoice() { return g.choice; }
 void grSetScaleChoice(GrScaleChoice choice) { g.scaleChoice = choice; }
 GrScaleChoice grScaleChoice() { return g.scaleChoice; }
 
-bool grParseScaleChoice(const char* text, GrScaleChoice* out)
+namespace {
+// A choice named in game.ini or on the command line, any case.
+template <typename Choice, size_t N>
+bool parseChoice(const char* text, const std::pair<const char*, Choice> (&names)[N], Choice* out)
 {
-    static const struct {
-        const char* name;
-        GrScaleChoice choice;
-    } kChoices[] = {{"auto", GrScaleChoice::automatic}, {"1", GrScaleChoice::one}, {"2", GrScaleChoice::two}};
-    for (const auto& c : kChoices)
-        if (text && strCmpNoCase(text, c.name) == 0) {
-            *out = c.choice;
+    for (const auto& n : names)
+        if (text && strCmpNoCase(text, n.first) == 0) {
+            *out = n.second;
             return true;
         }
     return false;
+}
+}  // namespace
+
+bool grParseScaleChoice(const char* text, GrScaleChoice* out)
+{
+    static const std::pair<const char*, GrScaleChoice> kNames[] = {
+        {"auto", GrScaleChoice::automatic}, {"1", GrScaleChoice::one}, {"2", GrScaleChoice::two}};
+    return parseChoice(text, kNames, out);
 }
 void grForceSoftware(bool on) { g.choice = on ? GrDeviceChoice::soft : GrDeviceChoice::automatic; }
 
 bool grParseDeviceChoice(const char* text, GrDeviceChoice* out)
 {
-    static const struct {
-        const char* name;
-        GrDeviceChoice choice;
-    } kChoices[] = {{"auto", GrDeviceChoice::automatic}, {"gl", GrDeviceChoice::gl}, {"soft", GrDeviceChoice::soft}};
-    for (const auto& c : kChoices)
-        if (text && strCmpNoCase(text, c.name) == 0) {
-            *out = c.choice;
-            return true;
-        }
-    return false;
+    static const std::pair<const char*, GrDeviceChoice> kNames[] = {
+        {"auto", GrDeviceChoice::automatic}, {"gl", GrDeviceChoice::gl}, {"soft", GrDeviceChoice::soft}};
+    return parseChoice(text, kNames, out);
 }
 void grSetFatalHandler(GrFatalHandler handler) { g.fatal = handler; }
 void grTestFailStart(int stage) { g.failStage = stage; }

@@ -379,10 +379,8 @@ TEST(ShellCommandLine, DeviceFromCommandLineOrGameIni)
     };
     for (const auto& c : cases) {
         iniCloseAll();
-        std::FILE* f = std::fopen("game.ini", "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(c.ini, f);
-        std::fclose(f);
+        writeFile("game.ini", c.ini);
+        ASSERT_EQ(readFile("game.ini"), c.ini);
         grSetDeviceChoice(GrDeviceChoice::soft == c.want ? GrDeviceChoice::gl : GrDeviceChoice::soft);
         shellChooseDevice("game.ini", c.commandLine);
         EXPECT_EQ(grDeviceChoice(), c.want) << c.ini << (c.commandLine ? c.commandLine : "");
@@ -409,10 +407,8 @@ TEST(ShellCommandLine, PictureScaleFromGameIni)
     };
     for (const auto& c : cases) {
         iniCloseAll();
-        std::FILE* f = std::fopen("game.ini", "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(c.ini, f);
-        std::fclose(f);
+        writeFile("game.ini", c.ini);
+        ASSERT_EQ(readFile("game.ini"), c.ini);
         grSetScaleChoice(c.want == GrScaleChoice::two ? GrScaleChoice::one : GrScaleChoice::two);
         shellChooseDevice("game.ini", nullptr);
         EXPECT_EQ(grScaleChoice(), c.want) << c.ini;
