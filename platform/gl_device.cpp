@@ -27,6 +27,9 @@ namespace {
 
 constexpr int W = 800;
 constexpr int H = 600;
+// How much steeper the texture filter ramps where the screen is rasterised
+// larger than 800 x 600 (1 is plain bilinear filtering).
+constexpr float kSharpen = 2.0f;
 
 const char* kVertexShader = R"(#version 120
 attribute vec2 aPos;
@@ -62,6 +65,8 @@ uniform int uAlphaArg2;
 uniform int uSpecular;
 uniform int uAlphaTest;
 uniform float uAlphaRef;
+uniform float uSharp;
+uniform vec2 uTexSize;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vUV;
@@ -76,8 +81,17 @@ vec3 opC(int op, vec3 a, vec3 b) {
     if (op == 4) return a * b;
     return b;
 }
+// Drawn larger than the screen, the filter's ramp between two texels is made
+// uSharp times steeper (still between the same two texels, so no neighbour
+// in the atlas is read): edges stay about one output pixel wide.
+vec4 sampleTex() {
+    if (uSharp <= 1.0) return texture2D(uTex, vUV);
+    vec2 p = vUV * uTexSize - 0.5;
+    vec2 f = fract(p);
+    return texture2D(uTex, vUV + (clamp((f - 0.5) * uSharp + 0.5, 0.0, 1.0) - f) / uTexSize);
+}
 void main() {
-    vec4 t = uHasTex != 0 ? texture2D(uTex, vUV) : vec4(1.0);
+    vec4 t = uHasTex != 0 ? sampleTex() : vec4(1.0);
     vec3 c = opC(uColorOp, pick(uColorArg1, t, vDiffuse).rgb, pick(uColorArg2, t, vDiffuse).rgb);
     float a = opA(uAlphaOp, pick(uAlphaArg1, t, vDiffuse).a, pick(uAlphaArg2, t, vDiffuse).a);
     if (uSpecular != 0)
@@ -231,7 +245,7 @@ private:
     GLuint m_program = 0, m_present = 0, m_fbo = 0, m_colour = 0;
     GLint m_uHasTex = -1, m_uColorOp = -1, m_uAlphaOp = -1, m_uColorArg1 = -1, m_uColorArg2 = -1;
     GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
-    GLint m_uTexScale = -1;
+    GLint m_uTexScale = -1, m_uSharp = -1, m_uTexSize = -1;
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
     std::string m_renderer;
@@ -331,6 +345,8 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error, b
     m_uAlphaTest = glGetUniformLocation(m_program, "uAlphaTest");
     m_uAlphaRef = glGetUniformLocation(m_program, "uAlphaRef");
     m_uTexScale = glGetUniformLocation(m_program, "uTexScale");
+    m_uSharp = glGetUniformLocation(m_program, "uSharp");
+    m_uTexSize = glGetUniformLocation(m_program, "uTexSize");
     glUseProgram(m_program);
     glUniform1i(glGetUniformLocation(m_program, "uTex"), 0);
     glUseProgram(m_present);
@@ -381,6 +397,8 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glUniform1i(m_uHasTex, tex ? 1 : 0);
     glUniform2f(m_uTexScale, tex ? float(GR_TEXELS_PER_UNIT) / float(tex->width()) : 1.0f,
                 tex ? float(GR_TEXELS_PER_UNIT) / float(tex->height()) : 1.0f);
+    glUniform1f(m_uSharp, m_fbW > W ? kSharpen : 0.0f);
+    glUniform2f(m_uTexSize, tex ? float(tex->width()) : 1.0f, tex ? float(tex->height()) : 1.0f);
     glUniform1i(m_uColorOp, int(s.colorOp0));
     glUniform1i(m_uAlphaOp, int(s.alphaOp0));
     glUniform1i(m_uColorArg1, int(s.colorArg1 & 0xF));

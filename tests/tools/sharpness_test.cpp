@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,13 +27,12 @@ double luminance(uint32_t c)
     return (((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114) / 1000.0;
 }
 
-// Widths of the strong transitions along the rows of a rectangle: each
-// monotonic run of at least 96 luminance levels measured from its 10% to its
-// 90% crossing, in output pixels, the crossings placed by linear
-// interpolation between pixel centres. Every run counts; none is picked.
-std::vector<double> edgeWidths(const Picture& p, int x0, int y0, int x1, int y1)
+// The strong transitions along the rows of a rectangle: each monotonic run
+// of at least 96 luminance levels, normalised from 0 to 1. Every run counts;
+// none is picked.
+std::vector<std::vector<double>> edgeRuns(const Picture& p, int x0, int y0, int x1, int y1)
 {
-    std::vector<double> widths;
+    std::vector<std::vector<double>> runs;
     for (int y = y0; y < y1; ++y) {
         std::vector<double> l;
         for (int x = x0; x < x1; ++x)
@@ -50,17 +50,50 @@ std::vector<double> edgeWidths(const Picture& p, int x0, int y0, int x1, int y1)
             const size_t b = x;
             if (std::abs(l[b] - l[a]) < 96)
                 continue;
-            auto cross = [&](double t) {
-                for (size_t i = a; i < b; ++i)
-                    if ((l[i] - t) * (l[i + 1] - t) <= 0)
-                        return double(i) + (t - l[i]) / (l[i + 1] - l[i]);
-                return double(a);
-            };
-            widths.push_back(std::abs(cross(l[a] + 0.9 * (l[b] - l[a])) - cross(l[a] + 0.1 * (l[b] - l[a]))));
+            std::vector<double> run;
+            for (size_t i = a; i <= b; ++i)
+                run.push_back((l[i] - l[a]) / (l[b] - l[a]));
+            runs.push_back(run);
         }
     }
-    std::sort(widths.begin(), widths.end());
-    return widths;
+    return runs;
+}
+
+// From the 10% to the 90% crossing, the crossings placed by linear
+// interpolation between pixel centres. It reads the sharpest antialiased
+// edge, one pixel at half coverage between the two sides, as 1.6 pixels.
+double crossingWidth(const std::vector<double>& run)
+{
+    auto cross = [&](double t) {
+        for (size_t i = 0; i + 1 < run.size(); ++i)
+            if ((run[i] - t) * (run[i + 1] - t) <= 0)
+                return double(i) + (t - run[i]) / (run[i + 1] - run[i]);
+        return 0.0;
+    };
+    return cross(0.9) - cross(0.1);
+}
+
+// The 10% to 90% width of the blurred edge with the same spread: 2.563
+// standard deviations of the run's steps. An edge antialiased to one pixel
+// reads 0 to 1.28 (1.0 on average over where it falls), a step spread by a
+// box three pixels wide 2.09.
+double spreadWidth(const std::vector<double>& run)
+{
+    double mean = 0, var = 0;
+    for (size_t i = 0; i + 1 < run.size(); ++i)
+        mean += (run[i + 1] - run[i]) * (double(i) + 0.5);
+    for (size_t i = 0; i + 1 < run.size(); ++i)
+        var += (run[i + 1] - run[i]) * (double(i) + 0.5 - mean) * (double(i) + 0.5 - mean);
+    return 2.563 * std::sqrt(std::max(var, 0.0));
+}
+
+std::vector<double> widths(const std::vector<std::vector<double>>& runs, double (*measure)(const std::vector<double>&))
+{
+    std::vector<double> w;
+    for (const auto& r : runs)
+        w.push_back(measure(r));
+    std::sort(w.begin(), w.end());
+    return w;
 }
 
 double quantile(const std::vector<double>& v, double q)
@@ -113,24 +146,36 @@ TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
         EXPECT_EQ(screen.h, 600);
     }
     // Every strong transition along every row of the whole picture.
-    const std::vector<double> twoX = edgeWidths(shots[0], 0, 0, 1440, 1080);
-    const std::vector<double> oneX = edgeWidths(shots[1], 0, 0, 1440, 1080);
-    const std::vector<double> window = edgeWidths(shots[2], 0, 0, 800, 600);
-    ASSERT_GT(twoX.size(), 5000u);
-    ASSERT_GT(oneX.size(), 5000u);
-    ASSERT_GT(window.size(), 2000u);
-    std::printf("edge widths (output pixels), median and quartiles: 2x full screen %.2f %.2f %.2f, "
-                "1x scaled %.2f %.2f %.2f, 1x in an 800 x 600 window %.2f %.2f %.2f\n",
-                quantile(twoX, 0.5), quantile(twoX, 0.25), quantile(twoX, 0.75), quantile(oneX, 0.5),
-                quantile(oneX, 0.25), quantile(oneX, 0.75), quantile(window, 0.5), quantile(window, 0.25),
-                quantile(window, 0.75));
-    // This measure reads an edge with one intermediate pixel at half
-    // coverage, the sharpest an antialiased edge gets, as 1.6 pixels: the 1x
-    // picture at 800 x 600 measures about 1.57 at the median itself, so the
-    // 2x picture is held to that picture, not to a fixed 1.5.
-    EXPECT_LE(quantile(twoX, 0.5), quantile(window, 0.5) + 0.15);
-    EXPECT_GE(quantile(oneX, 0.5), 2.2);
-    EXPECT_LE(quantile(twoX, 0.5), 0.65 * quantile(oneX, 0.5));
+    const auto twoXRuns = edgeRuns(shots[0], 0, 0, 1440, 1080);
+    const auto oneXRuns = edgeRuns(shots[1], 0, 0, 1440, 1080);
+    const auto windowRuns = edgeRuns(shots[2], 0, 0, 800, 600);
+    ASSERT_GT(twoXRuns.size(), 5000u);
+    ASSERT_GT(oneXRuns.size(), 5000u);
+    ASSERT_GT(windowRuns.size(), 2000u);
+    const struct {
+        const char* name;
+        double (*measure)(const std::vector<double>&);
+    } measures[] = {{"spread", spreadWidth}, {"10-90 crossings", crossingWidth}};
+    double median[2][3];
+    for (int m = 0; m < 2; ++m) {
+        const std::vector<double> w[3] = {widths(twoXRuns, measures[m].measure), widths(oneXRuns, measures[m].measure),
+                                          widths(windowRuns, measures[m].measure)};
+        for (int i = 0; i < 3; ++i)
+            median[m][i] = quantile(w[i], 0.5);
+        std::printf("edge widths by %s (output pixels), median and quartiles: 2x full screen %.2f %.2f %.2f, "
+                    "1x scaled %.2f %.2f %.2f, 1x in an 800 x 600 window %.2f %.2f %.2f\n",
+                    measures[m].name, median[m][0], quantile(w[0], 0.25), quantile(w[0], 0.75), median[m][1],
+                    quantile(w[1], 0.25), quantile(w[1], 0.75), median[m][2], quantile(w[2], 0.25),
+                    quantile(w[2], 0.75));
+    }
+    // Edges of the 2x picture full screen are at most 1.5 output pixels
+    // wide, where the 1x picture scaled up blurs them over 2 to 3.
+    EXPECT_LE(median[0][0], 1.5);
+    EXPECT_GE(median[0][1], 2.0);
+    // By either measure, as narrow as those of the 1x picture drawn 1:1.
+    for (int m = 0; m < 2; ++m)
+        EXPECT_LE(median[m][0], median[m][2] + 0.1) << measures[m].name;
+    EXPECT_LE(median[1][0], 0.65 * median[1][1]);
     if (const char* gallery = std::getenv("QUOR_GALLERY")) {
         // 1x scaled on the left, 2x on the right: the menu panel's top.
         const int cx = 760, cy = 170, cw = 480, ch = 360;

@@ -2,7 +2,9 @@
 # Idle main menu in a window: CPU over 10 s (utime + stime of every thread,
 # from /proc/PID/stat, counted after the menu is up) and peak memory (VmHWM).
 # usage: tools/measure/idle_menu.sh BUILD_DIR [game options, e.g. --device soft]
-# Needs DISPLAY; set ASOUND=null to play into ALSA's null device.
+# Needs DISPLAY; set ASOUND=null to play into ALSA's null device,
+# FULLSCREEN=1 to measure full screen, SCALE=1 or 2 to force the pictures'
+# scale.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
@@ -10,8 +12,10 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 home=$(mktemp -d /tmp/quor-measure-XXXXXX)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$home"' EXIT
 ln -s "$repo/data" "$home/data"
-printf '[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_SCREENMODE=0\r\nmain_name=Ann\r\n' >"$home/profiles.ini"
-# No game.ini: the first start writes the default one (windowed).
+printf '[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_SCREENMODE=%s\r\nmain_name=Ann\r\n' "${FULLSCREEN:-0}" >"$home/profiles.ini"
+# No game.ini unless SCALE is set: the first start writes the default one
+# (windowed).
+[ -z "${SCALE:-}" ] || printf '[video]\r\nScale=%s\r\n' "$SCALE" >"$home/game.ini"
 if [ "${ASOUND:-}" = null ]; then
     printf 'pcm.!default { type null }\n' >"$home/.asoundrc"
     export HOME="$home"
