@@ -148,22 +148,28 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     vT += frameY;
     vB += frameY;
     // A magnified source moves its edges inwards so the filter stays inside:
-    // half a texel less the output pixel's share of it. Texels and output
-    // pixels differ from screen pixels for 2x pictures and on a larger output,
-    // where even an unscaled blit is magnified.
+    // half a texel less the output pixel's share of it, as the first pixel
+    // centre lies half a pixel inside. Texels and output pixels differ from
+    // screen pixels for 2x pictures and on a larger output; there a pixel
+    // centre can lie anywhere near the edge, so the edges move in by half a
+    // texel, made smaller as well as magnified.
     const float texels = float(s->pixelScale), pixels = grOutputScale();
     const bool resampled = pixels != 1.0f || texels != 1.0f;
     const float across = sw * texels, along = float(w) * pixels;
-    float inU = 0.0f, inV = 0.0f;
-    if ((scaled || resampled) && across < along) {
-        inU = 0.5f * (1.0f - across / along) / texels;
+    auto inset = [&](float source, float drawn) {
+        if (resampled)
+            return std::fmin(0.5f, 0.25f * source) / texels;
+        return scaled && source < drawn ? 0.5f * (1.0f - source / drawn) / texels : 0.0f;
+    };
+    const float inU = inset(across, along);
+    if (inU > 0.0f) {
         float dir = uR >= uL ? 1.0f : -1.0f;
         uL += inU * dir;
         uR -= inU * dir;
     }
     const float down = sh * texels, tall = float(h) * pixels;
-    if ((scaled || resampled) && down < tall) {
-        inV = 0.5f * (1.0f - down / tall) / texels;
+    const float inV = inset(down, tall);
+    if (inV > 0.0f) {
         float dir = vB >= vT ? 1.0f : -1.0f;
         vT += inV * dir;
         vB -= inV * dir;

@@ -2,6 +2,8 @@
 // both, compared pixel by pixel. Skipped where SDL cannot open a display.
 #include <SDL.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -412,6 +414,88 @@ TEST(GlDevice, OutputSizeChoosesThePictures)
     sprSetContentScale(1);
     windowSetHeadless(true);
     timerUseVirtual(false);
+}
+
+// Rasterised larger than 800 x 600 (full screen), the filter ramps from one
+// texel to the next over half the output pixels plain bilinear filtering
+// takes, so an edge stays sharp; and a sprite beside another in its page
+// still takes none of its neighbour's texels at its rim.
+TEST(GlDevice, LargerOutputKeepsEdgesSteepAndInsideTheTile)
+{
+    timerUseVirtual(true);
+    const std::string driver = windowInitSystem(false) && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 0, 0, 800, 600)) {
+        windowSetHeadless(true);
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    }
+    GrTempDir dir;
+    // The red post fills the first cell column of a page, so the half dark,
+    // half light sprite lands beside it there, its dark side on the post.
+    grWriteFile("post.tga", makeTga(16, 256, 24, std::vector<uint32_t>(16 * 256, 0xFFFF0000)));
+    std::vector<uint32_t> half(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            half[size_t(y) * 64 + x] = x < 32 ? 0xFF101010 : 0xFFF0F0F0;
+    grWriteFile("half.tga", makeTga(64, 64, 24, half));
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grSetScaleChoice(GrScaleChoice::one);
+    grInit(800, 600, 32, true);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    CSpriteExt* post = sprExt(sprGet("post.tga"));
+    CSpriteExt* sprite = sprExt(sprGet("half.tga"));
+    ASSERT_TRUE(post && sprite);
+    ASSERT_EQ(sprite->tiles[0].page, post->tiles[0].page);
+    ASSERT_EQ(sprite->tiles[0].pageX, 16);
+    // Rows of the sprite one screen pixel apart, so that its edge falls at
+    // every phase of the output's pixels.
+    const int rows = 40;
+    auto draw = [&] {
+        grClearFrame();
+        for (int r = 0; r < rows; ++r)
+            grDrawSprite(100 + r, 10 + r * 14, SpriteRef{sprite, 't'}, 64, 12);
+        grEndScene();
+    };
+    // Frames until the window system has applied the mode.
+    for (int i = 0; i < 10; ++i) {
+        SDL_PumpEvents();
+        draw();
+        grFlip();
+    }
+    draw();
+    std::vector<uint32_t> out;
+    int ow = 0, oh = 0;
+    ASSERT_TRUE(grDevice()->readOutput(&out, &ow, &oh));
+    grDone();
+    windowDestroy();
+    grSetScaleChoice(GrScaleChoice::automatic);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+    if (ow <= 800)
+        GTEST_SKIP() << "full screen here is " << ow << " x " << oh << ", no larger than the screen";
+    const double scale = double(ow) / 800.0;
+    auto lum = [](uint32_t c) { return (((c >> 16) & 0xFF) * 299 + ((c >> 8) & 0xFF) * 587 + (c & 0xFF) * 114) / 1000.0; };
+    const double dark = lum(0xFF101010), light = lum(0xFFF0F0F0);
+    int between = 0, reddish = 0;
+    for (int r = 0; r < rows; ++r) {
+        const int oy = int((10 + r * 14 + 6) * scale);
+        // From the first output pixel whose centre lies in the sprite to the last.
+        const int x0 = int(std::ceil((100 + r) * scale - 0.5)), x1 = int(std::floor((164 + r) * scale - 0.5));
+        for (int x = x0; x <= x1; ++x) {
+            const uint32_t c = out[size_t(oy) * ow + x];
+            const double n = (lum(c) - dark) / (light - dark);
+            between += n > 0.1 && n < 0.9;
+            reddish += int((c >> 16) & 0xFF) - int(c & 0xFF) > 8;
+        }
+    }
+    // A linear ramp over one texel reaches from 10% to 90% over 0.8 of its
+    // output pixels: 0.8 * scale pixels between on average with plain
+    // bilinear filtering, half that here.
+    const double perEdge = double(between) / rows;
+    std::printf("output %d x %d (scale %.2f): %.2f pixels within an edge\n", ow, oh, scale, perEdge);
+    EXPECT_LE(perEdge, 0.6 * scale);
+    EXPECT_EQ(reddish, 0);
 }
 
 // The software device's frames in a window: after every frame the window's
