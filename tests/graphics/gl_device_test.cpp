@@ -67,6 +67,30 @@ void writeScene()
     grWriteFile("glow.tga", makeTga(48, 48, 32, glow));
 }
 
+// An 800 x 600 window on a real video driver, on the virtual clock; false
+// (the window system headless again) where there is none.
+bool openTestWindow(std::string* driver)
+{
+    timerUseVirtual(true);
+    *driver = windowInitSystem(false) && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((*driver == "x11" || *driver == "wayland") && windowCreate("quor test", 0, 0, 800, 600))
+        return true;
+    windowSetHeadless(true);
+    return false;
+}
+
+// Ends the device and the window, and puts back the choices and the clock.
+void closeTestWindow()
+{
+    grDone();
+    windowDestroy();
+    grSetScaleChoice(GrScaleChoice::automatic);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    sprSetContentScale(1);
+    windowSetHeadless(true);
+    timerUseVirtual(false);
+}
+
 // The GL driver's libraries mapped into this process, one per line.
 std::string mappedDrivers()
 {
@@ -355,12 +379,9 @@ TEST(GlDevice, AutomaticChoiceAvoidsASoftwareRasteriser)
 // size with the 2x pictures once the window has its size; settings force one.
 TEST(GlDevice, OutputSizeChoosesThePictures)
 {
-    timerUseVirtual(true);
-    const std::string driver = windowInitSystem(false) && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 0, 0, 800, 600)) {
-        windowSetHeadless(true);
+    std::string driver;
+    if (!openTestWindow(&driver))
         GTEST_SKIP() << "no window on the " << driver << " video driver";
-    }
     GrTempDir dir;
     writeScene();
     grSetDeviceChoice(GrDeviceChoice::gl);
@@ -407,13 +428,7 @@ TEST(GlDevice, OutputSizeChoosesThePictures)
         ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
         EXPECT_NE(back[300 * 800 + 400], 0xFF000000u);
     }
-    grDone();
-    windowDestroy();
-    grSetScaleChoice(GrScaleChoice::automatic);
-    grSetDeviceChoice(GrDeviceChoice::automatic);
-    sprSetContentScale(1);
-    windowSetHeadless(true);
-    timerUseVirtual(false);
+    closeTestWindow();
 }
 
 // Rasterised larger than 800 x 600 (full screen), the filter ramps from one
@@ -422,12 +437,9 @@ TEST(GlDevice, OutputSizeChoosesThePictures)
 // still takes none of its neighbour's texels at its rim.
 TEST(GlDevice, LargerOutputKeepsEdgesSteepAndInsideTheTile)
 {
-    timerUseVirtual(true);
-    const std::string driver = windowInitSystem(false) && SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if ((driver != "x11" && driver != "wayland") || !windowCreate("quor test", 0, 0, 800, 600)) {
-        windowSetHeadless(true);
+    std::string driver;
+    if (!openTestWindow(&driver))
         GTEST_SKIP() << "no window on the " << driver << " video driver";
-    }
     GrTempDir dir;
     // The red post fills the first cell column of a page, so the half dark,
     // half light sprite lands beside it there, its dark side on the post.
@@ -466,12 +478,7 @@ TEST(GlDevice, LargerOutputKeepsEdgesSteepAndInsideTheTile)
     std::vector<uint32_t> out;
     int ow = 0, oh = 0;
     ASSERT_TRUE(grDevice()->readOutput(&out, &ow, &oh));
-    grDone();
-    windowDestroy();
-    grSetScaleChoice(GrScaleChoice::automatic);
-    grSetDeviceChoice(GrDeviceChoice::automatic);
-    windowSetHeadless(true);
-    timerUseVirtual(false);
+    closeTestWindow();
     if (ow <= 800)
         GTEST_SKIP() << "full screen here is " << ow << " x " << oh << ", no larger than the screen";
     const double scale = double(ow) / 800.0;
