@@ -21,13 +21,13 @@
 
 namespace {
 
-// The device (and for OpenGL its window) in the repository folder.
+// The device (and for OpenGL its window) in the build folder (it holds the data/ tree).
 class Loader {
 public:
     Loader(int scale, bool gl)
     {
         char cwd[PATH_MAX];
-        if (!getcwd(cwd, sizeof cwd) || chdir(QUOR_SOURCE_DIR) != 0)
+        if (!getcwd(cwd, sizeof cwd) || chdir(QUOR_BINARY_DIR) != 0)
             return;
         m_old = cwd;
         if (access("data/2x/fonts/button.tgaz", F_OK) != 0 && access("data/2x/fonts/button.tga", F_OK) != 0)

@@ -26,7 +26,7 @@
 
 namespace {
 
-// Runs the game headless in the repository folder with a profile of its own.
+// Runs the game headless in the build folder (it holds the data/ tree) with a profile of its own.
 class RealGame {
 public:
     explicit RealGame(int arcadeLevel)
@@ -35,7 +35,7 @@ public:
         if (const char* dir = mkdtemp(pattern))
             m_dir = dir;
         char cwd[PATH_MAX];
-        if (m_dir.empty() || !getcwd(cwd, sizeof cwd) || chdir(QUOR_SOURCE_DIR) != 0)
+        if (m_dir.empty() || !getcwd(cwd, sizeof cwd) || chdir(QUOR_BINARY_DIR) != 0)
             return;
         m_old = cwd;
         const std::string profiles = m_dir + "/profiles.ini";

@@ -1,9 +1,14 @@
-# Our warning set. GCC 12's -Wrestrict misfires at -O3 on string
-# concatenation, so it stays a warning there instead of failing the build.
-set(QUOR_WARNINGS -Wall -Wextra -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+# Our warning set. Warnings fail the build only where asked (CI, QUOR_WERROR):
+# a distribution's compiler and flags may warn where ours do not. GCC 12's
+# -Wrestrict misfires at -O3 on string concatenation, so it never fails.
+option(QUOR_WERROR "Treat compiler warnings as errors" OFF)
+set(QUOR_WARNINGS -Wall -Wextra)
+if(QUOR_WERROR)
+  list(APPEND QUOR_WARNINGS -Werror $<$<CXX_COMPILER_ID:GNU>:-Wno-error=restrict>)
+endif()
 
 # quor_module(name DEPS ...) builds every .cpp of the calling folder into the
-# static library quor_<name>, warnings as errors, headers reached as <name>/x.h.
+# static library quor_<name> with our warning set, headers reached as <name>/x.h.
 function(quor_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

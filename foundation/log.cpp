@@ -41,7 +41,8 @@ void openLocked()
     g_log = fileOpen("gerr.log", 2);
     if (!g_log)
         return;
-    static const char kBuild[] = "Quor build " __DATE__ " " __TIME__ "\n";
+    // QUOR_BUILD_TIME: the sources' time (foundation/CMakeLists.txt), never the compile's.
+    static const char kBuild[] = "Quor build " QUOR_BUILD_TIME "\n";
     writeText(kBuild, int(sizeof kBuild - 1));
     LogTime t = g_clock();
     char banner[160];

@@ -1,25 +1,26 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer programs with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each for a fixed number of executions,
-# seeded from the generated content under data/, two at a time.
-# Usage: scripts/fuzz.sh [build-dir] [executions per target]
+# seeded from the content a build generated (its data/), two at a time.
+# Usage: scripts/fuzz.sh [build-dir] [executions per target] [content build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
 runs=${2:-100000}
+content=$(cd "${3:-build}" 2>/dev/null && pwd || true)
 root=$PWD
-if [ ! -d data/gfx ]; then
-  echo "fuzz.sh: the content is not generated (build the game first)" >&2
+if [ ! -d "$content/data/gfx" ]; then
+  echo "fuzz.sh: no generated content in ${3:-build}/data (build the game first)" >&2
   exit 1
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF -DQUOR_BENCH=OFF -DQUOR_CONTENT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DQUOR_WERROR=ON -DQUOR_FUZZ=ON -DQUOR_TESTS=OFF -DQUOR_BENCH=OFF -DQUOR_CONTENT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --target fuzzers
 work=$(mktemp -d)
 # The targets' own files (the INI writer syncs each save) live in memory when they can.
 files=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work" "$files"' EXIT
-"$build/tests/fuzz/fuzz_seeds" "$root/data" "$work/seeds" >/dev/null
+"$build/tests/fuzz/fuzz_seeds" "$content/data" "$work/seeds" >/dev/null
 export build runs root work files
 
 # One target: its longest input (where the readers decide: headers, first

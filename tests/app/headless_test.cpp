@@ -30,7 +30,7 @@ TEST(HeadlessGame, RunsTheRealRootUntilItIsAskedToEnd)
 {
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+    std::string data = std::string(QUOR_BINARY_DIR) + "/data";
     ASSERT_EQ(symlink(data.c_str(), "data"), 0);
 
     shellHeadlessBegin();

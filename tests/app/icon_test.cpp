@@ -14,7 +14,7 @@ uint8_t alphaOf(uint32_t p) { return uint8_t(p >> 24); }
 TEST(WindowIcon, TheGeneratedPictureIsTheWindowsIcon)
 {
     int w = 0, h = 0;
-    std::vector<uint32_t> px = shellLoadIcon(QUOR_SOURCE_DIR "/data/gfx/icon.tga", &w, &h);
+    std::vector<uint32_t> px = shellLoadIcon(QUOR_BINARY_DIR "/data/gfx/icon.tga", &w, &h);
     ASSERT_EQ(w, 64);
     ASSERT_EQ(h, 64);
     ASSERT_EQ(px.size(), 64u * 64u);

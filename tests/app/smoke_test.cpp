@@ -24,7 +24,7 @@ protected:
         ASSERT_EQ(access(kQuor.c_str(), X_OK), 0) << "build the quor target first: " << kQuor;
         ASSERT_TRUE(dir.ok());
         // The game's folder holds data/; the repository's scripts serve.
-        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
         m_run = dir.path() + "/run";
         ASSERT_EQ(mkdir(m_run.c_str(), 0700), 0);
@@ -76,7 +76,7 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display";
     // Missing pictures would stop the run at their (modal) message boxes.
-    if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
         GTEST_SKIP() << "content not generated";
     // Other tests open windows on the same display and take the focus; an
     // inactive game would wait for its next message forever.
@@ -167,7 +167,7 @@ TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
     // A folder of the build tree stands for the player's own game folder.
     std::string home = std::string(QUOR_BINARY_DIR) + "/player-home-XXXXXX";
     ASSERT_NE(mkdtemp(home.data()), nullptr);
-    std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+    std::string data = std::string(QUOR_BINARY_DIR) + "/data";
     ASSERT_EQ(symlink(data.c_str(), (home + "/data").c_str()), 0);
     std::string cd = "cd '" + home + "' && ";
     writeFile(home + "/game.ini", ini);

@@ -40,7 +40,7 @@ std::string afterBuildLine(const std::string& text)
     size_t end = text.find('\n');
     if (end == std::string::npos)
         return "<no build line>";
-    // "Quor build " then __DATE__ __TIME__, e.g. "Mar  7 2007 09:05:03".
+    // "Quor build " then the sources' date and time, e.g. "Mar 07 2007 09:05:03".
     std::string line = text.substr(0, end);
     const std::string shape = "Quor build Aaa #9 9999 99:99:99";
     bool ok = line.size() == shape.size();

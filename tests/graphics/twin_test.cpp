@@ -381,7 +381,7 @@ TEST_F(TwinTest, RebuildSwitchesScaleInPlace)
 // keep their metrics and layout (skipped without the content pack).
 TEST_F(TwinTest, GeneratedContentTwinsMatch)
 {
-    const std::filesystem::path data = std::filesystem::path(QUOR_SOURCE_DIR) / "data";
+    const std::filesystem::path data = std::filesystem::path(QUOR_BINARY_DIR) / "data";
     if (!std::filesystem::exists(data / "2x/fonts/button.tgaz"))
         GTEST_SKIP() << "no generated content";
     std::filesystem::create_directory_symlink(data, "data");

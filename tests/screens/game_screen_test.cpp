@@ -18,9 +18,9 @@ protected:
     {
         ScreensTest::SetUp();
         // The interface scripts name the generated pictures.
-        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
             GTEST_SKIP() << "content not generated";
-        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
         settingsLoadFor(PUZZLE);
         g_settings.menu.fadespeed = 255;

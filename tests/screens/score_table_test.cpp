@@ -288,7 +288,7 @@ struct PixelBox {
 TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
 {
     namespace fs = std::filesystem;
-    const fs::path fonts = fs::path(QUOR_SOURCE_DIR) / "data" / "fonts";
+    const fs::path fonts = fs::path(QUOR_BINARY_DIR) / "data" / "fonts";
     if (!fs::exists(fonts / "list.tga"))
         GTEST_SKIP() << "content not generated";
     copyGameScripts();

@@ -13,7 +13,7 @@ namespace screentest {
 inline void copyGameScripts()
 {
     namespace fs = std::filesystem;
-    const std::string from = std::string(QUOR_SOURCE_DIR) + "/data/";
+    const std::string from = std::string(QUOR_BINARY_DIR) + "/data/";
     fs::remove_all("data");
     fs::create_directory("data");
     fs::copy(from + "scripts", "data/scripts", fs::copy_options::recursive);

@@ -226,7 +226,7 @@ TEST_P(BareX, FullScreenIsLetterboxedIntoTheRealWindowAndClicksLandOnTheButtons)
     signal(SIGPIPE, SIG_IGN);
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(symlink(QUOR_SOURCE_DIR "/data", "data"), 0);
+    ASSERT_EQ(symlink(QUOR_BINARY_DIR "/data", "data"), 0);
     VirtualDisplay display("1280x720x24");
     ASSERT_FALSE(display.name().empty());
     writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=0\r\n"

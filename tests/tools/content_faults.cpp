@@ -61,12 +61,12 @@ int countOf(const std::string& text, const std::string& part)
 TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
 {
     ASSERT_EQ(access(kQuor.c_str(), X_OK), 0) << "build the quor target first";
-    if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
         GTEST_SKIP() << "content not generated";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
     // The copy: a tree of links to the shipped files, damaged ones replaced.
-    ASSERT_EQ(std::system("cp -rs '" QUOR_SOURCE_DIR "/data' data"), 0);
+    ASSERT_EQ(std::system("cp -rs '" QUOR_BINARY_DIR "/data' data"), 0);
     struct Damage {
         const char* file;
         std::string bytes;  // "" with missing: the file is removed

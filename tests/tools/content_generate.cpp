@@ -89,7 +89,7 @@ TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
 }
 
 TEST(ContentGenerate, PicturesUseEveryReaderPath) {
-    fs::path data = fs::path(QUOR_SOURCE_DIR) / "data/gfx";
+    fs::path data = fs::path(QUOR_BINARY_DIR) / "data/gfx";
     int tga32 = 0, tga24 = 0, palette = 0, jpg = 0;
     for (auto& e : fs::recursive_directory_iterator(data)) {
         if (!e.is_regular_file()) continue;
@@ -112,7 +112,7 @@ TEST(ContentGenerate, PicturesUseEveryReaderPath) {
 // Every picture and font picture has a 2x twin of exactly twice its size in
 // the same format, so a sprite made from it keeps its logical size.
 TEST(ContentGenerate, EveryPictureHasATwinOfTwiceItsSize) {
-    fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
+    fs::path data = fs::path(QUOR_BINARY_DIR) / "data";
     int pairs = 0;
     for (const char* dir : {"gfx", "fonts", "lang"})
         for (auto& e : fs::recursive_directory_iterator(data / dir)) {

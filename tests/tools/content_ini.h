@@ -42,7 +42,8 @@ struct Script {
     }
 };
 
-inline std::string root() { return QUOR_SOURCE_DIR; }
+// The build folder: it holds the game's data/ tree, scripts and generated media.
+inline std::string root() { return QUOR_BINARY_DIR; }
 
 inline bool exists(const std::string& rel) {
     struct stat st;

@@ -51,10 +51,10 @@ protected:
     {
         ASSERT_EQ(access(kRunner.c_str(), X_OK), 0) << "build quor-run first: " << kRunner;
         // Missing pictures would stop the run at their message boxes.
-        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
             GTEST_SKIP() << "content not generated";
         ASSERT_TRUE(dir.ok());
-        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
     }
     // Runs a scenario in the game folder; the runner's exit code.
@@ -453,7 +453,7 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_EQ(unlink("data"), 0);
-        ASSERT_EQ(std::system("cp -r '" QUOR_SOURCE_DIR "/data' data"), 0);
+        ASSERT_EQ(std::system("cp -r '" QUOR_BINARY_DIR "/data' data"), 0);
         writeFile("data/scripts/game/levels/puzzle/01.txt", "sssss\r\n11111\r\n11111");
         std::string script = slurp("data/scripts/game/puzzle.ini");
         size_t at = script.find("time=");

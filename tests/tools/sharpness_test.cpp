@@ -111,11 +111,11 @@ TEST(Sharpness, FullScreenAt1080pDrawsTwoXPicturesAtTheOutputSize)
 #endif
     if (!onPath("Xvfb") || !onPath("twm"))
         GTEST_SKIP() << "no Xvfb or twm";
-    if (access(QUOR_SOURCE_DIR "/data/2x/fonts/button.tgaz", F_OK) != 0)
+    if (access(QUOR_BINARY_DIR "/data/2x/fonts/button.tgaz", F_OK) != 0)
         GTEST_SKIP() << "content not generated";
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(symlink(QUOR_SOURCE_DIR "/data", "data"), 0);
+    ASSERT_EQ(symlink(QUOR_BINARY_DIR "/data", "data"), 0);
     VirtualDisplay display("1920x1080x24", "twm");
     ASSERT_FALSE(display.name().empty());
     // Full screen with the 2x pictures, full screen with the 1x pictures

@@ -104,7 +104,10 @@ void gallery(const std::string& path, cairo_surface_t* s) {
 }
 
 namespace {
-void tgaHeader(std::vector<uint8_t>& b, int type, bool cmap, int w, int h, int bpp, uint8_t desc) {
+// A TGA file's 18-byte header, with room for its palette and pixels. Made
+// from the header (not inserted into an empty vector: GCC 12 at -O3 then
+// warns of a write into a region of size 0).
+std::vector<uint8_t> tgaStart(int type, bool cmap, int w, int h, int bpp, uint8_t desc) {
     uint8_t hd[18] = {0};
     hd[1] = cmap ? 1 : 0;
     hd[2] = uint8_t(type);
@@ -116,7 +119,9 @@ void tgaHeader(std::vector<uint8_t>& b, int type, bool cmap, int w, int h, int b
     hd[14] = uint8_t(h & 255); hd[15] = uint8_t(h >> 8);
     hd[16] = uint8_t(bpp);
     hd[17] = desc;
-    b.insert(b.end(), hd, hd + 18);
+    std::vector<uint8_t> b(hd, hd + 18);
+    b.reserve(b.size() + (cmap ? 3 * 256 : 0) + size_t(w) * size_t(h) * size_t(bpp / 8));
+    return b;
 }
 
 std::string alphaPathOf(const std::string& path) {
@@ -140,8 +145,7 @@ void writePicture(const std::string& path, const Canvas& c, const std::vector<ui
 }
 
 void saveAlpha(const std::string& path, const Canvas& c) {
-    std::vector<uint8_t> b;
-    tgaHeader(b, 1, true, c.pw(), c.ph(), 8, 0x20);
+    std::vector<uint8_t> b = tgaStart(1, true, c.pw(), c.ph(), 8, 0x20);
     for (int i = 0; i < 256; i++) b.insert(b.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
     uint8_t px[4];
     for (int y = 0; y < c.ph(); y++)
@@ -165,8 +169,7 @@ bool isAdditive(const std::string& path) {
 }
 
 void saveTGA32(const std::string& path, const Canvas& c) {
-    std::vector<uint8_t> b;
-    tgaHeader(b, 2, false, c.pw(), c.ph(), 32, 8);
+    std::vector<uint8_t> b = tgaStart(2, false, c.pw(), c.ph(), 32, 8);
     uint8_t px[4];
     bool add = isAdditive(path);
     for (int y = c.ph() - 1; y >= 0; y--)
@@ -181,8 +184,7 @@ void saveTGA32(const std::string& path, const Canvas& c) {
 }
 
 void saveTGA24A(const std::string& path, const Canvas& c) {
-    std::vector<uint8_t> b;
-    tgaHeader(b, 2, false, c.pw(), c.ph(), 24, 0x20);
+    std::vector<uint8_t> b = tgaStart(2, false, c.pw(), c.ph(), 24, 0x20);
     uint8_t px[4];
     for (int y = 0; y < c.ph(); y++)
         for (int x = 0; x < c.pw(); x++) {

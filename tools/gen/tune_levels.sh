@@ -47,8 +47,8 @@ set_time() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
-for d in "$root"/data/*; do [ "${d##*/}" = scripts ] || ln -s "$d" "$work/data/"; done
-cp -r "$root/data/scripts" "$work/data/scripts"
+for d in "$build"/data/*; do [ "${d##*/}" = scripts ] || ln -s "$d" "$work/data/"; done
+cp -r "$build/data/scripts" "$work/data/scripts"
 first=""
 for level in $levels; do
   [ "$level" -le 10 ] && first="$first $level"

@@ -8,10 +8,9 @@
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
-repo=$(cd "$(dirname "$0")/../.." && pwd)
 home=$(mktemp -d /tmp/quor-measure-XXXXXX)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$home"' EXIT
-ln -s "$repo/data" "$home/data"
+ln -s "$build/data" "$home/data"
 printf '[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_SCREENMODE=%s\r\nmain_name=Ann\r\n' "${FULLSCREEN:-0}" >"$home/profiles.ini"
 # No game.ini unless SCALE is set: the first start writes the default one
 # (windowed).

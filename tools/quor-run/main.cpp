@@ -61,7 +61,7 @@ int usage()
 int main(int argc, char** argv)
 {
     ScenarioOptions options;
-    options.dataDir = QUOR_SOURCE_DIR;
+    options.dataDir = QUOR_BINARY_DIR;
     std::string scenarioPath;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];

@@ -16,8 +16,7 @@ types="arcade puzzle"
 levels=$(seq 1 45)
 thinks="2"
 jobs=5
-root=$(cd "$(dirname "$0")/../../.." && pwd)
-data=$root
+data=$build  # the folder that holds the build's data/
 raw=0
 while [ $# -gt 0 ]; do
   case "$1" in
