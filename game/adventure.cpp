@@ -7,10 +7,6 @@
 #include "content/settings.h"
 #include "foundation/ini.h"
 
-
-CArr<QuorAdventurePiece> g_adventurePieces;
-uint16_t g_adventureToCollect = 0;
-
 QuorAdventureMap::QuorAdventureMap(const char* path)
 {
     screenX = int16_t(g_settings.iface.adventure_map.x);
@@ -18,9 +14,8 @@ QuorAdventureMap::QuorAdventureMap(const char* path)
     pictureX = int16_t(iniGetInt(path, "map", "x"));
     pictureY = int16_t(iniGetInt(path, "map", "y"));
     picture = sprLoadRef(path, "map");
-    g_adventurePieces.clear();
     uint16_t parts = uint16_t(iniGetInt(path, "map", "parts"));
-    g_adventureToCollect = parts;
+    toCollect = parts;
     for (uint16_t i = 1; i <= parts && i != 0; ++i) {
         char section[8];
         snprintf(section, sizeof(section), "%u", unsigned(i));
@@ -28,7 +23,7 @@ QuorAdventureMap::QuorAdventureMap(const char* path)
         piece.x = int16_t(iniGetInt(path, section, "x"));
         piece.y = int16_t(iniGetInt(path, section, "y"));
         piece.sprite = sprLoadRef(path, section);
-        if (g_adventurePieces.add(piece) == kNoIndex)
+        if (pieces.add(piece) == kNoIndex)
             break;
     }
 }
@@ -36,10 +31,8 @@ QuorAdventureMap::QuorAdventureMap(const char* path)
 QuorAdventureMap::~QuorAdventureMap()
 {
     sprRelease(picture.sprite);
-    for (QuorAdventurePiece& p : g_adventurePieces)
+    for (QuorAdventurePiece& p : pieces)
         sprRelease(p.sprite.sprite);
-    g_adventurePieces.clear();
-    g_adventureToCollect = 0;
 }
 
 void QuorAdventureMap::draw() const
@@ -47,7 +40,7 @@ void QuorAdventureMap::draw() const
     uint32_t colour = (uint32_t(alpha) << 24) | 0x00FFFFFF;
     grDrawSprite(screenX, screenY, spr_if_adventure_map, 0, 0, 0, 0, 0, 0, 0.0f, 0, colour, colour, colour, colour);
     grDrawSprite(pictureX, pictureY, picture, 0, 0, 0, 0, 0, 0, 0.0f, 0, colour, colour, colour, colour);
-    for (const QuorAdventurePiece& p : g_adventurePieces)
+    for (const QuorAdventurePiece& p : pieces)
         if (p.state == 2 || showAll)
             grDrawSprite(p.x, p.y, p.sprite);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The adventure picture of a level: a picture beside the board completed
-// piece by piece as the pieces dealt on the board are collected.
+// piece by piece as the pieces dealt on the board are collected. The pieces
+// and the count still to collect belong to the picture, so a level built
+// while another still lives (Try again) starts with its own full count.
 #include <cstdint>
 #include "foundation/arr.h"
 #include "graphics/sprite.h"
@@ -29,9 +31,7 @@ public:
     uint8_t alpha = 0;
     SpriteRef picture;
     uint8_t showAll = 0;
+    CArr<QuorAdventurePiece> pieces;
+    // Pieces still to collect; no piece is dealt once it is 0.
+    uint16_t toCollect = 0;
 };
-
-// The pieces of the current picture, held for the whole program.
-extern CArr<QuorAdventurePiece> g_adventurePieces;
-// Pieces still to collect; no piece is dealt once it is 0.
-extern uint16_t g_adventureToCollect;

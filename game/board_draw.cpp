@@ -167,7 +167,7 @@ void QuorGame::goalCardText(wchar16* out, int max) const
         iniText(isAdventure ? "#goal_pieces" : gameType == ARCADE ? "#goal_arcade" : "#goal_collect");
     // "Bring the %u pieces down": the count replaces the first '%'.
     char number[8];
-    std::snprintf(number, sizeof number, "%u", unsigned(g_adventurePieces.count()));
+    std::snprintf(number, sizeof number, "%u", unsigned(adventureMap ? adventureMap->pieces.count() : 0));
     int o = 0;
     bool counted = !isAdventure;
     for (int i = 0; format && format[i] && o < max - 1; ++i) {

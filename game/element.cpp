@@ -16,6 +16,29 @@ void QuorElementPools::destroyAll()
     boxPool.destroyAll();
 }
 
+namespace {
+
+template <typename T>
+void releaseOwned(CPool<T>& pool, const QuorGame* game)
+{
+    CArr<T*>& active = pool.active();
+    for (uint16_t i = active.count(); i-- > 0;)
+        if (active.at(i)->owner == game)
+            pool.release(active.at(i));
+}
+
+}  // namespace
+
+void QuorElementPools::releaseOwnedBy(const QuorGame* game)
+{
+    releaseOwned(stdPool, game);
+    releaseOwned(randomPool, game);
+    releaseOwned(bombPool, game);
+    releaseOwned(blackHolePool, game);
+    releaseOwned(trashPool, game);
+    releaseOwned(boxPool, game);
+}
+
 uint32_t QuorElementPools::activeCount() const
 {
     return uint32_t(stdPool.active().count()) + randomPool.active().count() + bombPool.active().count() +

@@ -1,7 +1,10 @@
 #pragma once
 // Board elements: everything that sits in a cell. Every element comes from
 // one of six program-wide pools and goes back to the pool of its own class
-// when it leaves the board; QuorGame empties all six at the end of a level.
+// when it leaves the board. Each dealt element names the game that took it:
+// a game that ends gives back its own elements only, since the next level's
+// game may already hold others (Try again builds it first), and the pools
+// free their objects once no element is out.
 #include <cstdint>
 #include "foundation/arr.h"
 #include "foundation/pool.h"
@@ -9,6 +12,7 @@
 
 struct QuorFieldCell;
 class QuorLevel;
+class QuorGame;
 
 // Which pool an element belongs to.
 enum QuorElementClass : uint8_t {
@@ -44,6 +48,7 @@ public:
     char special = '0';  // '0' 'i' frozen, 'a' piece, 't' trash, 'w' 'm' boxes
     uint8_t visible = 1;
     const QuorElementClass cls;
+    const QuorGame* owner = nullptr;  // the game that dealt it
 };
 
 // An ordinary element; also the base of the bonus classes and adventure pieces.
@@ -152,6 +157,8 @@ struct QuorElementPools {
 
     // Destroys every object of all six pools, active and free alike.
     void destroyAll();
+    // Gives back every active element dealt by `game`.
+    void releaseOwnedBy(const QuorGame* game);
     // Objects currently handed out, over all six pools.
     uint32_t activeCount() const;
 };

@@ -91,7 +91,12 @@ QuorGame::~QuorGame()
 {
     sprRelease(background.sprite);
     background = SpriteRef();
-    g_elementPools.destroyAll();
+    // Only this game's elements go back: a game built before this one was
+    // destroyed (Try again) keeps its own. The pools' objects are freed
+    // once no game holds any.
+    g_elementPools.releaseOwnedBy(this);
+    if (g_elementPools.activeCount() == 0)
+        g_elementPools.destroyAll();
     delete level;
     level = nullptr;
     delete adventureMap;
@@ -282,7 +287,7 @@ void QuorGame::checkEnd()
     // overtime is over, loses.
     bool goalMet;
     if (isAdventure) {
-        goalMet = g_adventureToCollect == 0;
+        goalMet = !adventureMap || adventureMap->toCollect == 0;
     } else if (gameType == ARCADE) {
         goalMet = true;
         uint32_t total = uint32_t(level->width) * level->rows;
@@ -326,10 +331,12 @@ void QuorGame::pieceArrived(void* context, int32_t piece)
 
 void QuorGame::onPieceArrived(int32_t piece)
 {
-    if (piece >= 0 && piece < g_adventurePieces.count())
-        g_adventurePieces[uint16_t(piece)].state = 2;
-    if (g_adventureToCollect > 0)
-        --g_adventureToCollect;
+    if (!adventureMap)
+        return;
+    if (piece >= 0 && piece < adventureMap->pieces.count())
+        adventureMap->pieces[uint16_t(piece)].state = 2;
+    if (adventureMap->toCollect > 0)
+        --adventureMap->toCollect;
 }
 
 void QuorGame::stepPanels(uint16_t stepMs)

@@ -337,6 +337,8 @@ private:
     void dropSelection();
     void startDrag();
     QuorFieldElement* takeElement(char bonus);
+    template <typename T>
+    T* take(CPool<T>& pool);
     void onPieceArrived(int32_t piece);
     static void pieceArrived(void* context, int32_t piece);
 };

@@ -36,17 +36,25 @@ uint16_t QuorGame::bonusWeight(char bonus) const
     return w == 0 ? 1 : w;
 }
 
+template <typename T>
+T* QuorGame::take(CPool<T>& pool)
+{
+    T* e = pool.acquire();
+    e->owner = this;
+    return e;
+}
+
 QuorFieldElement* QuorGame::takeElement(char bonus)
 {
     QuorElementPools& p = g_elementPools;
     if (bonus == 'r')
-        return p.randomPool.acquire();
+        return take(p.randomPool);
     if (bonus == 'h') {
         if (gameType == ARCADE)
-            return p.bombPool.acquire();
-        return p.blackHolePool.acquire();
+            return take(p.bombPool);
+        return take(p.blackHolePool);
     }
-    return p.stdPool.acquire();
+    return take(p.stdPool);
 }
 
 QuorFieldElement* QuorGame::dealElement(bool allowBonus)
@@ -87,10 +95,10 @@ QuorFieldElement* QuorGame::dealElement(bool allowBonus)
 
     QuorFieldElement* e = takeElement(b);
     QuorFieldElementStd* piece = nullptr;
-    if (e->cls == ELEM_STD && allowBonus && isAdventure && g_adventureToCollect != 0 && piecesOnBoard < 4 &&
+    if (e->cls == ELEM_STD && allowBonus && isAdventure && adventureMap && adventureMap->toCollect != 0 && piecesOnBoard < 4 &&
         rand(15) == 7) {
-        for (uint16_t i = 0; i < g_adventurePieces.count(); ++i) {
-            QuorAdventurePiece& ap = g_adventurePieces[i];
+        for (uint16_t i = 0; i < adventureMap->pieces.count(); ++i) {
+            QuorAdventurePiece& ap = adventureMap->pieces[i];
             if (ap.state != 0)
                 continue;
             ap.state = 1;
@@ -144,7 +152,7 @@ void QuorGame::placeObstacles()
                 if (!old || old->bonus != '0')
                     continue;
                 old->release();
-                QuorFieldElementTrash* t = g_elementPools.trashPool.acquire();
+                QuorFieldElementTrash* t = take(g_elementPools.trashPool);
                 t->reset();
                 elementPlace(t, cell->x, cell->y);
                 t->special = 't';
@@ -153,7 +161,7 @@ void QuorGame::placeObstacles()
                 cell->element = t;
             } else if (old && (cell->content == 'w' || cell->content == 'm')) {
                 old->release();
-                QuorFieldElementBox* box = g_elementPools.boxPool.acquire();
+                QuorFieldElementBox* box = take(g_elementPools.boxPool);
                 box->reset();
                 elementPlace(box, cell->x, cell->y);
                 box->special = cell->content;
@@ -312,8 +320,8 @@ void QuorGame::scanElements()
                     auto* std = static_cast<QuorFieldElementStd*>(e);
                     uint16_t index = std->pieceIndex;
                     FxPoint to{0, 0};
-                    if (index < g_adventurePieces.count())
-                        to = FxPoint{g_adventurePieces[index].x, g_adventurePieces[index].y};
+                    if (adventureMap && index < adventureMap->pieces.count())
+                        to = FxPoint{adventureMap->pieces[index].x, adventureMap->pieces[index].y};
                     effects.pieceFlights.start(FxPoint{e->x, e->y}, to, FxPoint{level->originX, 600},
                                                std->pieceSprite, index);
                 }

@@ -358,8 +358,14 @@ void UIDialogLevelWin::onClosed(const CStr&)
 
 UIDialogLevelLoose::UIDialogLevelLoose() : UIDialogLevelEnd("data/scripts/menu/dialogs/level_loose.ini") {}
 
-// "Try again" starts the same level again at once, as it says.
-void UIDialogLevelLoose::onClosed(const CStr&) { resetScreens(new UIGame); }
+namespace {
+UIWnd* makeGame() { return new UIGame; }
+}  // namespace
+
+// "Try again" starts the same level again at once, as it says. The lost
+// game goes first: the new one must not meet its board, its picture or the
+// sword or gloves picture it left on the cursor.
+void UIDialogLevelLoose::onClosed(const CStr&) { resetScreensTo(makeGame); }
 
 // --- yes/no dialogs ---
 

@@ -141,6 +141,15 @@ void resetScreens(UIWnd* w)
         delete w;
 }
 
+void resetScreensTo(ScreenMaker make)
+{
+    if (!g_root)
+        return;
+    resetScreens(nullptr);
+    if (make)
+        resetScreens(make());
+}
+
 // --- registry ---
 
 // A small table: the screens above the framework register a handful of names.

@@ -34,6 +34,10 @@ void resetScreens(UIWnd* w);
 // framework opens them by that name (the loading screen opens "mainmenu").
 using ScreenMaker = UIWnd* (*)();
 inline constexpr const char* SCREEN_MAIN_MENU = "mainmenu";
+// Destroys every screen first and only then builds the next one: for a screen
+// that takes what the old ones still hold (the board's pools, the cursor's
+// picture), so it starts from what they leave.
+void resetScreensTo(ScreenMaker make);
 // Registers (or replaces) the maker of a screen name, compared without case.
 void screenRegister(const char* screenName, ScreenMaker maker);
 // A new screen of that name, or null when none is registered.

@@ -17,6 +17,22 @@ protected:
         return g;
     }
     const std::vector<std::string> kOpen = {"1111", "1111", "1111", "1111", "1111"};
+
+    // The element is on its pool's active list.
+    static bool isHandedOut(QuorFieldElement* e)
+    {
+        QuorElementPools& p = g_elementPools;
+        switch (e->cls) {
+        case ELEM_STD: return p.stdPool.active().find(static_cast<QuorFieldElementStd*>(e)) != kNoIndex;
+        case ELEM_RANDOM: return p.randomPool.active().find(static_cast<QuorFieldElementStdRandom*>(e)) != kNoIndex;
+        case ELEM_BOMB: return p.bombPool.active().find(static_cast<QuorFieldElementBomb*>(e)) != kNoIndex;
+        case ELEM_BLACKHOLE:
+            return p.blackHolePool.active().find(static_cast<QuorFieldElementBlackHole*>(e)) != kNoIndex;
+        case ELEM_TRASH: return p.trashPool.active().find(static_cast<QuorFieldElementTrash*>(e)) != kNoIndex;
+        case ELEM_BOX: return p.boxPool.active().find(static_cast<QuorFieldElementBox*>(e)) != kNoIndex;
+        }
+        return false;
+    }
 };
 
 TEST_F(GameTest, ReadsLevelKeys)
@@ -209,7 +225,7 @@ TEST_F(GameTest, AdventureLevelEndsByItsPieces)
     g->timeBar.stepsLeft = 5;
     g->checkEnd();
     EXPECT_EQ(g->result, 0);
-    g_adventureToCollect = 0;
+    g->adventureMap->toCollect = 0;
     g->checkEnd();
     EXPECT_EQ(g->result, 1) << "won although every cell is still single";
 }
@@ -298,6 +314,52 @@ TEST_F(GameTest, DestructionEmptiesEveryPool)
     }
     EXPECT_EQ(g_elementPools.activeCount(), 0u);
     EXPECT_EQ(g_elementPools.stdPool.freeList().count(), 0);
+}
+
+// Try again builds the level's new game before the lost one is destroyed:
+// the lost game gives back only its own elements and takes its picture's
+// pieces with it, and the new game keeps its board and its whole count.
+TEST_F(GameTest, AGameDestroyedAfterTheNextOneIsBuiltLeavesItsBoardAndPicture)
+{
+    writeFile("data/scripts/game/adventure/a.ini", "[map]\nparts=3\n[1]\nx=3\n[2]\nx=4\n[3]\nx=5\n");
+    for (const char* keys : {"e1=red\ne2=green\ne3=blue\ntime=60", "e1=red\ne2=green\ne3=blue\nadventure=a.ini\ntime=60"}) {
+        SCOPED_TRACE(keys);
+        // Locked cells are filled as the game is built, the rest as it plays.
+        writeLevel(ARCADE, 1, keys, {"1111", "1y11", "1TW1", "11y1", "1111"});
+        auto lost = std::make_unique<QuorGame>(ARCADE, 1);
+        playUntilOpen(*lost);
+        if (lost->adventureMap)
+            lost->adventureMap->toCollect = 1;
+        auto next = std::make_unique<QuorGame>(ARCADE, 1);
+        lost.reset();
+        // Every element on the new board, a box's own included, is still
+        // handed out by its pool, and nothing else is.
+        auto checkBoard = [&next](uint32_t atLeast) {
+            uint32_t onBoard = 0, handedOut = 0;
+            QuorLevel* lv = next->level;
+            for (int i = 0; i < lv->width * lv->rows; ++i)
+                for (QuorFieldElement* e = lv->cells[i].element; e;) {
+                    ++onBoard;
+                    handedOut += isHandedOut(e);
+                    e = e->cls == ELEM_BOX ? static_cast<QuorFieldElementBox*>(e)->inner : nullptr;
+                }
+            EXPECT_GE(onBoard, atLeast);
+            EXPECT_EQ(handedOut, onBoard);
+            EXPECT_EQ(g_elementPools.activeCount(), onBoard);
+        };
+        checkBoard(2);
+        playUntilOpen(*next);
+        checkBoard(20);
+        if (next->adventureMap) {
+            EXPECT_EQ(next->adventureMap->toCollect, 3);
+            EXPECT_EQ(next->adventureMap->pieces.count(), 3);
+        }
+        next->checkEnd();
+        EXPECT_EQ(next->result, 0) << "not won before a piece is collected";
+        next.reset();
+        EXPECT_EQ(g_elementPools.activeCount(), 0u);
+        EXPECT_EQ(g_elementPools.stdPool.freeList().count(), 0) << "freed once no game holds any";
+    }
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(RulesTest, AdventurePiecesDealtAtMostFourAtATime)
     writeFile("data/scripts/game/adventure/pic.ini", "[map]\nx=500\ny=300\nparts=6\n[1]\nx=1\n[2]\nx=2\n[3]\n[4]\n[5]\n[6]\n");
     auto g = make(ARCADE, "e1=red\ne2=green\nadventure=pic.ini", kOpen);
     ASSERT_TRUE(g->isAdventure);
-    EXPECT_EQ(g_adventureToCollect, 6);
+    EXPECT_EQ(g->adventureMap->toCollect, 6);
     int pieces = 0;
     for (int i = 0; i < 600; ++i) {
         QuorFieldElement* e = g->dealElement(true);
@@ -301,8 +301,8 @@ TEST_F(RulesTest, AdventurePiecesDealtAtMostFourAtATime)
     }
     EXPECT_EQ(pieces, 4);
     EXPECT_EQ(g->piecesOnBoard, 4);
-    EXPECT_EQ(g_adventurePieces[0].state, 1);
-    EXPECT_EQ(g_adventurePieces[4].state, 0);
+    EXPECT_EQ(g->adventureMap->pieces[0].state, 1);
+    EXPECT_EQ(g->adventureMap->pieces[4].state, 0);
 }
 
 // A map content (trash, wooden or metal box) met by an adventure piece waits
@@ -323,7 +323,7 @@ TEST_F(RulesTest, AdventurePieceIsNeverTurnedIntoAnObstacle)
         ASSERT_NE(content, '0');
         QuorFieldElementStd* piece = put(lv, 0, 1, 1, 'a');
         piece->pieceIndex = 0;
-        g_adventurePieces[0].state = 1;
+        g->adventureMap->pieces[0].state = 1;
         g->piecesOnBoard = 1;
         g->placeObstacles();
         ASSERT_EQ(cell->element, piece) << "the piece is still on its cell";

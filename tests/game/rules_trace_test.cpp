@@ -259,7 +259,7 @@ protected:
             }
         }
         if (g.isAdventure)
-            s += " A" + std::to_string(g.piecesOnBoard) + "/" + std::to_string(g_adventureToCollect);
+            s += " A" + std::to_string(g.piecesOnBoard) + "/" + std::to_string(g.adventureMap ? g.adventureMap->toCollect : 0);
         return s;
     }
 

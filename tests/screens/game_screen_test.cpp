@@ -169,3 +169,66 @@ TEST_F(GameScreenTest, AMoveBetweenPressAndReleaseCancelsTheMenuButton)
     root->keyUp(VK_LBUTTON_CODE, at(bx + 1, by));
     EXPECT_EQ(game->closing, 0) << "no command followed";
 }
+
+// "Try again" after the time ran out, as a player meets it: the lost game
+// must leave nothing to the new one. Before, the new game was built while
+// the lost one still lived: the lost one's end destroyed every pooled
+// element, the new board's included (a crash in the next drawing on most
+// levels), took its picture's pieces with it (an adventure level was won at
+// once, with no input).
+TEST_F(GameScreenTest, TryAgainAfterTheTimeRanOutPlaysTheLevelAfresh)
+{
+    struct Case {
+        int32_t type;
+        uint16_t level;
+    } cases[] = {{PUZZLE, 7}, {ARCADE, 19}};  // a level that crashed, an adventure level
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type == PUZZLE ? "puzzle " : "arcade ") + std::to_string(c.level));
+        settingsLoadFor(c.type);
+        g_settings.menu.fadespeed = 255;
+        g_profile.gameType = c.type;
+        g_profile.mode().level = c.level;
+        g_profile.mode().money = 5;
+        auto* lost = show(new UIGame);
+        QuorGame* g = lost->game;
+        for (int i = 0; i < 3000 && !g->inputOpen(); ++i)
+            frames(1);
+        ASSERT_TRUE(g->inputOpen());
+        // The sword is armed when the time runs out; a second is left.
+        g->armSword();
+        ASSERT_TRUE(g->swordMode);
+        g->timeBar.stepsLeft = 40;
+        for (int i = 0; i < 3000 && className(top()) != "UIDialogLevelLoose"; ++i)
+            frames(1);
+        ASSERT_EQ(className(top()), "UIDialogLevelLoose");
+        EXPECT_EQ(g->result, 2);
+        frames(20);
+        key(VK_RETURN_CODE);  // on "Try again"
+        frames(20);
+        ASSERT_EQ(root->childCount(), 1);
+        auto* again = dynamic_cast<UIGame*>(top());
+        ASSERT_NE(again, nullptr);
+        QuorGame* next = again->game;
+        EXPECT_STREQ(next->levelName.c_str(), std::to_string(c.level).c_str());
+        EXPECT_EQ(MouseCursor.sprite, &spr_user_cursor1) << "no sword on the cursor of the new game";
+        // No input: the new game runs its time and wins nothing.
+        for (int i = 0; i < 3000 && !next->inputOpen(); ++i)
+            frames(1);
+        ASSERT_TRUE(next->inputOpen());
+        frames(200);
+        EXPECT_EQ(next->result, 0);
+        EXPECT_EQ(className(top()), "UIGame");
+        EXPECT_EQ(g_profile.mode().level, c.level);
+        EXPECT_EQ(g_profile.mode().money, 5);
+        // Every element on the board is one its pool has handed out.
+        QuorLevel* lv = next->level;
+        uint32_t onBoard = 0;
+        for (int i = 0; i < lv->width * lv->rows; ++i)
+            for (QuorFieldElement* e = lv->cells[i].element; e;) {
+                ++onBoard;
+                e = e->cls == ELEM_BOX ? static_cast<QuorFieldElementBox*>(e)->inner : nullptr;
+            }
+        EXPECT_GT(onBoard, 0u);
+        EXPECT_EQ(g_elementPools.activeCount(), onBoard);
+    }
+}

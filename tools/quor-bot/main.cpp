@@ -61,7 +61,7 @@ void countLeftover(void* context, QuorGame& g)
             ++left.cells;
     for (const QuorGoal& goal : g.goals)
         left.goals += goal.count;
-    left.pieces = g.isAdventure ? g_adventureToCollect : 0;
+    left.pieces = g.adventureMap ? g.adventureMap->toCollect : 0;
 }
 
 }  // namespace
