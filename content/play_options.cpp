@@ -21,6 +21,8 @@ void playOptionsLoad(const char* iniPath)
     PlayOptions defaults;
     g_playOptions.hint = readSwitch(iniPath, "Hint", defaults.hint);
     g_playOptions.reshuffle = readSwitch(iniPath, "Reshuffle", defaults.reshuffle);
+    g_playOptions.keys = readSwitch(iniPath, "Keys", defaults.keys);
+    g_playOptions.gamepad = readSwitch(iniPath, "Gamepad", defaults.gamepad);
 }
 
 bool playOptionsSave(const char* iniPath)

@@ -6,6 +6,8 @@
 struct PlayOptions {
     uint8_t hint = 1;       // Hint: a glowing pair after a while without input
     uint8_t reshuffle = 1;  // Reshuffle: a board without a move is shuffled
+    uint8_t keys = 1;       // Keys: arrows, Return and Tab play the board
+    uint8_t gamepad = 1;    // Gamepad: a game controller sends those keys
 };
 
 // The options in use; the defaults until playOptionsLoad.

@@ -218,6 +218,26 @@ void QuorGame::drawGoalCard()
     }
 }
 
+// The keyboard highlight: the hover frame on its cell, or the same frame
+// stretched round its armour button; only while play is open.
+void QuorGame::drawKeyHighlight()
+{
+    if (!keyShown || !inputOpen() || !level)
+        return;
+    const SpriteRef& frame = spr_field_cursor;
+    if (!frame.sprite)
+        return;
+    if (keyItem >= 0 && keyItem < int(heroItems.count())) {
+        const QuorHeroItem& item = heroItems[keyItem];
+        int w = sprWidth(spr_if_bonus_btn[0]), h = sprHeight(spr_if_bonus_btn[0]);
+        grDrawSprite(item.x - 2, item.y - 2, frame, w + 4, h + 4, 0, 0, frame.sprite->width, frame.sprite->height,
+                     0.0f, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+        return;
+    }
+    if (const QuorFieldCell* cell = level->cellAt(uint16_t(keyColumn), uint16_t(keyRow)))
+        drawAt(cell->x, cell->y, frame, 0xFFFFFFFF);
+}
+
 // Back to front; the board only while the level has cells, the goals only
 // for a PUZZLE level without an adventure picture.
 void QuorGame::draw()
@@ -246,6 +266,7 @@ void QuorGame::draw()
     effects.draw();
     drawMark(hoverMark);
     drawMark(selectMark);
+    drawKeyHighlight();
     // The hint pair breathes in and out over 1.6 seconds.
     if (hintShown()) {
         uint32_t phase = idleSteps % 64;

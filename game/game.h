@@ -127,6 +127,13 @@ public:
     void mouseButton(int button);
     // A button was let go (ends a drag).
     void mouseRelease(int button);
+    // A key for the board: arrows move the keyboard highlight (or swap the
+    // picked element with that neighbour), Return or Space act as a click
+    // under the highlight, Tab steps over the armour buttons. False when the
+    // key is not one of these.
+    bool keyPress(int key);
+    // The keyboard highlight is up (a real pointer move puts it away).
+    bool keyHighlightShown() const { return keyShown != 0; }
 
     // A value below n from the game's generator (advances it one step).
     int32_t rand(int32_t n) { return rng.below(n); }
@@ -306,6 +313,10 @@ public:
     uint16_t noMovesShown = 0; // steps "No moves left" stays on the board
     uint8_t reshuffleFailed = 0;  // no pairing gave a move: wait for a change
     uint32_t reshuffles = 0;
+    int16_t keyColumn = -1, keyRow = -1;  // the keyboard highlight's cell (-1: not placed)
+    int8_t keyItem = -1;     // the armour button it rests on, -1 on the board
+    uint8_t keyShown = 0;
+    int16_t pointerX = -1, pointerY = -1;  // where the real pointer last was
     QuorFieldCell* hintA = nullptr;  // the swap found on the settled board
     QuorFieldCell* hintB = nullptr;
 
@@ -318,6 +329,14 @@ public:
     static constexpr uint16_t kOvertimeSteps = 400;
 
 private:
+    // The pointer's work at (x, y) without putting the keyboard highlight away.
+    void pointAt(int16_t x, int16_t y);
+    // Keyboard: the highlight onto a cell in view, the board's middle at first.
+    void placeKeyCell();
+    void moveKeyCell(int dc, int dr);
+    // A click where the highlight is.
+    void clickAtKey();
+    void drawKeyHighlight();
     void drawGoals(uint32_t colour);
     void drawTilesLeft(uint32_t colour);
     void drawGoalCard();

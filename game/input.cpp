@@ -32,7 +32,19 @@ bool QuorGame::pickable(const QuorFieldCell* cell) const
     return cellFree(level, cell, "twm");
 }
 
+// A real move of the pointer puts the keyboard highlight away; the same
+// place again (a window event repeating it) does not.
 void QuorGame::mouseMove(int16_t x, int16_t y)
+{
+    if (x != pointerX || y != pointerY) {
+        keyShown = 0;
+        pointerX = x;
+        pointerY = y;
+    }
+    pointAt(x, y);
+}
+
+void QuorGame::pointAt(int16_t x, int16_t y)
 {
     idleSteps = 0;
     if (!inputOpen())

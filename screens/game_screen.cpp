@@ -1,6 +1,7 @@
 // The game screen and the in-game menu.
 #include "screens/game_screen.h"
 
+#include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
 #include "screens/dialog.h"
@@ -13,6 +14,26 @@
 uint16_t g_replayLevel = 0;
 
 // --- UIGame ---
+
+namespace {
+
+bool isBoardKey(int key)
+{
+    switch (key) {
+    case VK_TAB_CODE:
+    case VK_RETURN_CODE:
+    case VK_SPACE_CODE:
+    case VK_LEFT_CODE:
+    case VK_UP_CODE:
+    case VK_RIGHT_CODE:
+    case VK_DOWN_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 UIGame::UIGame() : replayLevel(g_replayLevel)
 {
@@ -41,12 +62,24 @@ void UIGame::syncCursor()
         MouseCursor.sprite = cursor.sprite;
 }
 
+// Board keys go to the board alone: the screen's own keyboard cursor
+// (Up and Down over its buttons) would otherwise take them.
 int UIGame::keyDown(int key, uint32_t param)
 {
+    if (g_playOptions.keys && game && isBoardKey(key)) {
+        if (time != 0 && !closing) {
+            game->keyPress(key);
+            syncCursor();
+        }
+        return 1;
+    }
     UIWndAlive alive(this);
     UIMenu::keyDown(key, param);
     if (!alive || closing)
         return 0;
+    // A click where the pointer is, not where the keys left the board's hover.
+    if (key == VK_LBUTTON_CODE && game->keyHighlightShown())
+        game->mouseMove(int16_t(wndPosX(param)), int16_t(wndPosY(param)));
     game->mouseButton(key);
     syncCursor();
     return 0;
@@ -54,6 +87,8 @@ int UIGame::keyDown(int key, uint32_t param)
 
 int UIGame::keyUp(int key, uint32_t param)
 {
+    if (g_playOptions.keys && game && isBoardKey(key))
+        return 1;
     UIWndAlive alive(this);
     UIMenu::keyUp(key, param);
     if (alive && !closing)

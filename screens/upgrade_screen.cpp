@@ -211,9 +211,92 @@ int UIUpgradeMenu::mouseMove(uint32_t buttons, uint32_t pos)
     return UICursorMenu::mouseMove(buttons, pos);
 }
 
+UpgradeMenuButton* UIUpgradeMenu::item(int index)
+{
+    if (index >= 0 && index < 4)
+        return &armour[index];
+    if (index >= 4 && index < 4 + UPGRADE_BONUSES)
+        return &bonuses[index - 4];
+    return nullptr;
+}
+
+// The items and Continue are places on the screen: an arrow goes to the
+// nearest one whose middle lies that way, rows weighing more than columns.
+bool UIUpgradeMenu::keyNavigate(int key)
+{
+    int dx = key == VK_LEFT_CODE ? -1 : key == VK_RIGHT_CODE ? 1 : 0;
+    int dy = key == VK_UP_CODE ? -1 : key == VK_DOWN_CODE ? 1 : 0;
+    if (dx == 0 && dy == 0)
+        return false;
+    auto centre = [this](int index, int* cx, int* cy) {
+        if (UpgradeMenuButton* b = item(index)) {
+            const CSprite* pic = b->pictures[UpgradeMenuButton::LOOK_NORMAL].sprite;
+            *cx = b->x + (pic ? pic->width / 2 : 0);
+            *cy = b->y + (pic ? pic->height / 2 : 0);
+            return !b->hidden && b->enabled && pic;
+        }
+        if (!continueButton)
+            return false;
+        *cx = continueButton->x + continueButton->xs / 2;
+        *cy = continueButton->y + continueButton->ys / 2;
+        return true;
+    };
+    const int kContinue = 4 + UPGRADE_BONUSES;
+    int from = keyFocus < 0 ? kContinue : keyFocus, fx = 0, fy = 0;
+    centre(from, &fx, &fy);
+    int best = -1;
+    long bestCost = 0;
+    for (int i = 0; i <= kContinue; ++i) {
+        int cx = 0, cy = 0;
+        if (i == from || !centre(i, &cx, &cy))
+            continue;
+        int along = dx ? (cx - fx) * dx : (cy - fy) * dy;
+        int across = dx ? cy - fy : cx - fx;
+        if (along <= 0)
+            continue;
+        long cost = long(along) + 3L * std::abs(across);
+        if (best < 0 || cost < bestCost) {
+            best = i;
+            bestCost = cost;
+        }
+    }
+    if (best < 0)
+        return true;
+    keyFocus = int8_t(best == kContinue ? -1 : best);
+    for (int i = 0; i < kContinue; ++i) {
+        UpgradeMenuButton* b = item(i);
+        if (b->hidden || !b->enabled)
+            continue;
+        b->hovered = i == keyFocus;
+        b->look = b->hovered ? UpgradeMenuButton::LOOK_ACTIVE : UpgradeMenuButton::LOOK_NORMAL;
+    }
+    if (continueButton)
+        continueButton->setState(keyFocus < 0 ? WND_ACTIVE : WND_NORMAL);
+    if (keyFocus >= 0)
+        describe(item(keyFocus));
+    return true;
+}
+
 int UIUpgradeMenu::keyDown(int key, uint32_t param)
 {
     UIWndAlive alive(this);
+    if (time != 0 && !closing && fader.mode == ScreenFader::IDLE) {
+        if (keyNavigate(key))
+            return 1;
+        // Return on an item is its click.
+        if ((key == VK_RETURN_CODE || key == VK_SPACE_CODE) && keyFocus >= 0) {
+            UpgradeMenuButton* b = item(keyFocus);
+            b->hovered = 1;
+            const CSprite* pic = b->pictures[UpgradeMenuButton::LOOK_NORMAL].sprite;
+            uint32_t at = wndPackPos(b->x + (pic ? pic->width / 2 : 0), b->y + (pic ? pic->height / 2 : 0));
+            keyDown(VK_LBUTTON_CODE, at);
+            if (alive)
+                keyUp(VK_LBUTTON_CODE, at);
+            return 1;
+        }
+    }
+    if (key == VK_LEFT_CODE || key == VK_RIGHT_CODE || key == VK_UP_CODE || key == VK_DOWN_CODE)
+        return 1;
     UIMenu::keyDown(key, param);
     if (!alive || closing || key != VK_LBUTTON_CODE)
         return 1;
@@ -245,6 +328,10 @@ int UIUpgradeMenu::keyDown(int key, uint32_t param)
 
 int UIUpgradeMenu::keyUp(int key, uint32_t param)
 {
+    // The arrows were the shop's own (UIWindow would move its button cursor).
+    if (key == VK_LEFT_CODE || key == VK_RIGHT_CODE || key == VK_UP_CODE || key == VK_DOWN_CODE ||
+        ((key == VK_RETURN_CODE || key == VK_SPACE_CODE) && keyFocus >= 0))
+        return 1;
     UIWndAlive alive(this);
     UIMenu::keyUp(key, param);
     if (!alive || closing)

@@ -90,8 +90,14 @@ public:
     UIWnd* descWindow = nullptr;
     UIWnd* continueButton = nullptr;
     SpriteRef heroPictures[4];
+    // The item the arrow keys rest on (0-3 armour, 4-9 bonuses), or -1:
+    // then Continue, as the shop opens.
+    int8_t keyFocus = -1;
 
 private:
+    // Arrows: to the nearest item or Continue that way; Return buys the item.
+    bool keyNavigate(int key);
+    UpgradeMenuButton* item(int index);
     void setMoney(uint16_t value);
     void describe(const UpgradeMenuButton* button);
     void completePurchase();

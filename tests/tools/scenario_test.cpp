@@ -140,6 +140,34 @@ TEST_F(Scenario, FirstStartToAWonLevelTheShopAndBackToTheMap)
     EXPECT_EQ(iniValue("profiles.ini", "Hero", "PUZZLE_X2"), "1");
 }
 
+// Nothing but keys, from the first start to a bought item: the menus by
+// their keyboard cursor, the board by its highlight (the reference player's
+// moves given as arrows and Return), the shop's items by arrows.
+TEST_F(Scenario, ALevelPlayedOnlyByKeysIsWonAndTheShopBuysByKeys)
+{
+    std::string scenario = "until UIMainMenu+UIDialogEnterYourName 400\n"
+                           "steps 20\nchar Kay\nsteps 5\nkey 13\nsteps 40\nexpect UIMainMenu\n"
+                           "key 40\nkey 13\n"  // Arcade has the cursor: Down is Puzzle
+                           "until UIMap 300\nsteps 60\nkey 13\n"
+                           "until UIComics 300\nsteps 60\nkey 13\nsteps 80\nkey 13\n"
+                           "until UIGame 300\nsteps 200\n"
+                           "play keys\n"
+                           "expect UIGame+UIDialogLevelWin\n"
+                           "steps 80\nkey 13\n"
+                           "until UIUpgradeMenu 300\nsteps 40\n"
+                           // From Continue: Up reaches the bonus rows, Left twice the x2 (40 coins).
+                           "key 38\nkey 37\nkey 37\nsteps 5\n"
+                           "key 13\nsteps 40\n"
+                           "expect UIUpgradeMenu+UIDialogAreYouSureToBuyThisBonus\n"
+                           "key 13\nsteps 40\n"
+                           "expect UIUpgradeMenu\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    EXPECT_NE(output.find("keys "), std::string::npos) << output;
+    EXPECT_EQ(iniValue("profiles.ini", "Kay", "PUZZLE_LEVEL"), "2");
+    EXPECT_EQ(iniValue("profiles.ini", "Kay", "PUZZLE_X2"), "1");
+    EXPECT_EQ(iniValue("profiles.ini", "Kay", "PUZZLE_MONEY"), "0");
+}
+
 TEST_F(Scenario, ALostLevelIsTriedAgainAndRecordsNothing)
 {
     existingPlayer(0, 1);

@@ -277,11 +277,81 @@ void sendBotInput(void* context, const BotInput& input)
     }
 }
 
+void sendKey(uint32_t key)
+{
+    gameWindowMessage(GAME_MSG_KEYDOWN, key, 0);
+    gameWindowMessage(GAME_MSG_KEYUP, key, 0);
+}
+
+// The reference player's choices given by keys alone: its pointer moves
+// only say where to go, and each of its clicks becomes the arrows that take
+// the keyboard highlight there and Return (or, from a picked element, the
+// one arrow that swaps).
+struct BotKeys {
+    QuorGame* game = nullptr;
+    int16_t x = 0, y = 0;
+    uint32_t keys = 0;
+};
+
+void press(BotKeys& k, uint32_t key)
+{
+    sendKey(key);
+    ++k.keys;
+}
+
+void sendBotKeys(void* context, const BotInput& input)
+{
+    auto* k = static_cast<BotKeys*>(context);
+    QuorGame& g = *k->game;
+    if (input.kind == 0) {
+        k->x = input.x;
+        k->y = input.y;
+        return;
+    }
+    if (input.x != 1)
+        return;
+    if (!g.keyHighlightShown())
+        press(*k, 39);
+    int bw = sprWidth(spr_if_bonus_btn[0]), bh = sprHeight(spr_if_bonus_btn[0]);
+    for (int i = 0; i < int(g.heroItems.count()); ++i) {
+        const QuorHeroItem& item = g.heroItems[i];
+        if (item.x < k->x && k->x < item.x + bw && item.y < k->y && k->y < item.y + bh) {
+            for (int n = 0; n < 8 && g.keyItem != i; ++n)
+                press(*k, 9);
+            press(*k, 13);
+            return;
+        }
+    }
+    uint16_t c, r;
+    g.level->hitTest(k->x, k->y, &c, &r);
+    if (c == 0xFFFF)
+        return;
+    for (int n = 0; n < 8 && g.keyItem >= 0; ++n)
+        press(*k, 38);
+    int dc = int(c) - g.keyColumn, dr = int(r) - g.keyRow;
+    const QuorFieldCell* here = g.level->cellAt(uint16_t(g.keyColumn), uint16_t(g.keyRow));
+    if (g.selectedCell && here == g.selectedCell && dc * dc + dr * dr == 1) {
+        press(*k, dc < 0 ? 37 : dc > 0 ? 39 : dr < 0 ? 38 : 40);
+        return;
+    }
+    // Away from a picked element the first arrow would swap: Return puts it down.
+    if (g.selectedCell && here == g.selectedCell)
+        press(*k, 13);
+    for (int n = 0; n < 64 && (g.keyColumn != int(c) || g.keyRow != int(r)); ++n) {
+        if (g.keyColumn != int(c))
+            press(*k, g.keyColumn < int(c) ? 39 : 37);
+        else
+            press(*k, g.keyRow < int(r) ? 40 : 38);
+    }
+    press(*k, 13);
+}
+
 }  // namespace
 
 // The reference player plays through the same input path as the scenario's
-// own commands while the screens run their steps and frames around it.
-int Scenario::play(int lineNumber)
+// own commands while the screens run their steps and frames around it; by
+// keys, the game sees no pointer at all.
+int Scenario::play(int lineNumber, bool byKeys)
 {
     UIGame* game = gameScreen();
     if (m_ended || !game || !game->game)
@@ -290,7 +360,12 @@ int Scenario::play(int lineNumber)
     QuorBot bot(*game->game, game->cursor, false);
     BotMessages messages;
     messages.pos = wndPackPos(MouseCursor.x, MouseCursor.y);
-    bot.setHook(sendBotInput, &messages, true);
+    BotKeys keys;
+    keys.game = game->game;
+    if (byKeys)
+        bot.setHook(sendBotKeys, &keys, true);
+    else
+        bot.setHook(sendBotInput, &messages, true);
     uint32_t limit = game->game->timeBar.maxSteps + 24000;
     for (uint32_t n = 0; alive && !game->levelEnded && n < limit; ++n) {
         // Inputs wait while the screen fades: it would swallow them.
@@ -300,6 +375,8 @@ int Scenario::play(int lineNumber)
     }
     if (!alive || !game->levelEnded)
         return fail(lineNumber, "play: the level did not end");
+    if (byKeys)
+        std::printf("keys %u\n", unsigned(keys.keys));
     return SCENARIO_OK;
 }
 
@@ -489,7 +566,11 @@ int Scenario::command(const std::string& line, int lineNumber)
         if (got != want)
             return fail(lineNumber, "expected %s, the top is %s", want.c_str(), got.c_str());
     } else if (command == "play") {
-        return play(lineNumber);
+        std::string how;
+        in >> how;
+        if (!how.empty() && how != "keys")
+            return fail(lineNumber, "play takes nothing or 'keys'");
+        return play(lineNumber, how == "keys");
     } else if (command == "hint" || command == "board") {
         return board(lineNumber, command == "hint");
     } else {

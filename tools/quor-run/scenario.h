@@ -43,7 +43,7 @@ private:
     int command(const std::string& line, int lineNumber);
     void checkRedraw();
     void message(uint32_t code, uint32_t p1, uint32_t p2);
-    int play(int lineNumber);
+    int play(int lineNumber, bool byKeys);
     int board(int lineNumber, bool hint);
     UIGame* gameScreen() const;
     std::string resolve(const std::string& path) const;
