@@ -20,13 +20,11 @@ namespace {
 
 // Values above this read back as the default, so sums saturate here.
 constexpr int kValueMax = 268435455;
-constexpr int kSectionListSize = 16384;
 
 char s_file[256] = "profiles.ini";
 char s_selected[kProfileNameMax + 1];  // empty: no section selected
 char s_current[kProfileNameMax + 1];   // empty: no current player
 char s_text[2048];
-char s_sections[kSectionListSize];
 
 // The sound system takes the volumes as those of effects and of music.
 void volumeToSound(float sound, float music)
@@ -107,14 +105,12 @@ ProfileSaveEvent::~ProfileSaveEvent()
 
 namespace {
 
-// Fills the store's copy of the section list; returns its end.
-const char* readSections()
+// The file's sections, every one of them: a player past any fixed list
+// would be invisible to profileExists and overwritten by a new player of
+// the same name.
+const std::vector<std::string>& sections()
 {
-    std::memset(s_sections, 0, sizeof s_sections);
-    iniGetSections(s_file, s_sections, sizeof s_sections);
-    s_sections[sizeof s_sections - 1] = 0;
-    s_sections[sizeof s_sections - 2] = 0;
-    return s_sections + sizeof s_sections - 1;
+    return iniSectionNames(s_file);
 }
 
 int percent(float volume)
@@ -256,23 +252,15 @@ void profileSetString(const char* group, const char* key, const char* value)
 // The store keeps no list of players: the file's sections are the list.
 int profileCount()
 {
-    const char* end = readSections();
-    int count = 0;
-    for (const char* p = s_sections; p < end && *p; p += std::strlen(p) + 1)
-        ++count;
-    return count;
+    return int(sections().size());
 }
 
 const char* profileNameAt(int index)
 {
-    const char* end = readSections();
-    int i = 0;
-    for (const char* p = s_sections; p < end && *p; p += std::strlen(p) + 1, ++i)
-        if (i == index) {
-            strCopyN(s_text, p, sizeof s_text);
-            return s_text;
-        }
+    const std::vector<std::string>& all = sections();
     s_text[0] = 0;
+    if (index >= 0 && size_t(index) < all.size())
+        strCopyN(s_text, all[size_t(index)].c_str(), sizeof s_text);
     return s_text;
 }
 
@@ -280,9 +268,8 @@ bool profileExists(const char* name)
 {
     if (!name || !*name)
         return false;
-    const char* end = readSections();
-    for (const char* p = s_sections; p < end && *p; p += std::strlen(p) + 1)
-        if (strCmpNoCase(p, name) == 0)
+    for (const std::string& section : sections())
+        if (strCmpNoCase(section.c_str(), name) == 0)
             return true;
     return false;
 }
@@ -435,10 +422,9 @@ void profileDeleteCurrent()
     s_current[0] = 0;
     // The last player section left in the file, MAIN not counted.
     char last[kProfileNameMax + 1] = "";
-    const char* end = readSections();
-    for (const char* p = s_sections; p < end && *p; p += std::strlen(p) + 1)
-        if (strCmpNoCase(p, "MAIN") != 0 && profileNameValid(p))
-            strCopyN(last, p, sizeof last);
+    for (const std::string& section : sections())
+        if (strCmpNoCase(section.c_str(), "MAIN") != 0 && profileNameValid(section.c_str()))
+            strCopyN(last, section.c_str(), sizeof last);
     if (last[0]) {
         if (loadProfile(last))
             saveProfile(true);

@@ -71,7 +71,7 @@ const char* profileGetString(const char* group, const char* key, int size);
 // Write group_key into the selected section (nothing while none is selected).
 void profileSetInt(const char* group, const char* key, int value);
 void profileSetString(const char* group, const char* key, const char* value);
-// Number of sections of the file, MAIN included (a 16 KB section list).
+// Number of sections of the file, MAIN included, however many there are.
 int profileCount();
 // Section name at a 0-based position in file order; empty when out of range.
 const char* profileNameAt(int index);

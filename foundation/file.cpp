@@ -38,12 +38,24 @@ int32_t packedSize(const uint8_t* block)
     return int32_t(std::strtol(field, nullptr, 10));
 }
 
+thread_local int t_replaceError = 0;
+
+// Remembers why a replacement failed; false for the caller to return.
+bool replaceFailed(int error)
+{
+    t_replaceError = error ? error : EIO;
+    return false;
+}
+
 bool writeAll(int fd, const uint8_t* data, int32_t count)
 {
     while (count > 0) {
         ssize_t n = ::write(fd, data, size_t(count));
         if (n < 0 && errno == EINTR)
             continue;
+        // A write that takes nothing without an error is a full disk.
+        if (n == 0)
+            errno = ENOSPC;
         if (n <= 0)
             return false;
         data += n;
@@ -141,7 +153,7 @@ int32_t fileWrite(FILE* file, const void* buffer, int32_t count)
 bool fileReplace(const char* path, const void* data, int32_t count)
 {
     if (!path || !*path || count < 0 || (count > 0 && !data))
-        return false;
+        return replaceFailed(EINVAL);
     std::string target = resolveTarget(path);
     // The temporary lives beside the target so that the rename stays on one file system.
     static std::atomic<unsigned> serial{0};
@@ -151,22 +163,52 @@ bool fileReplace(const char* path, const void* data, int32_t count)
         temp = target + ".~" + std::to_string(::getpid()) + "." + std::to_string(serial++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return replaceFailed(errno);
     }
     if (fd < 0)
-        return false;
+        return replaceFailed(EEXIST);
     // A replaced file keeps its permissions; a new one gets the usual umask rule.
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(fd, st.st_mode & 07777);
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), count) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok && ::rename(temp.c_str(), target.c_str()) == 0) {
         syncFolder(target);
+        t_replaceError = 0;
         return true;
     }
+    if (ok)
+        error = errno;
     ::unlink(temp.c_str());
-    return false;
+    return replaceFailed(error);
+}
+
+int fileLastError()
+{
+    return t_replaceError;
+}
+
+FileFault fileFaultOf(int error)
+{
+    switch (error) {
+    case 0:
+        return FILE_FAULT_NONE;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FILE_FAULT_FULL;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return FILE_FAULT_READ_ONLY;
+    default:
+        return FILE_FAULT_OTHER;
+    }
 }
 
 bool fileExists(const char* path)

@@ -20,6 +20,15 @@ int32_t fileSave(const char* path, const void* data, int32_t count);
 // content, empty or not, has reached the disk under the target's name.
 bool fileReplace(const char* path, const void* data, int32_t count);
 
+// The errno of the last fileReplace of this thread that failed; 0 after one
+// that succeeded.
+int fileLastError();
+// What a failed write means to the player.
+enum FileFault : int { FILE_FAULT_NONE = 0, FILE_FAULT_FULL, FILE_FAULT_READ_ONLY, FILE_FAULT_OTHER };
+// ENOSPC, EDQUOT and EFBIG are a full disk; EROFS, EACCES and EPERM a folder
+// that cannot be written; 0 none; anything else another fault.
+FileFault fileFaultOf(int error);
+
 // Whether something (a file, a folder) is at path.
 bool fileExists(const char* path);
 

@@ -1,5 +1,7 @@
 #include "foundation/ini.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +40,21 @@ struct IniFile {
     bool pending = false;
     bool stale = false;  // the last write to disk failed: the disk is behind
     std::string base;
+    // The non-empty header names, built when first asked after a change.
+    std::vector<std::string> names;
+    bool namesBuilt = false;
 };
 
 IniFile g_cache[kSlots];
+// Files whose last write failed, moved out of the cache instead of being
+// evicted: the cache and the disk are the only places a change lives, so
+// these wait here for a retry and are found here again before the disk.
+std::vector<IniFile> g_waiting;
 bool g_lastWriteOk = true;
+// Kinds of failed writes (FileFault): seen and not yet taken by the screens,
+// and already told while some change still waits for the disk.
+bool g_faultNew[FILE_FAULT_OTHER + 1] = {};
+bool g_faultTold[FILE_FAULT_OTHER + 1] = {};
 bool g_eachKey = false;   // every change is written at once, holds or not
 int32_t g_diskWrites = 0;
 
@@ -184,6 +197,8 @@ struct Text {
 
 void buildIndex(IniFile& f)
 {
+    f.names.clear();
+    f.namesBuilt = false;
     f.headers.clear();
     Text t(f);
     for (int32_t p = t.skipBlank(0); p < t.length; p = t.nextLine(p))
@@ -204,12 +219,38 @@ void releaseSlot(IniFile& f)
     f.pending = false;
     f.stale = false;
     f.base.clear();
+    f.names.clear();
+    f.namesBuilt = false;
 }
 
-void writeToDisk(IniFile& f);
+bool diskWrite(IniFile& f);
+
+// Moves a slot's whole state into to, leaving from empty.
+void moveSlot(IniFile& to, IniFile& from)
+{
+    if (&to == &from)
+        return;
+    releaseSlot(to);
+    to.data = from.data;
+    to.size = from.size;
+    std::memcpy(to.name, from.name, kNameSize);
+    to.wide = from.wide;
+    to.headers.swap(from.headers);
+    to.unreadable = from.unreadable;
+    to.held = from.held;
+    to.pending = from.pending;
+    to.stale = from.stale;
+    to.base.swap(from.base);
+    to.names.swap(from.names);
+    to.namesBuilt = from.namesBuilt;
+    from.data = nullptr;
+    releaseSlot(from);
+}
 
 // The slot of a path, loading it over the oldest slot that holds no writes
-// when not cached. Null for paths the cache cannot name (none, empty, or too long).
+// when not cached. A file whose change waits for the disk comes back from
+// the waiting list, never from the disk. Null for paths the cache cannot
+// name (none, empty, or too long).
 IniFile* obtain(const char* path)
 {
     if (!path || !*path || std::strlen(path) >= size_t(kNameSize))
@@ -223,27 +264,25 @@ IniFile* obtain(const char* path)
     if (oldest == kSlots)
         oldest = 0;
     // Every slot held: the oldest gives its change to the disk now.
-    if (g_cache[oldest].pending)
-        writeToDisk(g_cache[oldest]);
-    releaseSlot(g_cache[oldest]);
-    for (int i = oldest; i + 1 < kSlots; ++i) {
-        IniFile& to = g_cache[i];
-        IniFile& from = g_cache[i + 1];
-        to.data = from.data;
-        to.size = from.size;
-        std::memcpy(to.name, from.name, kNameSize);
-        to.wide = from.wide;
-        to.headers.swap(from.headers);
-        to.unreadable = from.unreadable;
-        to.held = from.held;
-        to.pending = from.pending;
-        to.stale = from.stale;
-        to.base.swap(from.base);
-        from.data = nullptr;
+    IniFile& gone = g_cache[oldest];
+    if (gone.pending)
+        diskWrite(gone);
+    // A change the disk refused is kept, not evicted.
+    if (gone.stale) {
+        g_waiting.emplace_back();
+        moveSlot(g_waiting.back(), gone);
     }
+    releaseSlot(gone);
+    for (int i = oldest; i + 1 < kSlots; ++i)
+        moveSlot(g_cache[i], g_cache[i + 1]);
     IniFile& f = g_cache[kSlots - 1];
-    f.data = nullptr;
     releaseSlot(f);
+    for (size_t i = 0; i < g_waiting.size(); ++i)
+        if (strCmpNoCase(g_waiting[i].name, path) == 0) {
+            moveSlot(f, g_waiting[i]);
+            g_waiting.erase(g_waiting.begin() + std::ptrdiff_t(i));
+            return &f;
+        }
     strCopyN(f.name, path, kNameSize);
     f.size = fileReadAll(path, &f.data);
     f.wide = (f.size >= 2 && f.data[0] == 0xFF && f.data[1] == 0xFE) ? 1 : 0;
@@ -287,22 +326,79 @@ void setContent(IniFile& f, const std::string& content)
     buildIndex(f);
 }
 
-// Writes the slot's whole content to its path at once.
-void writeToDisk(IniFile& f)
+// Whether no change waits for the disk anywhere.
+bool nothingWaits()
+{
+    if (!g_waiting.empty())
+        return false;
+    for (const IniFile& f : g_cache)
+        if (f.stale)
+            return false;
+    return true;
+}
+
+// Writes the slot's whole content to its path at once; false when the disk
+// refused it, which leaves the slot stale until a write succeeds. The first
+// failure of a file and its recovery each leave one line in the log.
+bool diskWrite(IniFile& f)
 {
     f.pending = false;
     ++g_diskWrites;
+    bool ok;
     // A packed path stays packed, so that it can still be read back.
     size_t n = std::strlen(f.name);
     if (n && f.name[n - 1] == 'z') {
         uint8_t* block = nullptr;
         int32_t blockSize = filePack(f.data, f.size, &block);
-        g_lastWriteOk = blockSize > 0 && fileReplace(f.name, block, blockSize);
+        ok = blockSize > 0 && fileReplace(f.name, block, blockSize);
         delete[] block;
     } else {
-        g_lastWriteOk = fileReplace(f.name, f.data, f.size);
+        ok = fileReplace(f.name, f.data, f.size);
     }
-    f.stale = !g_lastWriteOk;
+    if (!ok) {
+        int error = fileLastError();
+        FileFault kind = fileFaultOf(error);
+        if (kind == FILE_FAULT_NONE)
+            kind = FILE_FAULT_OTHER;
+        if (!g_faultTold[kind])
+            g_faultNew[kind] = true;
+        if (!f.stale)
+            logPrint("ini: could not write %s (%s); the change is kept and written again at the next save\n",
+                     f.name, std::strerror(error ? error : EIO));
+    } else if (f.stale) {
+        logPrint("ini: %s written after an earlier failure\n", f.name);
+    }
+    f.stale = !ok;
+    // Once every change has reached the disk, a new failure is told again.
+    if (ok && nothingWaits())
+        for (bool& told : g_faultTold)
+            told = false;
+    return ok;
+}
+
+// Writes again every change the disk refused before (not those held for a
+// save event that is still going on, nor except, about to be written anyway);
+// a waiting file written is released.
+void retryWaiting(const IniFile* except = nullptr)
+{
+    for (IniFile& f : g_cache)
+        if (f.stale && !f.held && &f != except)
+            diskWrite(f);
+    for (size_t i = 0; i < g_waiting.size();) {
+        if (diskWrite(g_waiting[i])) {
+            releaseSlot(g_waiting[i]);
+            g_waiting.erase(g_waiting.begin() + std::ptrdiff_t(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+// A save reaching the disk: first the changes still waiting, then this one.
+void writeToDisk(IniFile& f)
+{
+    retryWaiting(&f);
+    g_lastWriteOk = diskWrite(f);
 }
 
 // A change: to the disk at once, or kept for the end of the hold.
@@ -473,6 +569,23 @@ void iniGetSections(const char* file, char* out, int outSize)
     out[used] = 0;
 }
 
+const std::vector<std::string>& iniSectionNames(const char* file)
+{
+    static const std::vector<std::string> kNone;
+    IniFile* f = obtain(file);
+    if (!f)
+        return kNone;
+    if (!f->namesBuilt) {
+        forEachSection(*f, [&](const char* name, int32_t n) {
+            if (n > 0)
+                f->names.emplace_back(name, size_t(n));
+            return true;
+        });
+        f->namesBuilt = true;
+    }
+    return f->names;
+}
+
 const wchar16* iniTranslate(const char* file, const char* key)
 {
     if (!key || !*key)
@@ -535,13 +648,27 @@ bool iniCheckScript(const char* file)
     return !fault;
 }
 
+// The last chance of every change not yet on the disk; what the disk still
+// refuses is named in the log as lost.
 void iniCloseAll()
 {
-    for (IniFile& f : g_cache) {
-        if (f.pending)
-            writeToDisk(f);
+    for (IniFile& f : g_cache)
+        if ((f.pending || f.stale) && !f.unreadable)
+            diskWrite(f);
+    for (IniFile& f : g_waiting)
+        diskWrite(f);
+    auto lost = [](IniFile& f) {
+        if (f.stale)
+            logPrint("ini: the last change to %s could not be written and is lost\n", f.name);
         releaseSlot(f);
-    }
+    };
+    for (IniFile& f : g_cache)
+        lost(f);
+    for (IniFile& f : g_waiting)
+        lost(f);
+    g_waiting.clear();
+    for (int k = 0; k <= FILE_FAULT_OTHER; ++k)
+        g_faultNew[k] = g_faultTold[k] = false;
 }
 
 void iniBeginWrite(const char* file)
@@ -562,12 +689,16 @@ bool iniEndWrite(const char* file)
         return true;
     if (--f->held > 0)
         return true;
-    bool changed = f->pending && (f->stale || contentOf(*f) != f->base);
+    // A file the disk refused before is written again whether or not this
+    // event changed it.
+    bool changed = f->stale || (f->pending && contentOf(*f) != f->base);
     f->base.clear();
     f->base.shrink_to_fit();
     f->pending = false;
-    if (!changed)
+    if (!changed) {
+        retryWaiting();
         return g_lastWriteOk = true;
+    }
     writeToDisk(*f);
     return g_lastWriteOk;
 }
@@ -585,6 +716,25 @@ int32_t iniDiskWrites()
 bool iniLastWriteOk()
 {
     return g_lastWriteOk;
+}
+
+int iniWaitingFiles()
+{
+    int n = int(g_waiting.size());
+    for (const IniFile& f : g_cache)
+        n += f.stale ? 1 : 0;
+    return n;
+}
+
+int iniTakeSaveFault()
+{
+    for (int k = FILE_FAULT_FULL; k <= FILE_FAULT_OTHER; ++k)
+        if (g_faultNew[k]) {
+            g_faultNew[k] = false;
+            g_faultTold[k] = true;
+            return k;
+        }
+    return FILE_FAULT_NONE;
 }
 
 CIniSectionList::CIniSectionList() : names{}, count(0), file(nullptr) {}

@@ -3,9 +3,12 @@
 // are cached; texts come back in one shared 2048-byte buffer that the next
 // call overwrites, so callers copy what they keep. Every change is written
 // to disk at once; writing is for 8-bit files (a UTF-16 file is left as it
-// is) and for paths of at most 255 characters. Names and values written
+// is) and for paths of at most 255 characters; a write the disk refuses is
+// kept and retried (see iniWaitingFiles). Names and values written
 // must not hold line breaks.
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "foundation/str.h"
 
 using wchar16 = uint16_t;  // a display character: each script byte widened
@@ -23,6 +26,10 @@ void iniDeleteSection(const char* file, const char* section);
 // Writes every header name zero-terminated, ended by one more zero; at most
 // outSize bytes are written.
 void iniGetSections(const char* file, char* out, int outSize = 4096);
+// Every non-empty header name of the file in file order, duplicates
+// included, however many there are (names are cut at 2047 characters). The
+// list stays valid until the file next changes or leaves the cache.
+const std::vector<std::string>& iniSectionNames(const char* file);
 // The value as a display text; a value beginning with '#' is looked up in
 // the chosen language's translation file, then in data/translation.ini
 // (empty when untranslated in both).
@@ -35,8 +42,17 @@ const wchar16* iniTranslate(const char* file, const char* key);
 // content and one with no section leave a line in the log (once per file).
 bool iniCheckScript(const char* file);
 
-// Releases every cached file (at exit, and in tests between fixtures).
+// Writes what still waits for the disk, then releases every cached file (at
+// exit, and in tests between fixtures).
 void iniCloseAll();
+// A change the disk refuses stays in memory (lookups see it, eviction never
+// drops it) and is written again at every later write, at the end of every
+// hold and at iniCloseAll, until it reaches the disk. How many files wait:
+int iniWaitingFiles();
+// A kind of failed write (FileFault of foundation/file.h) not yet told to the
+// player, or 0. Each kind is given once until every waiting change has
+// reached the disk; a failure after that is told again.
+int iniTakeSaveFault();
 // True when the last iniSetString/iniSetInt/iniDeleteSection reached the disk
 // (or, inside a hold, the cache that iniEndWrite writes).
 bool iniLastWriteOk();

@@ -1,6 +1,8 @@
 #include "foundation/log.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -26,30 +28,50 @@ LogTime localClock()
 }
 
 LogClock g_clock = localClock;
+bool g_toStderr = false;  // gerr.log could not be created or written this run
 
-void writeText(const char* text, int length)
+// The log cannot keep a message (a full disk, a read-only folder): it goes to
+// standard error instead, after one line that says why.
+void fallBack(const char* why, int error)
 {
-    if (length > 0)
-        fileWrite(g_log, text, length);
+    if (!g_toStderr)
+        std::fprintf(stderr, "quor: gerr.log %s (%s); messages go to standard error\n", why, std::strerror(error));
+    g_toStderr = true;
+}
+
+void writeText(const char* text, int length, bool message = true)
+{
+    if (length <= 0)
+        return;
+    if (g_log && fileWrite(g_log, text, length) == length)
+        return;
+    if (g_log)
+        fallBack("cannot be written", errno ? errno : EIO);
+    if (message)
+        std::fwrite(text, 1, size_t(length), stderr);
 }
 
 // Creates the file with its two banners; called with the lock held.
 void openLocked()
 {
-    if (g_log)
+    if (g_log || g_toStderr)
         return;
     g_log = fileOpen("gerr.log", 2);
-    if (!g_log)
+    if (!g_log) {
+        fallBack("cannot be created", errno ? errno : EIO);
         return;
+    }
+    // Unbuffered, so a write the disk refuses is seen at once.
+    std::setvbuf(g_log, nullptr, _IONBF, 0);
     // QUOR_BUILD_TIME: the sources' time (foundation/CMakeLists.txt), never the compile's.
     static const char kBuild[] = "Quor build " QUOR_BUILD_TIME "\n";
-    writeText(kBuild, int(sizeof kBuild - 1));
+    writeText(kBuild, int(sizeof kBuild - 1), false);
     LogTime t = g_clock();
     char banner[160];
     int n = std::snprintf(banner, sizeof banner,
                           "------------------- Run data: %d:%d:%d time: %d:%d:%d -------------------\n",
                           t.day, t.month, t.year, t.hour, t.minute, t.second);
-    writeText(banner, n < int(sizeof banner) ? n : int(sizeof banner) - 1);
+    writeText(banner, n < int(sizeof banner) ? n : int(sizeof banner) - 1, false);
 }
 
 }  // namespace
@@ -102,6 +124,7 @@ void logClose()
     std::lock_guard<std::mutex> hold(g_lock);
     fileClose(g_log);
     g_log = nullptr;
+    g_toStderr = false;
     g_faultFiles.clear();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The diagnostic log "gerr.log" in the working directory: created on the
-// first message of a run with two banner lines, then kept open.
+// first message of a run with two banner lines, then kept open. When it
+// cannot be created or a write to it fails (a full disk, a read-only
+// folder), messages go to standard error after one line that says why.
 #include <cstdarg>
 
 void logOpen();

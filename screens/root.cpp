@@ -2,6 +2,7 @@
 // background and the loading screen.
 #include "screens/root.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,17 @@
 #include "content/profile.h"
 #include "content/registry.h"
 #include "content/settings.h"
+#include "foundation/file.h"
+#include "foundation/ini.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
 #include "platform/clock.h"
 #include "platform/shell.h"
+#include "graphics/font.h"
 #include "sound/sound.h"
+#include "ui/button.h"
 #include "ui/text.h"
 
 namespace {
@@ -101,6 +106,72 @@ UIRoot::~UIRoot()
 {
     if (g_root == this)
         g_root = nullptr;
+}
+
+int UIRoot::update(int dt)
+{
+    int result = UIWindow::update(dt);
+    saveNotice.update();
+    return result;
+}
+
+int UIRoot::draw()
+{
+    int result = UIWindow::draw();
+    saveNotice.draw();
+    return result;
+}
+
+// --- save notice ---
+
+UISaveNotice::~UISaveNotice() { delete plate; }
+
+void UISaveNotice::update()
+{
+    if (int fault = iniTakeSaveFault())
+        show(fault);
+    else if (stepsLeft > 0)
+        --stepsLeft;
+}
+
+void UISaveNotice::draw() const
+{
+    if (plate && stepsLeft > 0)
+        plate->draw();
+}
+
+// As wide as the text needs with its caps, centred at the top of the screen.
+void UISaveNotice::show(int fault)
+{
+    const char* key = fault == FILE_FAULT_FULL ? "full" : fault == FILE_FAULT_READ_ONLY ? "readonly" : "other";
+    char textKey[64];
+    strCopyN(textKey, iniGetString(kScript, "savefail", key), sizeof textKey);
+    // The text is copied out of the shared buffer before the plate's script is read.
+    wchar16 text[WND_CAPTION_LEN] = {};
+    const wchar16* wide = textKey[0] ? iniText(textKey) : text;
+    for (int n = 0; wide[n] && n < WND_CAPTION_LEN - 1; ++n)
+        text[n] = wide[n];
+    logPrint("save: told the player: %s\n", textKey[0] ? textKey : "(no notice script)");
+    if (!text[0])
+        return;
+    if (!plate) {
+        plate = new UIWndButtonIE;
+        plate->load(kScript, "savefail");
+        plate->state = WND_IGNORE;
+    }
+    std::memcpy(plate->caption, text, sizeof text);
+    const CSprite* left = plate->sprites[4 + WND_IGNORE];
+    const CSprite* right = plate->sprites[8 + WND_IGNORE];
+    int need = fontTextWidthW(plate->font, plate->caption) + (left ? left->width : 0) + (right ? right->width : 0);
+    plate->xs = int16_t(std::min(800, std::max<int>(std::abs(plate->xs), need)));
+    plate->x = int16_t((800 - plate->xs) / 2);
+    stepsLeft = kShowSteps;
+}
+
+const wchar16* UISaveNotice::text() const
+{
+    static const wchar16 kNone[1] = {0};
+    return plate && stepsLeft > 0 ? plate->caption : kNone;
 }
 
 UIRoot* screenRoot() { return g_root; }

@@ -6,6 +6,37 @@
 #include <cstdint>
 #include "screens/window.h"
 
+class UIWndButtonIE;
+
+// The line that tells the player a save did not reach the disk ("Could not
+// save your progress: the disk is full"), drawn over every screen in the
+// look of the game's small buttons. It takes no input and the game goes on
+// beneath it; each kind of failure is told once (again only after the
+// changes waiting for the disk were all written). Built from section
+// savefail of the notice script, whose keys full, readonly and other name
+// the texts.
+class UISaveNotice {
+public:
+    UISaveNotice() = default;
+    ~UISaveNotice();
+    UISaveNotice(const UISaveNotice&) = delete;
+    UISaveNotice& operator=(const UISaveNotice&) = delete;
+
+    // Takes a new failure from the INI layer (shown at once), counts down.
+    void update();
+    void draw() const;
+    // Shows the text of a FileFault kind for kShowSteps steps.
+    void show(int fault);
+    // The text shown now, or empty.
+    const wchar16* text() const;
+
+    static constexpr const char* kScript = "data/scripts/menu/notice.ini";
+    static constexpr int kShowSteps = 200;  // 5 s
+
+    UIWndButtonIE* plate = nullptr;
+    int16_t stepsLeft = 0;
+};
+
 // The root of the window tree; the frame driver sends it all input, update
 // steps and drawing. Construction loads the last profile (which starts the
 // render device) and opens the loading screen; it becomes the stack's root.
@@ -15,8 +46,12 @@ public:
     ~UIRoot() override;
     // The mute key, then the top screen.
     int keyDown(int key, uint32_t param) override;
+    // The screens, then the save notice.
+    int update(int dt) override;
+    int draw() override;
 
     static constexpr int kMuteKey = 'M';
+    UISaveNotice saveNotice;
 };
 
 // The root window of the stack operations; null when there is none.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -250,8 +251,12 @@ TEST_F(FileTest, WriteCutShortKeepsTheOldFile)
     EXPECT_EQ(saved, 0);
     EXPECT_FALSE(iniOk);
     EXPECT_EQ(readFile("profiles.ini"), "[MAIN]\r\ncurrent=Anna\r\n");
-    auto entries = std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
-    EXPECT_EQ(entries, 1);
+    // No temporary is left; the log (which the limit keeps empty) may be there.
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename() != "gerr.log")
+            left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"profiles.ini"});
 }
 
 // A save that cannot be written reports 0 and leaves the old file whole,
