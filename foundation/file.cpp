@@ -217,6 +217,36 @@ bool fileExists(const char* path)
     return path && *path && ::stat(path, &st) == 0;
 }
 
+const char* fileFault(const char* path)
+{
+    if (!path || !*path)
+        return "missing";
+    struct stat st;
+    if (::stat(path, &st) != 0) {
+        switch (errno) {
+        case ENOENT: return "missing";
+        case ENOTDIR: return "missing (a file stands where a folder of its path should be)";
+        case ELOOP: return "a loop of symbolic links, not a file";
+        case EACCES: return "not readable (permission denied on its folder)";
+        default: return "not readable";
+        }
+    }
+    if (S_ISDIR(st.st_mode))
+        return "a folder, not a file";
+    if (!S_ISREG(st.st_mode))
+        return "not a plain file";
+    if (::access(path, R_OK) != 0)
+        return "not readable (permission denied)";
+    if (st.st_size == 0)
+        return "empty";
+    uint8_t* data = nullptr;
+    const int32_t size = fileReadAll(path, &data);
+    delete[] data;
+    if (size > 0)
+        return nullptr;
+    return isPackedPath(path) ? "a packed file that does not unpack" : "not readable";
+}
+
 int fileRemoveOrphans(const char* path)
 {
     if (!path || !*path)

@@ -31,6 +31,10 @@ FileFault fileFaultOf(int error);
 
 // Whether something (a file, a folder) is at path.
 bool fileExists(const char* path);
+// Why fileReadAll gives no content for path, in a few words for the log
+// ("missing", "a folder, not a file", "a loop of symbolic links", "empty",
+// ...); null when the file reads.
+const char* fileFault(const char* path);
 
 // Removes the temporaries of fileReplace beside path ("name.~PID.N") whose
 // process is gone: a kill between writing one and its rename leaves it

@@ -637,12 +637,26 @@ bool iniCheckScript(const char* file)
     if (!f)
         return false;
     const char* fault = nullptr;
-    if (f->unreadable)
-        fault = "gives no content (unreadable, or a packed file that does not inflate)";
-    else if (f->size == 0)
-        fault = fileExists(file) ? "empty" : "missing";
+    char cut[160];
+    if (f->size == 0)
+        fault = fileFault(file) ? fileFault(file) : "gives no content";
     else if (f->headers.empty())
         fault = "a script with no sections";
+    else if (!f->wide && !isBreak(f->data[f->size - 1])) {
+        // Every script line ends with a line break; one that does not is
+        // where the file was cut, and the sections after it are gone.
+        Text t(*f);
+        int32_t start = f->size;
+        while (start > 0 && !isBreak(t.at(start - 1)))
+            --start;
+        char line[61];
+        int32_t n = 0;
+        for (int32_t p = start; p < f->size && n < 60; ++p)
+            line[n++] = f->data[p] >= 32 && f->data[p] < 127 ? char(f->data[p]) : '?';
+        line[n] = 0;
+        std::snprintf(cut, sizeof cut, "cut short inside its line \"%s\" (no line break at the end)", line);
+        fault = cut;
+    }
     if (fault)
         logContentFault(file, fault);
     return !fault;

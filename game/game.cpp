@@ -3,6 +3,7 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <string>
 
 #include "content/registry.h"
 #include "content/settings.h"
@@ -78,8 +79,11 @@ QuorGame::QuorGame(int32_t type, uint16_t levelNumber, const uint32_t* seed)
 
     if (!level->hasCells() || palette.count() == 0) {
         // A level that cannot be played ends as lost once it has faded in.
-        logPrint("level %s/%s cannot be played (%s)\n", scriptPath.c_str(), levelName.c_str(),
-                 level->hasCells() ? "no element kinds" : "no cells");
+        // A map at fault has its line already (QuorLevel).
+        if (level->hasCells()) {
+            const std::string why = "level " + std::string(levelName.c_str()) + " names no element kinds";
+            logContentFault(scriptPath.c_str(), why.c_str());
+        }
         result = 2;
         timeBar.running = 0;
         return;

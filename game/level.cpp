@@ -1,6 +1,8 @@
 // QuorLevel: map loading, spawn row, layout and scrolling.
 #include "game/level.h"
 
+#include <string>
+
 #include "foundation/file.h"
 #include "foundation/ini.h"
 #include "foundation/log.h"
@@ -49,11 +51,15 @@ void QuorLevel::loadMap()
     CStr mapPath(iniGetString(scriptPath.c_str(), section.c_str(), "map"));
     uint8_t* data = nullptr;
     int32_t size = mapPath.length() ? fileReadAll(mapPath.c_str(), &data) : 0;
+    // Each fault is one line for the file at fault, however often the level is built.
     if (!data || size <= 0) {
-        logPrint("level %s/%s: map \"%s\" could not be read\n", scriptPath.c_str(), section.c_str(),
-                 mapPath.c_str());
-        if (mapPath.length())
-            logContentFault(mapPath.c_str(), fileExists(mapPath.c_str()) ? "map does not unpack" : "missing");
+        if (mapPath.length()) {
+            const char* why = fileFault(mapPath.c_str());
+            logContentFault(mapPath.c_str(), why ? why : "unreadable");
+        } else {
+            const std::string why = "level " + std::string(section.c_str()) + " names no map";
+            logContentFault(scriptPath.c_str(), why.c_str());
+        }
         delete[] data;
         return;
     }
@@ -82,8 +88,6 @@ void QuorLevel::loadMap()
     if (w <= 0 || w > 255 || lineCount > 255)
         ok = false;
     if (!ok) {
-        logPrint("level %s/%s: map \"%s\" rejected (lines of unequal length or bad size)\n",
-                 scriptPath.c_str(), section.c_str(), mapPath.c_str());
         logContentFault(mapPath.c_str(), "map of lines of unequal length or of a size that is not played");
         delete[] data;
         return;

@@ -2,8 +2,10 @@
 // control state, and aligned, scaled text drawing through the sprite calls.
 #include "graphics/font.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/file.h"
@@ -148,7 +150,7 @@ bool CGraphFont::load()
     std::vector<int> n = parseNumbers(data, size);
     delete[] data;
     if (size == 0)
-        logContentFault(path, fileExists(path) ? "font metrics empty or unreadable" : "font metrics missing");
+        logContentFault(path, (std::string("font metrics ") + (fileFault(path) ? fileFault(path) : "unreadable")).c_str());
     else if (n.size() < 2)
         logContentFault(path, "font metrics without a line height");
     if (n.size() < 2) {
@@ -163,6 +165,13 @@ bool CGraphFont::load()
     if (period < 1)
         period = 1;
     const int count = n.size() > 2 ? n[2] : 0;
+    const size_t held = n.size() > 3 ? (n.size() - 3) / 6 : 0;
+    if (count > 0 && held < size_t(count)) {
+        // A file cut short: the glyphs it still holds are used.
+        char why[96];
+        std::snprintf(why, sizeof why, "font metrics cut short: %zu of the %d glyphs they announce", held, count);
+        logContentFault(path, why);
+    }
     // Groups that the file does not complete are ignored.
     for (int g = 0; g < count && 3 + 6 * size_t(g) + 5 < n.size(); ++g) {
         const int* q = &n[3 + 6 * size_t(g)];

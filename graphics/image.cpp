@@ -9,11 +9,11 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "foundation/file.h"
 #include "foundation/lang.h"
 #include "foundation/log.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -374,17 +374,36 @@ void jpegErrorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-void jpegSilent(j_common_ptr, int) {}
+boolean srcFill(j_decompress_ptr cinfo);
 
-// The source manager: the whole block is the only input buffer.
+// A warning (corrupt data, a marker where data belongs) means the picture
+// libjpeg would go on to make is not the one in the file: it ends decoding.
+void jpegWarning(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return;  // trace messages
+    // A marker where scan data belong: the data end before the picture does.
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
+        srcFill(reinterpret_cast<j_decompress_ptr>(cinfo));
+    char text[JMSG_LENGTH_MAX];
+    cinfo->err->format_message(cinfo, text);
+    std::snprintf(reinterpret_cast<JpegError*>(cinfo->err)->fault, IMAGE_FAULT, "JPEG damaged: %.200s", text);
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+// The source manager: the whole block is the only input buffer, so a call
+// for more means the file ended before its picture did. The rows decoded so
+// far are real; the rest would be made up.
 void srcInit(j_decompress_ptr) {}
 boolean srcFill(j_decompress_ptr cinfo)
 {
-    // Past the end: an end-of-image marker, as libjpeg's own sources do.
-    static const JOCTET eoi[2] = {0xFF, JPEG_EOI};
-    cinfo->src->next_input_byte = eoi;
-    cinfo->src->bytes_in_buffer = 2;
-    return TRUE;
+    char* fault = reinterpret_cast<JpegError*>(cinfo->err)->fault;
+    if (cinfo->image_height == 0)
+        std::snprintf(fault, IMAGE_FAULT, "JPEG cut short: the file ends inside its header");
+    else
+        std::snprintf(fault, IMAGE_FAULT, "JPEG cut short: the file ends before its last row (%u of %u rows decoded)",
+                      unsigned(cinfo->output_scanline), unsigned(cinfo->image_height));
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 void srcSkip(j_decompress_ptr cinfo, long count)
 {
@@ -411,7 +430,7 @@ int jpegDecode(const uint8_t* data, int32_t size, uint8_t** out, int32_t* w, int
     uint8_t* volatile pixels = nullptr;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
-    err.mgr.emit_message = jpegSilent;
+    err.mgr.emit_message = jpegWarning;
     err.fault = fault;
     *w = *h = *comps = 0;
     if (setjmp(err.jump)) {
@@ -493,23 +512,22 @@ int cJPGImage::loadMemory(uint8_t* data, int32_t size)
     int32_t w, h, comps;
     fault[0] = 0;
     rowsDecoded = jpegDecode(data, size, &out, &w, &h, &comps, fault);
-    pixels = out;
-    if (!pixels) {
+    // A picture that does not decode to its end is not used at all: half a
+    // picture on screen looks like a drawing fault, an empty one like what it is.
+    if (!out || rowsDecoded != h || fault[0]) {
+        delete[] out;
+        rowsDecoded = 0;
         if (!fault[0])
-            setFault("JPEG does not decode");
+            setFault(out ? "JPEG ends before its last row" : "JPEG does not decode");
         width = height = bitsPerPixel = 0;
         return -1;
     }
+    pixels = out;
     width = w;
     height = h;
     bitsPerPixel = 8 * comps;
     frames = 1;
     period = 0;
-    if (rowsDecoded != h) {
-        if (!fault[0])
-            setFault("JPEG ends before its last row");
-        return -1;
-    }
     return 0;
 }
 
@@ -572,20 +590,21 @@ cFileImage* imageLoad(const char* path, bool optional)
     uint8_t* data = nullptr;
     char own[300];
     // Pictures with words in them have a twin in the player's language.
-    int32_t size = fileReadAll(langFile(path, own, sizeof own), &data);
+    const char* read = langFile(path, own, sizeof own);
+    int32_t size = fileReadAll(read, &data);
     if (!size || !data) {
         delete[] data;
-        if (fileExists(path))
-            logContentFault(path, "empty or unreadable");
-        else if (!optional)
-            logContentFault(path, "missing");
+        const char* why = fileFault(read);
+        if (!why)
+            why = "empty or unreadable";
+        if (!optional || std::strcmp(why, "missing") != 0)
+            logContentFault(path, why);
         return nullptr;
     }
     cFileImage* image = imageForPath(path);
     if (!image) {
         delete[] data;
         logContentFault(path, "not a picture of a kind that is read (.tga or .jpg)");
-        platformMessageBox("unknown file format", path);
         return nullptr;
     }
     if (image->loadMemory(data, size) != 0)

@@ -15,7 +15,6 @@
 #include "foundation/str.h"
 #include "graphics/gr.h"
 #include "graphics/image.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -360,15 +359,18 @@ bool CSpriteExt::load()
     char beside[SPR_NAME_LEN];
     sprDefaultAlphaPath(imagePath, beside, sizeof beside);
     cFileImage* alpha = imageLoad(alphaPath, strCmpNoCase(alphaPath, beside) == 0);
+    // A colour picture that is there but does not decode leaves the sprite
+    // empty, rather than showing its alpha picture in its place.
     if (image && image->width == 0) {
         delete image;
         image = nullptr;
+        delete alpha;
+        alpha = nullptr;
     }
     if (alpha && alpha->width == 0) {
         delete alpha;
         alpha = nullptr;
     }
-    bool refused = false;
     if (alpha) {
         if (image && (std::abs(image->width) != std::abs(alpha->width) ||
                       std::abs(image->height) != std::abs(alpha->height))) {
@@ -378,18 +380,14 @@ bool CSpriteExt::load()
                           std::abs(image->height));
             logContentFault(alphaPath, why);
         }
-        if (image && std::abs(image->width) != std::abs(alpha->width))
-            platformMessageBox("x-size of texture != x-size of alpha", regName);
-        if (image && std::abs(image->height) != std::abs(alpha->height))
-            platformMessageBox("y-size of texture != y-size of alpha", regName);
-        refused = !sprUpload(this, image ? image : alpha, alpha);
+        sprUpload(this, image ? image : alpha, alpha);
     } else if (image) {
-        refused = !sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr);
+        sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr);
     }
     delete image;
     delete alpha;
-    if (width == 0 && !refused)
-        platformMessageBox("file not found", regName);
+    // A picture that is missing or does not decode has its line in the log
+    // (imageLoad); the game goes on without it, so no box stops it.
     area[0] = 0;
     area[1] = 0;
     area[2] = width;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "foundation/file.h"
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "sound/sound_file.h"
@@ -109,7 +110,9 @@ void sndCreateBufferLocked(CSoundDX* dx)
         return;
     }
     if (int code = reader->open(dx->fileName); code != 0) {
-        logContentFault(dx->fileName, sndOpenFault(code));
+        // A file that does not open says why (missing, a folder, a link loop ...).
+        const char* why = code == 1 ? fileFault(dx->fileName) : nullptr;
+        logContentFault(dx->fileName, why ? why : sndOpenFault(code));
         delete reader;
         return;
     }

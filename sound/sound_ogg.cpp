@@ -1,4 +1,5 @@
 // The Ogg Vorbis reader, on vorbisfile with our own stdio file handle.
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -32,6 +33,38 @@ long oggTell(void* source)
 // The file is ours to close, not the decoder's.
 const ov_callbacks kCallbacks = {oggRead, oggSeek, nullptr, oggTell};
 
+// Whether the file ends with a whole page that closes its stream. vorbisfile
+// plays a file cut short up to its last whole page without a word; a page
+// is at most 65,307 bytes, so the last two pages' worth of bytes tell.
+bool oggEndsWhole(FILE* file)
+{
+    const off_t pos = ::ftello(file);
+    if (pos < 0 || ::fseeko(file, 0, SEEK_END) != 0)
+        return false;
+    const off_t end = ::ftello(file);
+    const off_t from = std::max<off_t>(0, end - 2 * 65307);
+    bool whole = false;
+    if (end > 0 && ::fseeko(file, from, SEEK_SET) == 0) {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        const long want = long(end - from);
+        char* buffer = ogg_sync_buffer(&sync, want);
+        const size_t got = buffer ? std::fread(buffer, 1, size_t(want), file) : 0;
+        ogg_sync_wrote(&sync, long(got));
+        ogg_page page;
+        bool lastEnds = false;
+        long n;
+        while ((n = ogg_sync_pageseek(&sync, &page)) != 0)
+            if (n > 0)
+                lastEnds = ogg_page_eos(&page) != 0;
+        // Bytes left over are a page the file stops inside.
+        whole = got == size_t(want) && lastEnds && sync.fill == sync.returned;
+        ogg_sync_clear(&sync);
+    }
+    ::fseeko(file, pos, SEEK_SET);
+    return whole;
+}
+
 }  // namespace
 
 CFileOGG::CFileOGG() = default;
@@ -53,6 +86,8 @@ int CFileOGG::open(const char* fileName)
         m_decoder = nullptr;
         return close(2);
     }
+    if (!oggEndsWhole(m_file))
+        return close(6);
     vorbis_info* info = ov_info(&m_decoder->vf, -1);
     // Only what the mixer can play: one or two channels, and a length that
     // fits the 32-bit size.

@@ -24,6 +24,7 @@ const char* sndOpenFault(int code)
     case 3: return "damaged, or of a channel count or length that is not played";
     case 4: return "shorter than the sound its header promises";
     case 5: return "WAV of a sample format that is not played";
+    case 6: return "Ogg cut short, or damaged at its end: no whole page closes its stream";
     default: return "does not open";
     }
 }

@@ -375,3 +375,42 @@ TEST_F(FileTest, OrphanedTemporariesOfGoneProcessesAreRemoved)
     EXPECT_EQ(fileRemoveOrphans(""), 0);
     EXPECT_EQ(fileRemoveOrphans(nullptr), 0);
 }
+
+// Why a path gives no content, for the content lines of the log: a folder or
+// a loop of links in place of a file is not "missing".
+TEST_F(FileTest, FaultSaysWhyAPathGivesNoContent)
+{
+    writeFile("plain.txt", "words");
+    writeFile("empty.txt", "");
+    writeFile("damaged.mapz", "HEADER!!12      not a zlib stream");
+    writeFile("unreadable.txt", "secret");
+    std::filesystem::create_directory("folder.ini");
+    std::filesystem::create_symlink("loop.ini", "loop.ini");
+    std::filesystem::create_symlink("gone.ini", "dangling.ini");
+    writeFile("file", "");
+    ::chmod("unreadable.txt", 0);
+    const bool root = ::geteuid() == 0;  // root reads any file
+    const struct {
+        const char* path;
+        const char* fault;
+    } cases[] = {
+        {"plain.txt", nullptr},
+        {"missing.ini", "missing"},
+        {"dangling.ini", "missing"},
+        {"", "missing"},
+        {"file/under.ini", "missing (a file stands where a folder of its path should be)"},
+        {"empty.txt", "empty"},
+        {"damaged.mapz", "a packed file that does not unpack"},
+        {"folder.ini", "a folder, not a file"},
+        {"loop.ini", "a loop of symbolic links, not a file"},
+        {"unreadable.txt", root ? nullptr : "not readable (permission denied)"},
+    };
+    for (const auto& c : cases) {
+        const char* got = fileFault(c.path);
+        EXPECT_STREQ(got, c.fault) << c.path;
+        // A path with a fault gives no content, and one without does.
+        uint8_t* data = nullptr;
+        EXPECT_EQ(fileReadAll(c.path, &data) > 0, got == nullptr) << c.path;
+        delete[] data;
+    }
+}

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "foundation/ini.h"
 #include "foundation/log.h"
 #include "common/temp_dir.h"
 
@@ -100,6 +102,43 @@ TEST_F(LogTest, ContentFaultsAreReportedOncePerFile)
     logContentFault("data/a.tga", "missing");
     text = afterBuildLine(readFile("gerr.log"));
     EXPECT_EQ(text.substr(text.find('\n') + 1), "content: data/a.tga: missing\n");
+}
+
+// A script that gives nothing to read, or was cut short, is one line naming
+// it and what is wrong; a whole one is none.
+TEST_F(LogTest, ScriptFaultsNameTheScript)
+{
+    writeFile("whole.ini", "[a]\r\nx=1\r\n");
+    writeFile("nosections.ini", "x=1\r\n");
+    writeFile("cut.ini", "[a]\r\nx=1\r\n[b]\r\nnormal=da");
+    writeFile("cutheader.ini", "[a]\r\nx=1\r\n[lo");
+    writeFile("empty.ini", "");
+    ASSERT_EQ(::mkdir("folder.ini", 0755), 0);
+    ASSERT_EQ(::symlink("loop.ini", "loop.ini"), 0);
+    const struct {
+        const char* file;
+        const char* line;  // after "content: FILE: "; null for none
+    } cases[] = {
+        {"whole.ini", nullptr},
+        {"missing.ini", "missing"},
+        {"nosections.ini", "a script with no sections"},
+        {"cut.ini", "cut short inside its line \"normal=da\" (no line break at the end)"},
+        {"cutheader.ini", "cut short inside its line \"[lo\" (no line break at the end)"},
+        {"empty.ini", "empty"},
+        {"folder.ini", "a folder, not a file"},
+        {"loop.ini", "a loop of symbolic links, not a file"},
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(iniCheckScript(c.file), c.line == nullptr) << c.file;
+        iniCheckScript(c.file);  // once per file
+        if (c.line)
+            expected += std::string("content: ") + c.file + ": " + c.line + "\n";
+    }
+    // What a cut script still holds reads as ever.
+    EXPECT_STREQ(iniGetString("cut.ini", "b", "normal"), "da");
+    std::string text = afterBuildLine(readFile("gerr.log"));
+    EXPECT_EQ(text.substr(text.find('\n') + 1), expected);
 }
 
 TEST_F(LogTest, LongMessagesAreCutAt1024)

@@ -43,18 +43,38 @@ TEST_F(LevelTest, MeasuresMapAndMakesSpawnRow)
     EXPECT_EQ(lv->cellAt(0, 3), nullptr);
 }
 
+// A broken map is one line naming it and what is wrong, however often its
+// level is built (each "Try again" builds it anew).
 TEST_F(LevelTest, RejectsUnequalLinesAndTrailingLineBreak)
 {
     const char* bad[] = {"1111\r\n1111\r\n1111\r\n", "1111\r\n111\r\n1111", "1111\n1111", "\r\n1111", ""};
     for (const char* text : bad) {
-        QuorLevel* lv = load(text);
-        EXPECT_FALSE(lv->hasCells()) << text;
-        EXPECT_EQ(lv->cellAt(0, 0), nullptr);
+        logClose();
+        for (int build = 0; build < 3; ++build) {
+            QuorLevel* lv = load(text);
+            EXPECT_FALSE(lv->hasCells()) << text;
+            EXPECT_EQ(lv->cellAt(0, 0), nullptr);
+        }
+        logClose();
+        std::ifstream log("gerr.log");
+        std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        const std::string why = *text ? "map of lines of unequal length or of a size that is not played" : "empty";
+        EXPECT_EQ(all.substr(all.find('\n', all.find('\n') + 1) + 1), "content: data/m.txt: " + why + "\n")
+            << text;
     }
+}
+
+TEST_F(LevelTest, LevelWithoutAMapIsALineForItsScript)
+{
+    writeFile("data/scripts/game/arcade.ini", "[1]\nmapx=data/m.txt\n");
+    iniCloseAll();
+    logClose();
+    for (int build = 0; build < 2; ++build)
+        EXPECT_FALSE(QuorLevel("data/scripts/game/arcade.ini", 1).hasCells());
     logClose();
     std::ifstream log("gerr.log");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("rejected"), std::string::npos);
+    EXPECT_EQ(all.substr(all.find("content")), "content: data/scripts/game/arcade.ini: level 1 names no map\n");
 }
 
 TEST_F(LevelTest, SingleLineMapAndUnknownCharacters)

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "gr_fixture.h"
+#include "foundation/log.h"
 #include "graphics/font.h"
 
 namespace {
@@ -228,6 +229,39 @@ TEST_F(FontTest, NumberRuleOfMetricsFiles)
     EXPECT_EQ(fontLineHeight(f), 20);
     EXPECT_EQ(f->glyphInfo[unsigned('A')][0], 7);
     EXPECT_EQ(fontTextWidth(f, "A"), 8);
+}
+
+// A metrics file cut short keeps the glyphs it still holds whole and leaves
+// one line saying how many of the announced ones are there.
+TEST_F(FontTest, MetricsCutShortIsALine)
+{
+    const std::string whole = "0 20 3\n65 0 0 -2 10 1\n66 10 0 0 12 0\n32 0 0 0 0 0\n";
+    const struct {
+        size_t length;
+        int held;     // whole glyph groups left
+        int widthA;   // of 'A' then
+    } cases[] = {
+        {whole.size(), 3, 10}, {whole.size() - 1, 3, 10}, {whole.size() - 3, 2, 10}, {whole.find("32"), 2, 10},
+        {whole.find("66") + 5, 1, 10}, {whole.find("65") + 14, 1, 10}, {whole.find("65") + 12, 0, 0},
+        {7, 0, 0},
+    };
+    for (const auto& c : cases) {
+        logClose();
+        writeFont("cut.tga", 1, whole.substr(0, c.length));
+        CGraphFont* f = fontGet("cut.tga");
+        EXPECT_EQ(fontLineHeight(f), 20);
+        EXPECT_EQ(f->glyphInfo[unsigned('A')][0], c.widthA) << c.length;
+        sprRelease(f);
+        logClose();
+        const std::string log = readFile("gerr.log");
+        const std::string line = "content: cut.fh: font metrics cut short: " + std::to_string(c.held) +
+                                 " of the 3 glyphs they announce\n";
+        // Only the line break cut off: the numbers are all there.
+        if (c.held == 3)
+            EXPECT_EQ(log.find("content: "), std::string::npos) << c.length << "\n" << log;
+        else
+            EXPECT_EQ(log.substr(log.find("content: ")), line) << c.length;
+    }
 }
 
 // Damaged metrics files never crash and never give glyphs outside the image.

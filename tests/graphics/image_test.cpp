@@ -1,11 +1,13 @@
 // Image readers: choice by path, TGA and JPEG decoding, the conversions into
 // texel formats, the TGA writer, and bad files of every kind.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
 #include "gr_fixture.h"
 #include "foundation/file.h"
+#include "foundation/log.h"
 #include "graphics/image.h"
 
 namespace {
@@ -55,20 +57,39 @@ TEST(ImageForPath, ChoosesReaderByLowercasedPath)
     }
 }
 
+// Each file that gives no picture has one line saying why, and no box
+// stops the game for it: it goes on without the picture.
 TEST(ImageLoad, MissingEmptyAndUnknownFiles)
 {
     GrTempDir dir;
     windowSetHeadless(true);
     platformMessageBoxClear();
-    EXPECT_EQ(imageLoad(""), nullptr);
-    EXPECT_EQ(imageLoad("missing.tga"), nullptr);
+    logClose();
     grWriteFile("empty.tga", {});
-    EXPECT_EQ(imageLoad("empty.tga"), nullptr);
-    EXPECT_TRUE(platformMessageBoxLog().empty());
     grWriteFile("pic.bmp", {1, 2, 3});
-    EXPECT_EQ(imageLoad("pic.bmp"), nullptr);
-    ASSERT_EQ(platformMessageBoxLog().size(), 1u);
-    EXPECT_EQ(platformMessageBoxLog()[0], "unknown file format: pic.bmp");
+    std::filesystem::create_directory("folder.tga");
+    std::filesystem::create_symlink("loop.jpg", "loop.jpg");
+    EXPECT_EQ(imageLoad(""), nullptr);
+    EXPECT_EQ(imageLoad("optional.tga", true), nullptr);
+    const struct {
+        const char* path;
+        const char* line;
+    } cases[] = {
+        {"missing.tga", "content: missing.tga: missing\n"},
+        {"empty.tga", "content: empty.tga: empty\n"},
+        {"pic.bmp", "content: pic.bmp: not a picture of a kind that is read (.tga or .jpg)\n"},
+        {"folder.tga", "content: folder.tga: a folder, not a file\n"},
+        {"loop.jpg", "content: loop.jpg: a loop of symbolic links, not a file\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(imageLoad(c.path), nullptr) << c.path;
+    logClose();
+    const std::string log = readFile("gerr.log");
+    std::string lines;
+    for (const auto& c : cases)
+        lines += c.line;
+    EXPECT_EQ(log.substr(log.find("content: ")), lines);
+    EXPECT_TRUE(platformMessageBoxLog().empty());
 }
 
 TEST(TgaReader, ReadsHeaderAndBothRowOrders)
@@ -230,6 +251,59 @@ TEST(JpegReader, HeaderErrorGivesEmptyImage)
     EXPECT_EQ(text->width, 0);
 }
 
+// A JPEG cut at any length gives the empty picture and says so; only the
+// whole file decodes. Libjpeg itself would make up the missing rows in grey.
+TEST(JpegReader, CutShortAtAnyLengthIsRefused)
+{
+    std::vector<uint8_t> rgb(40 * 32 * 3);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = uint8_t(i * 29 + i / 120);
+    const std::vector<uint8_t> whole = makeJpeg(40, 32, 3, rgb, 90);
+    // Past the frame and scan headers the data begin: a cut there is "before its last row".
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < whole.size() && !scan; ++i)
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDA)
+            scan = i;
+    ASSERT_GT(scan, 0u);
+    for (size_t n = 1; n < whole.size(); ++n) {
+        auto img = decode("c.jpg", std::vector<uint8_t>(whole.begin(), whole.begin() + long(n)));
+        ASSERT_EQ(img->width, 0) << n << " of " << whole.size() << " bytes";
+        EXPECT_EQ(static_cast<cJPGImage*>(img.get())->pixels, nullptr);
+        const std::string fault = img->fault;
+        if (n > scan + 20)
+            EXPECT_NE(fault.find("JPEG cut short: the file ends before its last row"), std::string::npos)
+                << n << ": " << fault;
+        else
+            EXPECT_FALSE(fault.empty()) << n;
+    }
+    auto img = decode("c.jpg", whole);
+    EXPECT_EQ(img->width, 40);
+    EXPECT_EQ(img->height, 32);
+    EXPECT_STREQ(img->fault, "");
+}
+
+// A header of 4000 x 3000 over the data of a 300 x 199 picture: refused
+// when the data run out, not taken as a 4000 x 3000 picture.
+TEST(JpegReader, HeaderLargerThanItsData)
+{
+    std::vector<uint8_t> grey(300 * 199);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t(i % 251);
+    std::vector<uint8_t> jpeg = makeJpeg(300, 199, 1, grey, 75);
+    size_t sof = 0;
+    for (size_t i = 0; i + 9 < jpeg.size() && !sof; ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
+            sof = i;
+    ASSERT_GT(sof, 0u);
+    jpeg[sof + 5] = 3000 >> 8, jpeg[sof + 6] = 3000 & 0xFF;
+    jpeg[sof + 7] = 4000 >> 8, jpeg[sof + 8] = 4000 & 0xFF;
+    auto img = decode("big.jpg", jpeg);
+    EXPECT_EQ(img->width, 0);
+    EXPECT_EQ(img->height, 0);
+    EXPECT_NE(std::string(img->fault).find("JPEG cut short"), std::string::npos) << img->fault;
+    EXPECT_NE(std::string(img->fault).find("of 3000 rows"), std::string::npos) << img->fault;
+}
+
 // Flipped and cut bytes of valid files, and header fields set to edge
 // values, decode to something or nothing: a decoded image has a shape the
 // copies can use, a refused one copies nothing, and every conversion of the
@@ -384,9 +458,12 @@ TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
             else
                 EXPECT_NE(img.fault[0], 0);
         } else {
-            // Within the limit: decoded, the missing data filled in by libjpeg.
-            EXPECT_NE(img.pixels, nullptr);
-            EXPECT_EQ(img.width, c.w);
+            // Within the limit, but the data of 8 x 8 pixels run out in the
+            // first rows: refused, never filled in with made-up grey.
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(img.pixels, nullptr);
+            EXPECT_EQ(img.width, 0);
+            EXPECT_NE(std::string(img.fault).find("JPEG cut short"), std::string::npos) << img.fault;
         }
     }
 }

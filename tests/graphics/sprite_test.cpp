@@ -6,6 +6,7 @@
 
 #include "foundation/file.h"
 #include "gr_fixture.h"
+#include "foundation/log.h"
 
 namespace {
 
@@ -92,18 +93,30 @@ TEST_F(SpriteTest, LoadingMessages)
 {
     grWriteFile("pic.tga", makeTga(16, 8, 24, solid(16, 8, 0xFFFFFFFF)));
     grWriteFile("_pic.tga", makeTga(8, 4, 24, solid(8, 4, 0xFFFFFFFF)));
+    // A damaged colour picture: the sprite stays empty, its alpha picture
+    // is not shown in its place.
+    std::vector<uint8_t> whole = makeTga(16, 8, 24, solid(16, 8, 0xFFFFFFFF));
+    grWriteFile("_cut.tga", whole);
+    whole.resize(100);
+    grWriteFile("cut.tga", whole);
+    logClose();
     CSprite* mismatched = sprGet("pic.tga");
-    ASSERT_EQ(platformMessageBoxLog().size(), 2u);
-    EXPECT_EQ(platformMessageBoxLog()[0], "x-size of texture != x-size of alpha: pic.tga");
-    EXPECT_EQ(platformMessageBoxLog()[1], "y-size of texture != y-size of alpha: pic.tga");
     EXPECT_EQ(mismatched->width, 16);  // loading goes on
-    platformMessageBoxClear();
     CSprite* missing = sprGet("gone.tga");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->width, 0);
     EXPECT_EQ(ext(missing)->tileCount(), 0);
-    ASSERT_EQ(platformMessageBoxLog().size(), 1u);
-    EXPECT_EQ(platformMessageBoxLog()[0], "file not found: gone.tga");
+    CSprite* cut = sprGet("cut.tga");
+    EXPECT_EQ(cut->width, 0);
+    EXPECT_EQ(ext(cut)->tileCount(), 0);
+    // Each fault is its line in the log; no box stops the game for one.
+    EXPECT_TRUE(platformMessageBoxLog().empty());
+    logClose();
+    const std::string log = readFile("gerr.log");
+    EXPECT_EQ(log.substr(log.find("content: ")),
+              "content: _pic.tga: alpha picture of 8 x 4 does not fit its picture pic.tga of 16 x 8\n"
+              "content: gone.tga: missing\n"
+              "content: cut.tga: TGA shorter than the pixels its header promises\n");
     // Nothing drawn, nothing crashed.
     frame();
     grBlit(0, 0, missing);

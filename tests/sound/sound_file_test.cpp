@@ -219,8 +219,11 @@ void readAllWays(CFileSND& r, uint32_t* firstPass = nullptr)
 
 // Truncations and bit flips of a good file, from a fixed generator; the
 // flips land at or after byte `from`.
-std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep, size_t from = 0)
+// Cuts every truncStep bytes, then flips of 1 to 4 bits in [from, to) (to 0: the end).
+std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep, size_t from = 0, size_t to = 0)
 {
+    if (to == 0)
+        to = good.size();
     std::vector<Bytes> out;
     for (size_t n = 0; n < good.size(); n += truncStep)
         out.emplace_back(good.begin(), good.begin() + n);
@@ -230,7 +233,7 @@ std::vector<Bytes> mutations(const Bytes& good, int flips, size_t truncStep, siz
         int count = 1 + i % 4;
         for (int k = 0; k < count; ++k) {
             rng = rng * 214013u + 2531011u;
-            size_t at = from + (rng >> 8) % (b.size() - from);
+            size_t at = from + (rng >> 8) % (to - from);
             b[at] ^= uint8_t(1u << ((rng >> 4) & 7));
         }
         out.push_back(std::move(b));
@@ -277,6 +280,16 @@ size_t oggAudioStart(const Bytes& b)
     return b.size();
 }
 
+// Where the last page starts.
+size_t oggLastPage(const Bytes& b)
+{
+    size_t last = 0;
+    for (size_t p = 0; p + 27 <= b.size(); ++p)
+        if (std::memcmp(&b[p], "OggS", 4) == 0)
+            last = p;
+    return last;
+}
+
 TEST(SoundFileMutation, DamagedOggNeverCrashes)
 {
     sndtest::TempDir tmp;
@@ -285,10 +298,23 @@ TEST(SoundFileMutation, DamagedOggNeverCrashes)
     ASSERT_FALSE(good.empty());
     const size_t audio = oggAudioStart(good);
     ASSERT_LT(audio + 8192, good.size());
-    // Damage anywhere (mostly the headers: the file is refused), then damage
-    // to the audio only (the file opens and its damaged pages are decoded).
-    std::vector<Bytes> all = mutations(good, 600, 97);
-    for (Bytes& b : mutations(good, 1200, good.size(), audio))
+    const size_t last = oggLastPage(good);
+    ASSERT_LT(audio, last);
+    // Cut anywhere, or damaged in the page that closes the stream: refused.
+    std::vector<Bytes> ends = mutations(good, 200, 97, last);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        std::string path = tmp.write("m.ogg", ends[i]);
+        CFileOGG ogg;
+        // Cut inside the headers, it is no Ogg Vorbis file at all (2).
+        EXPECT_EQ(ogg.open(path.c_str()), ends[i].size() < audio ? 2 : 6) << "case " << i << ": " << ends[i].size() << " of " << good.size()
+                                             << " bytes";
+    }
+    // Damage anywhere before it (mostly the headers: the file is refused),
+    // then damage to the audio only (the file opens and its damaged pages
+    // are decoded).
+    std::vector<Bytes> all = mutations(good, 600, good.size(), 0, last);
+    all.erase(all.begin());  // the empty file: refused before any page
+    for (Bytes& b : mutations(good, 1200, good.size(), audio, last))
         all.push_back(std::move(b));
     int opened = 0, refused = 0, decoded = 0;
     for (const Bytes& b : all) {
@@ -306,7 +332,7 @@ TEST(SoundFileMutation, DamagedOggNeverCrashes)
         if (HasFailure())
             return;
     }
-    EXPECT_GT(opened, 1000);
+    EXPECT_GT(opened, 1000) << refused << " refused";
     EXPECT_GT(decoded, 1000);
     EXPECT_GT(refused, 100);
 }

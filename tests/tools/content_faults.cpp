@@ -2,11 +2,13 @@
 // damaged or missing: every fault leaves one line in gerr.log naming the
 // file and what is wrong, and the game still reaches its main menu.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,27 @@ std::string rleTga()
     return h + std::string(64, '\x7f');
 }
 
+// A JPEG whose frame header says 4000 x 3000 over the data of 300 x 199 pixels.
+std::string oversizedJpeg()
+{
+    std::vector<uint8_t> grey(300 * 199);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = uint8_t(i * 7 % 253);
+    const std::vector<uint8_t> bytes = makeJpeg(300, 199, 1, grey, 75);
+    std::string out(bytes.begin(), bytes.end());
+    size_t sof = out.find("\xFF\xC0");
+    if (sof != std::string::npos)
+        out.replace(sof + 5, 4, "\x0B\xB8\x0F\xA0");
+    return out;
+}
+
+// The first part of a shipped file: percent of its bytes, or a byte count.
+std::string cut(const char* file, int percent, size_t bytes = 0)
+{
+    std::string whole = readFile(file);
+    return whole.substr(0, bytes ? bytes : whole.size() * size_t(percent) / 100);
+}
+
 int countOf(const std::string& text, const std::string& part)
 {
     int n = 0;
@@ -67,27 +90,44 @@ TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
     ASSERT_TRUE(dir.ok());
     // The copy: a tree of links to the shipped files, damaged ones replaced.
     ASSERT_EQ(std::system("cp -rs '" QUOR_BINARY_DIR "/data' data"), 0);
+    enum Kind { kWrite, kMissing, kFolder, kLoop };
     struct Damage {
         const char* file;
-        std::string bytes;  // "" with missing: the file is removed
-        bool missing;
+        std::string bytes;  // what takes the file's place when written
+        Kind kind;
         const char* line;   // what the log says after "content: FILE: "
     } damages[] = {
-        {"data/gfx/menu/sky.jpg", "not a picture at all", false, "JPEG does not decode"},
-        {"data/gfx/menu/cloud1.jpg", jpeg(true), false, "CMYK JPEG, a kind that is not read"},
-        {"data/gfx/menu/castle.jpg", hugeJpeg(), false, "more than a sprite holds"},
-        {"data/gfx/menu/flag.tga", rleTga(), false, "run-length compressed TGA"},
-        {"data/gfx/map/map.jpg", "", true, "missing"},
-        {"data/fonts/digits.fh", "", true, "font metrics missing"},
-        {"data/sound/item_destroy_a.wav", "RIFF....nothing", false, "not a sound of its kind"},
-        {"data/music/menu.ogg", "", true, "missing"},
-        {"data/scripts/menu/main.ini", "no header here\r\njust=words\r\n", false, "a script with no sections"},
-        {"data/scripts/game/fx.ini", "", true, "missing"},
+        {"data/gfx/menu/cloud3.jpg", cut("data/gfx/menu/cloud3.jpg", 50), kWrite, "JPEG cut short"},
+        {"data/gfx/menu/loading.jpg", cut("data/gfx/menu/loading.jpg", 0, 200), kWrite, "JPEG cut short"},
+        {"data/gfx/map/map.jpg", oversizedJpeg(), kWrite, "JPEG cut short"},
+        {"data/music/game1.ogg", cut("data/music/game1.ogg", 50), kWrite, "Ogg cut short"},
+        {"data/fonts/game.fh", cut("data/fonts/game.fh", 50), kWrite, "font metrics cut short"},
+        {"data/fonts/upgrade.tga", cut("data/fonts/upgrade.tga", 50), kWrite, "TGA shorter than the pixels"},
+        {"data/scripts/menu/main.ini", cut("data/scripts/menu/main.ini", 30), kWrite, "cut short inside its line"},
+        {"data/scripts/game/bonuses.ini", "no header here\r\njust=words\r\n", kWrite, "a script with no sections"},
+        {"data/scripts/game/obstacles.ini", "", kFolder, "a folder, not a file"},
+        {"data/gfx/menu/twig1.tga", "", kFolder, "a folder, not a file"},
+        {"data/gfx/menu/twig2.tga", "", kLoop, "a loop of symbolic links, not a file"},
+        {"data/gfx/menu/sky.jpg", "not a picture at all", kWrite, "JPEG does not decode"},
+        {"data/gfx/menu/cloud1.jpg", jpeg(true), kWrite, "CMYK JPEG, a kind that is not read"},
+        {"data/gfx/menu/castle.jpg", hugeJpeg(), kWrite, "more than a sprite holds"},
+        {"data/gfx/menu/flag.tga", rleTga(), kWrite, "run-length compressed TGA"},
+        {"data/gfx/menu/twig3.tga", "", kMissing, "missing"},
+        {"data/fonts/digits.fh", "", kMissing, "font metrics missing"},
+        {"data/sound/item_destroy_a.wav", "RIFF....nothing", kWrite, "not a sound of its kind"},
+        {"data/music/menu.ogg", "", kMissing, "missing"},
+        {"data/scripts/game/fx.ini", "", kMissing, "missing"},
     };
     for (const Damage& d : damages) {
         ASSERT_EQ(unlink(d.file), 0) << d.file;
-        if (!d.missing)
+        if (d.kind == kWrite)
             writeFile(d.file, d.bytes);
+        if (d.kind == kFolder) {
+            EXPECT_EQ(mkdir(d.file, 0755), 0) << d.file;
+        }
+        if (d.kind == kLoop) {
+            EXPECT_EQ(symlink(strrchr(d.file, '/') + 1, d.file), 0) << d.file;
+        }
     }
     // An alpha picture of another size than its picture.
     std::string sprites = readFile("data/scripts/sprites.ini");
@@ -110,4 +150,13 @@ TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
         EXPECT_NE(said.find(d.line), std::string::npos) << d.file << "\n" << log;
     }
     EXPECT_EQ(countOf(log, "content: data/fonts/digits.tga: alpha picture of"), 1) << log;
+    // Nothing else is at fault but the file the cut script's last line names.
+    const std::string main = cut("data/scripts/menu/main.ini", 100);
+    const std::string dangling = main.substr(main.rfind('=') + 1);
+    EXPECT_EQ(countOf(log, "content: "), int(std::size(damages)) + 2) << log;
+    EXPECT_EQ(countOf(log, "content: " + dangling + ": missing"), 1) << log;
+    // The game runs on without a box for any of them.
+    const std::string out = readFile("out.txt");
+    for (const char* box : {"file not found", "unknown file format", "x-size of", "y-size of"})
+        EXPECT_EQ(out.find(box), std::string::npos) << box << "\n" << out;
 }
