@@ -3,6 +3,11 @@
 # UndefinedBehaviorSanitizer) and runs each for a fixed number of executions,
 # seeded from the content a build generated (its data/), two at a time.
 # Usage: scripts/fuzz.sh [build-dir] [executions per target] [content build-dir]
+# FUZZ_TARGETS="tga jpeg" runs only those targets.
+# The seed is fixed, so a find is found again by the same run: any find
+# (crash, hang, leak, memory blow-up) fails the script; the input is printed
+# in base64 and saved under tests/fuzz/corpus/<target>/, whose inputs the
+# tests replay, ready to commit with the mend.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-fuzz}
@@ -34,9 +39,13 @@ run_one() {
       -seed=1 -print_final_stats=1 -artifact_prefix="$work/$t-" "$work/corpus/$t" "$work/seeds/$t" \
       >"$work/$t.log" 2>&1; then
     tail -n 40 "$work/$t.log" >&2
+    local a kept
     for a in "$work/$t-"*; do
       [ -e "$a" ] || continue
-      echo "fuzz $t: the input follows in base64; add it to tests/fuzz/corpus/$t/" >&2
+      mkdir -p "$root/tests/fuzz/corpus/$t"
+      kept="$root/tests/fuzz/corpus/$t/find-$(sha1sum "$a" | cut -c1-16)"
+      cp "$a" "$kept"
+      echo "fuzz $t: the input, saved as ${kept#"$root"/}, follows in base64:" >&2
       base64 "$a" >&2
     done
     echo "fuzz $t: FAILED" >&2
@@ -49,6 +58,19 @@ run_one() {
 }
 export -f run_one
 # The slowest first, so that the two lanes end together.
-printf '%s\n' "ogg 8192" "ini_write 1024" "map 1024" "font 1024" "menu 256" "tga 8192" \
-  "keyframes 1024" "ini_read 1024" "jpeg 4096" "packed 8192" "wav 8192" |
-  xargs -P 2 -L 1 bash -c 'run_one "$@"' _
+targets=("ogg 8192" "ini_write 1024" "map 1024" "font 1024" "menu 256" "tga 8192"
+  "keyframes 1024" "ini_read 1024" "jpeg 4096" "packed 8192" "wav 8192")
+chosen=()
+for entry in "${targets[@]}"; do
+  if [ -z "${FUZZ_TARGETS:-}" ] || [[ " $FUZZ_TARGETS " == *" ${entry% *} "* ]]; then
+    chosen+=("$entry")
+  fi
+done
+if [ ${#chosen[@]} -eq 0 ]; then
+  echo "fuzz.sh: no target named in FUZZ_TARGETS=$FUZZ_TARGETS" >&2
+  exit 2
+fi
+if ! printf '%s\n' "${chosen[@]}" | xargs -P 2 -L 1 bash -c 'run_one "$@"' _; then
+  echo "fuzz.sh: a target found an input or fell short of its executions (above)" >&2
+  exit 1
+fi

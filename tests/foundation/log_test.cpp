@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,6 +140,28 @@ TEST_F(LogTest, ScriptFaultsNameTheScript)
     EXPECT_STREQ(iniGetString("cut.ini", "b", "normal"), "da");
     std::string text = afterBuildLine(readFile("gerr.log"));
     EXPECT_EQ(text.substr(text.find('\n') + 1), expected);
+}
+
+// A script cut at any length: a line exactly when the cut falls inside a
+// line, and what is left reads as the same lines of the whole file.
+TEST_F(LogTest, ScriptCutAtAnyLength)
+{
+    const std::string whole = "[panel]\r\ntype=sprite\r\nx=420\r\n\r\n[title]\r\nname=#menu_title\r\nfont=data/f.tga\r\n";
+    for (size_t n = whole.find(']') + 1; n < whole.size(); ++n) {
+        logClose();
+        std::remove("gerr.log");
+        iniCloseAll();
+        const std::string part = whole.substr(0, n);
+        writeFile("cut.ini", part);
+        const bool inside = part.back() != '\n' && part.back() != '\r';
+        EXPECT_EQ(iniCheckScript("cut.ini"), !inside) << n;
+        const std::string text = readFile("gerr.log");
+        EXPECT_EQ(text.find("content: cut.ini: cut short inside its line") != std::string::npos, inside)
+            << n << "\n" << text;
+        const size_t value = whole.find("sprite");
+        const std::string kept = n <= value ? "" : whole.substr(value, std::min<size_t>(n - value, 6));
+        EXPECT_EQ(iniGetString("cut.ini", "panel", "type"), kept) << n;
+    }
 }
 
 TEST_F(LogTest, LongMessagesAreCutAt1024)

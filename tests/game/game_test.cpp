@@ -269,16 +269,26 @@ TEST_F(GameTest, RejectedMapEndsAsLostWithADiagnostic)
     logClose();
     std::ifstream log("gerr.log");
     std::string all((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(all.find("no cells"), std::string::npos);
-    // A level missing from the script entirely, or naming no kinds, behaves the same.
+    // The one line names the map and what is wrong with it.
+    EXPECT_EQ(all.substr(all.find("content: ")),
+              "content: data/bad.txt: map of lines of unequal length or of a size that is not played\n");
+    // A level missing from the script entirely, or naming no kinds, behaves
+    // the same; the script is the file at fault.
+    logClose();
     QuorGame missing(ARCADE, 7);
     EXPECT_EQ(missing.result, 2);
+    logClose();
     writeLevel(ARCADE, 2, "time=10", {"y1", "11"});
     QuorGame noKinds(ARCADE, 2);
     EXPECT_EQ(noKinds.result, 2);
     for (int i = 0; i < 300 && !noKinds.hidden; ++i)
         noKinds.update(25);
     EXPECT_EQ(noKinds.hidden, 1);
+    logClose();
+    std::ifstream again("gerr.log");
+    all.assign((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("content: data/scripts/game/arcade.ini: level 2 names no element kinds\n"), std::string::npos)
+        << all;
 }
 
 // Corrupt level scripts: odd values, wrapped widths, unknown names. The level
