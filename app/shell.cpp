@@ -17,7 +17,9 @@
 
 #include "app/frame.h"
 #include "app/icon.h"
+#include "app/gamepad.h"
 #include "app/joystick.h"
+#include "content/play_options.h"
 #include "content/profile.h"
 #include "foundation/file.h"
 #include "foundation/ini.h"
@@ -28,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/gl_device.h"
 #include "platform/message_box.h"
+#include "platform/gamepad.h"
 #include "platform/sdl_joystick.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
@@ -105,6 +108,8 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
             timerSleep(100);
         }
         gameJoystick().poll();
+        if (g_playOptions.gamepad)
+            gameGamepad().poll(timerNow());
         if (options.frames >= 0 && framesRun >= options.frames)
             gameQuit();
         if (gameFrame()) {
@@ -603,6 +608,7 @@ int shellMain(int argc, char** argv)
             }
         }
         gameJoystick().open(headless ? nullptr : sdlJoystickDevice(), gameWindowMessage);
+        gameGamepad().open(headless ? nullptr : sdlGamepadDevice(), gameWindowMessage);
         windowSetFullScreenMode(g_shell.fullScreenRead != 0);
     } else {
         std::fprintf(stderr, "quor: %s names no window (key name of [main]); nothing to run\n", kIni);
@@ -630,6 +636,7 @@ int shellMain(int argc, char** argv)
         if (writeBack)
             shellWriteSettings(kIni);
         sdlJoystickClose();
+        sdlGamepadClose();
         windowDestroy();
     }
     instance.release();

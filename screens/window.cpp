@@ -92,11 +92,14 @@ int UIWindow::keyUp(int key, uint32_t param)
     }
     if (int r = UIWndSprite::keyUp(key, param))
         return r;
-    // Unhandled releases move the keyboard cursor, wrapping round.
+    // Unhandled releases move the keyboard cursor, wrapping round; Left and
+    // Right too, for the dialogs whose buttons stand side by side.
     switch (key) {
     case VK_UP_CODE:
+    case VK_LEFT_CODE:
         selectChild(activeChild - 1, -1);
         return 1;
+    case VK_RIGHT_CODE:
     case VK_DOWN_CODE:
         selectChild(activeChild + 1, 1);
         return 1;

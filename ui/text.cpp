@@ -137,7 +137,8 @@ int UIEditIE::keyUp(int key, uint32_t)
 {
     if (key == VK_RETURN_CODE)
         return command(this);
-    return 0;
+    // Left and Right moved the text cursor: the screen's cursor stays.
+    return key == VK_LEFT_CODE || key == VK_RIGHT_CODE ? 1 : 0;
 }
 
 int UIEditIE::onChar(int code, uint32_t)

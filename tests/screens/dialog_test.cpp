@@ -225,6 +225,43 @@ TEST_F(DialogTest, BuyConfirmationWritesTheAnswerBeforeItCloses)
     }
 }
 
+// Buttons side by side follow Left and Right as they follow Up and Down;
+// in a name field Left and Right move the text cursor and leave the field.
+TEST_F(DialogTest, LeftAndRightMoveBetweenButtonsButNotOutOfANameField)
+{
+    writeDialog("upgrade_buy.ini", button("yes", -50, 100) + button("no", 50, 100));
+    int32_t answer = -1;
+    auto* d = new UIDialogAreYouSureToBuyThisBonus(&answer);
+    openScreen(d);
+    frames(12);
+    ASSERT_EQ(d->activeChild, d->indexOfChild("yes"));
+    key(VK_RIGHT_CODE);
+    EXPECT_EQ(d->activeChild, d->indexOfChild("no"));
+    key(VK_LEFT_CODE);
+    EXPECT_EQ(d->activeChild, d->indexOfChild("yes"));
+    key(VK_RIGHT_CODE);
+    key(VK_RETURN_CODE);
+    EXPECT_EQ(answer, 0) << "Return answers with the button the arrows chose";
+    frames(12);
+
+    writeTestFont("font");
+    writeDialog("newplayer.ini",
+                "[name]\ntype=ieEdit\nx=0\ny=40\nxs=180\nys=24\nstage=1\nfont=font.tga\n" + button("ok", 0, 120));
+    auto* n = new UIDialogEnterYourName;
+    openScreen(n);
+    frames(11);
+    auto* field = dynamic_cast<UIEditIE*>(n->findChild("name"));
+    ASSERT_NE(field, nullptr);
+    type("abc");
+    key(VK_LEFT_CODE);
+    key(VK_LEFT_CODE);
+    EXPECT_EQ(field->cursorPos, 1);
+    EXPECT_EQ(n->children[n->activeChild], field) << "the field keeps the keys";
+    key(VK_RIGHT_CODE);
+    EXPECT_EQ(field->cursorPos, 2);
+    EXPECT_EQ(n->children[n->activeChild], field);
+}
+
 TEST_F(DialogTest, NameDialogTakesElevenCharactersWithARedCursorAndCreatesThePlayer)
 {
     writeTestFont("font");
