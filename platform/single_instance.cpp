@@ -27,17 +27,36 @@ std::string instanceKey(const char* name)
     return key;
 }
 
-// $XDG_RUNTIME_DIR when it is a directory that only this user can enter.
+// A directory that only this user can enter.
+bool privateDir(const std::string& dir)
+{
+    struct stat st;
+    return !dir.empty() && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// $XDG_RUNTIME_DIR when it is private; else the place a login gives it,
+// found from the user id alone, so that a start without the variable finds
+// the same lock as one with it.
 std::string privateRuntimeDir()
 {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    if (!dir || !*dir)
-        return {};
+    if (dir && privateDir(dir))
+        return dir;
+    std::string standard = "/run/user/" + std::to_string(getuid());
+    return privateDir(standard) ? standard : std::string();
+}
+
+// The abstract name of one game folder (the working directory) for one
+// user and name: two games in one folder would share their files.
+std::string folderName(const std::string& key)
+{
     struct stat st;
-    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 077) != 0)
+    if (stat(".", &st) != 0)
         return {};
-    return dir;
+    return std::string(1, '\0') + "quor-" + std::to_string(getuid()) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + "-" + key;
 }
 
 // A unix socket address; abstract when path starts with a zero byte.
@@ -105,6 +124,16 @@ bool SingleInstance::acquire(const char* name)
 {
     release();
     std::string key = instanceKey(name ? name : "");
+    // The game folder's own name first: whatever the environment says, a
+    // second game in the same folder is refused.
+    std::string folder = folderName(key);
+    if (!folder.empty()) {
+        int fd = listenOn(folder);
+        if (fd >= 0)
+            m_listen.push_back(fd);
+        else if (errno == EADDRINUSE && signalFirst(folder))
+            return false;
+    }
     std::string dir = privateRuntimeDir();
     if (!dir.empty()) {
         std::string lockPath = dir + "/" + key + ".lock";
@@ -114,51 +143,59 @@ bool SingleInstance::acquire(const char* name)
             if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
                 close(lock);
                 signalFirst(socketPath);
+                release();
                 return false;
             }
             // The lock is ours: any socket file left is from an instance that died.
             m_lock = lock;
             unlink(socketPath.c_str());
-            m_listen = listenOn(socketPath);
-            if (m_listen >= 0)
+            int fd = listenOn(socketPath);
+            if (fd >= 0) {
+                m_listen.push_back(fd);
                 m_socketPath = socketPath;
+            }
             return true;
         }
     }
     // No private directory: the abstract socket is both the lock and the signal.
     std::string abstractName = std::string(1, '\0') + "quor-" + std::to_string(getuid()) + "-" + key;
-    m_listen = listenOn(abstractName);
-    if (m_listen >= 0)
+    int fd = listenOn(abstractName);
+    if (fd >= 0) {
+        m_listen.push_back(fd);
         return true;
+    }
     // Taken by our own first instance: hand over. Taken by another user, or
     // the test failed: the game runs rather than refuse to start.
-    return !(errno == EADDRINUSE && signalFirst(abstractName));
+    if (errno == EADDRINUSE && signalFirst(abstractName)) {
+        release();
+        return false;
+    }
+    return true;
 }
 
 bool SingleInstance::raiseRequested()
 {
-    if (m_listen < 0)
-        return false;
     bool raised = false;
-    for (;;) {
-        int fd = accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            break;
-        // Only starts by the same user may pull the window forward.
-        ucred cred;
-        socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid())
-            raised = true;
-        close(fd);
-    }
+    for (int listening : m_listen)
+        for (;;) {
+            int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0)
+                break;
+            // Only starts by the same user may pull the window forward.
+            ucred cred;
+            socklen_t len = sizeof cred;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid())
+                raised = true;
+            close(fd);
+        }
     return raised;
 }
 
 void SingleInstance::release()
 {
-    if (m_listen >= 0)
-        close(m_listen);
-    m_listen = -1;
+    for (int fd : m_listen)
+        close(fd);
+    m_listen.clear();
     if (!m_socketPath.empty())
         unlink(m_socketPath.c_str());
     m_socketPath.clear();

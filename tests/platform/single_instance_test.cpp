@@ -30,6 +30,12 @@ protected:
         m_dir = tmpl;
         chmod(m_dir.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        // A game folder of the test's own: tests running at once share no folder.
+        char game[] = "/tmp/quor-instance-game-XXXXXX";
+        ASSERT_NE(mkdtemp(game), nullptr);
+        m_game = game;
+        ASSERT_NE(getcwd(m_cwd, sizeof m_cwd), nullptr);
+        ASSERT_EQ(chdir(m_game.c_str()), 0);
     }
     void TearDown() override
     {
@@ -37,10 +43,20 @@ protected:
             setenv("XDG_RUNTIME_DIR", m_old.c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        std::string cmd = "rm -rf '" + m_dir + "'";
+        EXPECT_EQ(chdir(m_cwd), 0);
+        std::string cmd = "rm -rf '" + m_dir + "' '" + m_game + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
-    std::string m_dir;
+    // The runtime directory is set (true) or unset (false) for what follows.
+    void runtimeDir(bool set)
+    {
+        if (set)
+            setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::string m_dir, m_game;
+    char m_cwd[4096] = {};
 
 private:
     std::string m_old;
@@ -90,6 +106,26 @@ TEST_F(RuntimeDir, SecondInstanceSignalsTheFirst)
     first.release();
     SingleInstance third;
     EXPECT_TRUE(third.acquire("Quor"));
+}
+
+// One start with the runtime directory and one without, in either order, in
+// one game folder: the second is refused and brings the first forward. In
+// another folder they are told apart only by the runtime directory.
+TEST_F(RuntimeDir, TheRuntimeVariableAloneDoesNotMakeASecondGame)
+{
+    for (bool firstHasDir : {true, false}) {
+        SCOPED_TRACE(firstHasDir ? "first with XDG_RUNTIME_DIR" : "first without it");
+        std::string name = uniqueName("Quor mixed");
+        SingleInstance first, second;
+        runtimeDir(firstHasDir);
+        ASSERT_TRUE(first.acquire(name.c_str()));
+        runtimeDir(!firstHasDir);
+        EXPECT_FALSE(second.acquire(name.c_str()));
+        EXPECT_FALSE(second.held());
+        EXPECT_TRUE(first.raiseRequested());
+        first.release();
+        EXPECT_TRUE(second.acquire(name.c_str()));
+    }
 }
 
 // A game that died leaves its socket file behind; its lock went with it.
