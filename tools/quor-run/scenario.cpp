@@ -139,6 +139,15 @@ bool Scenario::start()
 
     // Sound mixes into a device stepped with the game, so its output follows the steps.
     m_audio = std::make_unique<ManualAudioDevice>();
+    // The mix goes to the file as it is made, or nowhere: a long run keeps none of it.
+    if (m_options.audioOut.empty()) {
+        m_audio->dropOutput();
+    } else if (!m_audio->streamWav(m_options.audioOut.c_str())) {
+        std::fprintf(stderr, "quor-run: cannot write %s\n", m_options.audioOut.c_str());
+        m_audio.reset();
+        windowShutdownSystem();
+        return false;
+    }
     sndInit(m_audio.get(), false);
     screensRegister();
     gameSetRoot(new UIRoot());
@@ -158,7 +167,7 @@ int Scenario::finish()
     gameStop();
     sndDone();
     int code = SCENARIO_OK;
-    if (!m_options.audioOut.empty() && !m_audio->writeWav(m_options.audioOut.c_str())) {
+    if (!m_audio->finishWav()) {
         std::fprintf(stderr, "quor-run: cannot write %s\n", m_options.audioOut.c_str());
         code = SCENARIO_FAILED;
     }
