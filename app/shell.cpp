@@ -24,6 +24,7 @@
 #include "foundation/file.h"
 #include "foundation/ini.h"
 #include "foundation/lang.h"
+#include "foundation/log.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
 #include "platform/audio_device.h"
@@ -151,14 +152,23 @@ ShellState& shellState() { return g_shell; }
 
 const char* shellUsage()
 {
-    return "Usage: quor [--headless] [--frames N] [--frame-ms MS] [--screenshot FILE] [--device D]\n"
+    return "Usage: quor [--device D] [--version] [--help]\n"
+           "  --device D     draw with auto (the default: OpenGL, or the game's own software\n"
+           "                 device where OpenGL is a software rasteriser or cannot start),\n"
+           "                 gl (OpenGL only) or soft (the software device)\n"
+           "  --version      print the game's version and end\n"
+           "  -h, --help     print this help and end\n"
+           "For tests and tools:\n"
            "  --headless     run without a window on the software device and a virtual clock\n"
            "  --frames N     run N frames, then quit as the exit dialog does\n"
            "  --frame-ms MS  virtual milliseconds per headless frame (default 25)\n"
            "  --screenshot FILE  write the last frame as a PNG image when the game ends\n"
-           "  --device D     draw with auto (OpenGL unless it is a software rasteriser), gl or soft\n"
-           "The game runs in the folder that holds data/ and keeps game.ini there.\n";
+           "The game keeps its settings (game.ini), its players (profiles.ini) and its log\n"
+           "(gerr.log) in the game's folder, the one that holds data/; the installed quor\n"
+           "launcher gives each user one of their own under $XDG_DATA_HOME/quor.\n";
 }
+
+const char* shellVersion() { return "quor " QUOR_VERSION "\n"; }
 
 bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, int errorSize)
 {
@@ -174,8 +184,10 @@ bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, i
         }
         if (arg == "--headless" && !hasValue) {
             options->headless = true;
-        } else if (arg == "-h" || arg == "--help") {
+        } else if ((arg == "-h" || arg == "--help") && !hasValue) {
             options->help = true;
+        } else if (arg == "--version" && !hasValue) {
+            options->version = true;
         } else if (arg == "--screenshot") {
             if (hasValue)
                 options->screenshot = argv[i] + std::strlen("--screenshot=");
@@ -466,8 +478,9 @@ void gameStart()
     if (windowIsHeadless()) {
         g_silentAudio = audioOpenNull();
         sndInit(g_silentAudio.get());
-    } else {
-        sndInit();
+    } else if (!sndInit()) {
+        // The game goes on without sound rather than stop for it.
+        logPrint("sound: no sound device could be opened; the game runs without sound\n");
     }
     // The loading screen opens the main menu by name.
     screensRegister();
@@ -555,8 +568,8 @@ int shellMain(int argc, char** argv)
         std::fprintf(stderr, "quor: %s\n%s", error, shellUsage());
         return 2;
     }
-    if (options.help) {
-        std::fputs(shellUsage(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? shellUsage() : shellVersion(), stdout);
         return 0;
     }
     shellFindGameFolder(argc > 0 ? argv[0] : nullptr);
@@ -602,7 +615,12 @@ int shellMain(int argc, char** argv)
             g_shell.x = g_shell.y = -1;
             placeWindow();
             if (!windowCreate(g_shell.windowName, g_shell.x, g_shell.y, g_shell.xs, g_shell.ys)) {
-                platformMessageBox("Error", "The main window could not be created.");
+                logPrint("shell: the main window could not be made on the display\n");
+                platformMessageBox(langMessage("#box_title", "Error").c_str(),
+                                   langMessage("#box_no_window",
+                                               "The game window could not be opened on this display. Check "
+                                               "that a desktop session is running (DISPLAY or WAYLAND_DISPLAY).")
+                                       .c_str());
                 windowShutdownSystem();
                 return 1;
             }

@@ -14,6 +14,7 @@ struct ShellOptions {
     const char* screenshot = nullptr;  // PNG of the last frame, written at the end
     const char* device = nullptr;      // auto, gl or soft; null: game.ini's [video] Device
     bool help = false;
+    bool version = false;
 };
 
 // Reads the command line; false with a message in error (at most errorSize
@@ -21,6 +22,8 @@ struct ShellOptions {
 bool shellParseArgs(int argc, char** argv, ShellOptions* options, char* error, int errorSize);
 // The usage text of the command line.
 const char* shellUsage();
+// "quor VERSION" and a line end, for --version.
+const char* shellVersion();
 
 // The shell's run-time state.
 struct ShellState {

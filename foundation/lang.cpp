@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/file.h"
+#include "foundation/ini.h"
 
 namespace {
 
@@ -106,4 +107,44 @@ const char* langFile(const char* path, char* buf, int size)
     if (std::snprintf(buf, size_t(size), "data/%slang/%s/%s", twice ? "2x/" : "", g_code, rest) >= size)
         return path;
     return fileThere(buf) ? buf : path;
+}
+
+namespace {
+
+// Windows-1252's letters and signs in 0x80 .. 0x9F; the other bytes are
+// their own code points.
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string langMessage(const char* key, const char* fallback)
+{
+    const wchar16* text = iniText(key);
+    if (!text[0])
+        return fallback ? fallback : "";
+    std::string out;
+    // Each unit is one byte of the file, Windows-1252.
+    for (const wchar16* p = text; *p; ++p) {
+        const uint32_t b = *p & 0xFF;
+        appendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+    }
+    return out;
 }

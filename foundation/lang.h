@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // The player's language: a folder data/lang/<code>/ whose translation.ini
 // and pictures stand in for the English ones, key by key and file by file.
 // English is the empty code and needs no folder.
@@ -22,3 +24,7 @@ const char* langTranslationFile();
 // file exists, else path itself. The twin is
 // written into buf; the result is path or buf.
 const char* langFile(const char* path, char* buf, int size);
+// The text of a translation key ('#' included) in the player's language,
+// or English, as UTF-8 for the desktop's own boxes; fallback when no
+// translation file holds the key (a game folder without data/).
+std::string langMessage(const char* key, const char* fallback);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/lang.h"
 #include "foundation/log.h"
 #include "graphics/image.h"
 #include "graphics/sprite.h"
@@ -163,10 +164,39 @@ int chooseContentScale()
     return int64_t(w) * 4 > 800 * 5 || int64_t(h) * 4 > 600 * 5 ? 2 : 1;
 }
 
-void startFailure(const char* text)
+// The three start-up failures of a device the player asked for by name
+// (--device gl), in the player's language. The log line comes first: the
+// box waits for the player.
+struct StartFailure {
+    const char* key;
+    const char* english;
+    // Why the automatic choice took the software device instead.
+    const char* reason;
+};
+const StartFailure kNoLibrary = {
+    "#box_no_opengl", "OpenGL could not be loaded (libGL.so.1). Install the OpenGL driver of your graphics "
+                      "card (Mesa, for example), or start the game with --device soft.",
+    "OpenGL could not be loaded (libGL.so.1)"};
+const StartFailure kNoCapabilities = {
+    "#box_opengl_old", "The graphics driver offers no OpenGL 2.1 with what the game needs. Update the driver, "
+                       "or start the game with --device soft.",
+    "the OpenGL driver offers no OpenGL 2.1 with what the game needs"};
+const StartFailure kNoDevice = {
+    "#box_no_context", "No OpenGL context could be made on this display. Check the graphics driver, or start "
+                       "the game with --device soft.",
+    "no OpenGL context could be made on this display"};
+
+const StartFailure& failureOf(GlDeviceError err)
 {
-    platformMessageBox("Error", text);
-    logPrint("grInit: %s\n", text);
+    return err == GlDeviceError::noLibrary        ? kNoLibrary
+           : err == GlDeviceError::noCapabilities ? kNoCapabilities
+                                                  : kNoDevice;
+}
+
+void startFailure(const StartFailure& failure)
+{
+    logPrint("grInit: %s\n", failure.english);
+    platformMessageBox(langMessage("#box_title", "Error").c_str(), langMessage(failure.key, failure.english).c_str());
     fatalExit();
 }
 
@@ -201,12 +231,11 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
 
     int fail = g.failStage;
     g.failStage = 0;
-    if (fail == 1)
-        return startFailure("The program need DirectX 8.0 or higher version");
-    if (fail == 2)
-        return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
-    if (fail == 3)
-        return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
+    if (fail >= 1 && fail <= 3) {
+        static const GlDeviceError stages[] = {GlDeviceError::noLibrary, GlDeviceError::noCapabilities,
+                                               GlDeviceError::noDevice};
+        return startFailure(failureOf(stages[fail - 1]));
+    }
 
     if (g.deviceWindow && g.choice == GrDeviceChoice::automatic && g.autoSoftware < 0 &&
         g.deviceWindow == mainWindow && glRendererIsSoftware(g.probedRenderer.c_str())) {
@@ -238,12 +267,14 @@ void grInit(int width, int height, int bitsPerPixel, bool fullScreen, void* wind
             reason.append(glLastRenderer());
             reason.append(" is a software rasteriser");
             logChoice("software device", reason.c_str());
+        } else if (!g.device && probing) {
+            // No OpenGL to be had: the software device draws, and the log says why.
+            g.autoWindow = g.deviceWindow;
+            g.autoSoftware = 1;
+            g.device = softDeviceCreate(sdlPresenterCreate(static_cast<SDL_Window*>(g.deviceWindow)));
+            logChoice("software device", failureOf(err).reason);
         } else if (!g.device) {
-            if (err == GlDeviceError::noLibrary)
-                return startFailure("The program need DirectX 8.0 or higher version");
-            if (err == GlDeviceError::noCapabilities)
-                return startFailure("Video card compatible with DirectX 8.0 or higher version not found");
-            return startFailure("The program needs video hardware supported DirectX 8.0 or higher version");
+            return startFailure(failureOf(err));
         } else {
             if (probing) {
                 g.autoWindow = g.deviceWindow;

@@ -340,6 +340,9 @@ TEST(ShellCommandLine, Arguments)
         {{"quor", "--device=AUTO"}, true, false, -1, 25},
         {{"quor", "--device"}, false, false, -1, 25},
         {{"quor", "--device", "vulkan"}, false, false, -1, 25},
+        {{"quor", "--version"}, true, false, -1, 25},
+        {{"quor", "--version=2"}, false, false, -1, 25},
+        {{"quor", "--help=all"}, false, false, -1, 25},
     };
     for (const Case& c : cases) {
         ShellOptions o;
@@ -358,6 +361,30 @@ TEST(ShellCommandLine, Arguments)
         EXPECT_EQ(o.frames, c.frames) << line;
         EXPECT_EQ(o.frameMs, c.frameMs) << line;
     }
+}
+
+// --version and --help stand for themselves; the help names first what a
+// player may use, and places the game's files without assuming a folder.
+TEST(ShellCommandLine, VersionAndHelp)
+{
+    const char* version[] = {"quor", "--version"};
+    const char* help[] = {"quor", "-h"};
+    ShellOptions o;
+    char error[128] = {};
+    ASSERT_TRUE(shellParseArgs(2, const_cast<char**>(version), &o, error, sizeof error));
+    EXPECT_TRUE(o.version);
+    EXPECT_FALSE(o.help);
+    ASSERT_TRUE(shellParseArgs(2, const_cast<char**>(help), &o, error, sizeof error));
+    EXPECT_TRUE(o.help);
+    EXPECT_FALSE(o.version);
+    EXPECT_EQ(std::string(shellVersion()), std::string("quor ") + QUOR_VERSION_TEXT + "\n");
+    const std::string usage = shellUsage();
+    for (const char* option : {"--device", "--version", "--help", "--headless", "--frames", "--screenshot"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    // The player's options come before those of tests and tools.
+    EXPECT_LT(usage.find("--version"), usage.find("For tests and tools"));
+    EXPECT_LT(usage.find("For tests and tools"), usage.find("--headless"));
+    EXPECT_EQ(usage.find("runs in the folder"), std::string::npos);
 }
 
 // The device comes from the command line, else from [video] Device of

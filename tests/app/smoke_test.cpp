@@ -33,7 +33,9 @@ protected:
     // code (-1 when it did not exit).
     int run(const std::string& env, const std::string& args)
     {
-        std::string cmd = "env " + env + " XDG_RUNTIME_DIR='" + m_run + "' timeout 120 '" + kQuor +
+        // The test's own runtime directory, unless env takes it away.
+        const bool noDir = env.find("-u XDG_RUNTIME_DIR") != std::string::npos;
+        std::string cmd = "env " + env + (noDir ? "" : " XDG_RUNTIME_DIR='" + m_run + "'") + " timeout 120 '" + kQuor +
                           "' " + args + " >out.txt 2>&1";
         int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,16 +93,26 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
     EXPECT_EQ(setting("ys"), 480);
 }
 
-// SDL's dummy video driver makes windows without OpenGL: the render device
-// cannot start, shows its box and ends the program; nothing is written back.
-TEST_F(QuorBinary, RenderDeviceFailureEndsWithItsBox)
+// SDL's dummy video driver makes windows without OpenGL. Asked for by name,
+// the OpenGL device cannot start: its box (on standard error here) ends the
+// program and nothing is written back. The automatic choice draws on the
+// software device instead and says why in gerr.log.
+TEST_F(QuorBinary, WithoutOpenGLOnlyTheForcedDeviceEndsWithItsBox)
 {
     const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
     writeFile("game.ini", ini);
-    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--frames 5"), 1);
-    EXPECT_NE(readFile("out.txt").find("Error: The program need"), std::string::npos)
+    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--device gl --frames 5"), 1);
+    EXPECT_NE(readFile("out.txt").find("Error: OpenGL could not be loaded"), std::string::npos)
         << readFile("out.txt");
+    EXPECT_NE(readFile("gerr.log").find("grInit: OpenGL could not be loaded"), std::string::npos);
     EXPECT_EQ(readFile("game.ini"), ini);
+
+    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--device auto --frames 5"), 0)
+        << readFile("out.txt");
+    EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
+    EXPECT_NE(readFile("gerr.log").find("video: software device: OpenGL could not be loaded (libGL.so.1)"),
+              std::string::npos)
+        << readFile("gerr.log");
 }
 
 // No display and no --headless: the run becomes headless by itself rather
@@ -130,29 +142,51 @@ TEST_F(QuorBinary, BadArgumentsAreRefused)
     EXPECT_FALSE(exists("game.ini"));
     EXPECT_EQ(run("", "--help"), 0);
     EXPECT_NE(readFile("out.txt").find("--headless"), std::string::npos);
+    EXPECT_NE(readFile("out.txt").find("--version"), std::string::npos);
+    EXPECT_EQ(run("", "--version"), 0);
+    EXPECT_EQ(readFile("out.txt"), std::string("quor ") + QUOR_VERSION_TEXT + "\n");
+    EXPECT_FALSE(exists("game.ini"));
 }
 
+// The first instance is this test, with or without the runtime directory;
+// the second start is the game, with it or without it: in every pairing the
+// game raises the first and writes nothing.
 TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
 {
-    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\nFullScreen=0\r\n";
+    // A name of this run's own: a game that runs elsewhere without the
+    // variable holds the user's abstract name of "Quor".
+    const std::string name = "Quor " + std::to_string(getpid());
+    const std::string ini = "[main]\r\nname=" + name + "\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\nFullScreen=0\r\n";
     writeFile("game.ini", ini);
-    // This test is the first instance, in the same private runtime directory.
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     std::string saved = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
-    SingleInstance first;
-    bool acquired = first.acquire("Quor");
-    if (old)
-        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-    ASSERT_TRUE(acquired);
+    const struct {
+        bool firstHasDir, gameHasDir;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("first ") + (c.firstHasDir ? "with" : "without") + ", game " +
+                     (c.gameHasDir ? "with" : "without") + " XDG_RUNTIME_DIR");
+        if (c.firstHasDir)
+            setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        SingleInstance first;
+        bool acquired = first.acquire(name.c_str());
+        if (old)
+            setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        ASSERT_TRUE(acquired);
 
-    EXPECT_EQ(run("SDL_VIDEODRIVER=dummy", "--frames 5"), 0) << readFile("out.txt");
-    EXPECT_TRUE(first.raiseRequested());
-    EXPECT_EQ(readFile("game.ini"), ini);
-    EXPECT_FALSE(exists("profiles.ini"));
-    EXPECT_FALSE(exists("gerr.log"));
+        EXPECT_EQ(run(c.gameHasDir ? "SDL_VIDEODRIVER=dummy" : "-u XDG_RUNTIME_DIR SDL_VIDEODRIVER=dummy",
+                      "--frames 5"),
+                  0)
+            << readFile("out.txt");
+        EXPECT_TRUE(first.raiseRequested());
+        EXPECT_EQ(readFile("game.ini"), ini);
+        EXPECT_FALSE(exists("profiles.ini"));
+        EXPECT_FALSE(exists("gerr.log"));
+    }
 }
 
 // A headless or --frames run outside a temporary folder is not the player's:

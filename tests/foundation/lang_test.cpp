@@ -101,6 +101,24 @@ TEST_F(LangTest, TextsFallBackToEnglishKeyByKey)
     EXPECT_EQ(wide(iniGetText("menu.ini", "m", "play")), u"Play");
 }
 
+// The desktop's boxes get UTF-8: the files' Windows-1252 bytes (umlauts,
+// the curly apostrophe of 0x92) become their characters; a key no file
+// holds gives the fallback, a key the language lacks English.
+TEST_F(LangTest, MessagesForTheDesktopAreUtf8)
+{
+    writeFile("data/translation.ini", "#box_title=Error\r\n#box_gone=No OpenGL\r\n");
+    writeFile("data/lang/de/translation.ini", "#box_title=Fehler\r\n#box_gone=Pr\xFC" "fe den Treiber\r\n");
+    writeFile("data/lang/fr/translation.ini", "#box_gone=Impossible d\x92ouvrir \x80\r\n");
+    iniCloseAll();
+    langSelect(nullptr, nullptr, nullptr, "de_DE.UTF-8");
+    EXPECT_EQ(langMessage("#box_title", "x"), "Fehler");
+    EXPECT_EQ(langMessage("#box_gone", "x"), "Pr\xC3\xBC" "fe den Treiber");
+    EXPECT_EQ(langMessage("#box_none", "fallback"), "fallback");
+    langSelect(nullptr, nullptr, nullptr, "fr_FR");
+    EXPECT_EQ(langMessage("#box_gone", "x"), "Impossible d\xE2\x80\x99ouvrir \xE2\x82\xAC");
+    EXPECT_EQ(langMessage("#box_title", "x"), "Error");
+}
+
 TEST_F(LangTest, PicturesHaveTwinsInTheLanguage)
 {
     char buf[128];

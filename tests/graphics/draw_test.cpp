@@ -242,10 +242,14 @@ TEST_F(DrawTest, StartUpFailuresShowTheirBoxes)
     static int exits = 0;
     exits = 0;
     grSetFatalHandler([] { ++exits; });
+    // Linux's words for them: the library, the driver's version, the context.
     const char* texts[] = {
-        "The program need DirectX 8.0 or higher version",
-        "Video card compatible with DirectX 8.0 or higher version not found",
-        "The program needs video hardware supported DirectX 8.0 or higher version",
+        "OpenGL could not be loaded (libGL.so.1). Install the OpenGL driver of your graphics card (Mesa, for "
+        "example), or start the game with --device soft.",
+        "The graphics driver offers no OpenGL 2.1 with what the game needs. Update the driver, or start the game "
+        "with --device soft.",
+        "No OpenGL context could be made on this display. Check the graphics driver, or start the game with "
+        "--device soft.",
     };
     for (int stage = 1; stage <= 3; ++stage) {
         platformMessageBoxClear();

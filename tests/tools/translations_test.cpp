@@ -174,6 +174,8 @@ TEST(Translations, EveryCharacterHasAGlyphInTheFontsThatDrawIt) {
     for (const std::string& l : languages()) files.push_back("data/lang/" + l + "/translation.ini");
     for (const std::string& file : files)
         for (const Line& l : textLines(file)) {
+            // The desktop draws the message boxes' texts, not the game's fonts.
+            if (l.key.rfind("#box_", 0) == 0) continue;
             auto it = fontsOf.find(lower(l.key));
             const std::set<std::string>& fonts = it != fontsOf.end() && !it->second.empty() ? it->second : allFonts;
             for (const std::string& f : fonts)
