@@ -2,6 +2,7 @@
 // armour buttons, whose keys do what the pointer and its click do there.
 #include "game/game.h"
 #include "game/game_local.h"
+#include "game/journal.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ enum : int { KEY_TAB = 9, KEY_RETURN = 13, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP
 
 bool QuorGame::keyPress(int key)
 {
+    QuorInputScope scope(*this, LJ_KEY, key);
     int dc = 0, dr = 0;
     switch (key) {
     case KEY_LEFT:

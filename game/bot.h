@@ -42,8 +42,11 @@ public:
         m_hookDelivers = delivers && hook;
     }
 
-private:
+    // Sets off the first charged power, or finishes an armed sword or
+    // gloves; false when no power is charged or armed.
     bool usePower();
+
+private:
     void moveTo(int16_t x, int16_t y);
     void moveToCell(const QuorFieldCell* cell);
     void click(int button);

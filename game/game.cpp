@@ -20,17 +20,15 @@ const char* const kSpritesScript = "data/scripts/sprites.ini";
 
 }  // namespace
 
-QuorSnowStorm::QuorSnowStorm()
-{
-    // Each storm object keeps its own generator while it is reused.
-    rng.state = 125423;
-    rng.state = uint32_t(int64_t(timerNow()));
-}
+// Each storm object keeps its own generator while it is reused; the game
+// seeds it when the storm first starts (startStorm).
+QuorSnowStorm::QuorSnowStorm() { rng.state = 125423; }
 
 QuorGame::QuorGame(int32_t type, uint16_t levelNumber, const uint32_t* seed)
 {
     rng.state = 125423;
     rng.state = seed ? *seed : uint32_t(int64_t(timerNow()));
+    this->seed = rng.state;
     profile = g_profile;
     gameType = type == PUZZLE ? PUZZLE : ARCADE;
     scriptPath = settingsLevelScript(gameType);
@@ -378,7 +376,15 @@ void QuorGame::stepWinter()
 
 void QuorGame::update(uint16_t stepMs)
 {
-    gameMusicStep(rng.state);
+    if (!replaying) {
+        uint32_t before = rng.state;
+        gameMusicStep(rng.state);
+        if (journal && rng.state != before)
+            journal->onMusicDraw(rng.state);
+    } else if (musicDrawPending) {
+        rng.state = musicDraw;
+        musicDrawPending = 0;
+    }
     effects.step(stepMs);
     if (season >= 0 && season <= 3)
         weatherStep(season, stepMs);

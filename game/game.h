@@ -104,7 +104,23 @@ struct QuorSnowStorm {
     uint8_t waiting = 0, searching = 0;
     int32_t phase = 1;  // 1 active, 2 leaving
     uint8_t done = 0;
-    QuorRandom rng;  // seeded once when the object is first made
+    QuorRandom rng;  // seeded once, when the object is first used
+    uint8_t seeded = 0;
+};
+
+// Where a level's journal learns what the game took from outside its rules:
+// the player's input and the draws of the music and the clock. A replay
+// gives the same back and the level plays the same.
+class QuorGameJournal {
+public:
+    virtual ~QuorGameJournal() = default;
+    // An input from outside reached the game (QuorInputScope): LJ_MOVE
+    // (a = x, b = y), LJ_PRESS, LJ_RELEASE or LJ_KEY (a = the code).
+    virtual void onInput(uint8_t kind, int32_t a, int32_t b) = 0;
+    // The music chose a track with the game's generator, leaving it at state.
+    virtual void onMusicDraw(uint32_t state) = 0;
+    // The clock seeded the snow storms' generators.
+    virtual void onStormSeed(uint32_t seed) = 0;
 };
 
 class QuorGame {
@@ -248,7 +264,23 @@ public:
     int bonusLevel(QuorBonusIndex bonus) const { return profile.mode().bonusLevels[bonus]; }
     int armourLevel(QuorArmourIndex piece) const { return profile.mode().armour[piece]; }
 
+    // A checksum of everything the level's play depends on: the generator,
+    // the cells and their elements, score, time, goals, charges and powers.
+    uint32_t stateChecksum() const;
+
     QuorRandom rng;
+    uint32_t seed = 0;  // the generator's start
+    QuorGameJournal* journal = nullptr;  // told of every outside input; null when none
+    uint8_t inputDepth = 0;  // inputs running; those the game gives itself inside one are not told
+    // A replay from a journal: no sound plays, the music is not asked and its
+    // draws come from musicDraw.
+    uint8_t replaying = 0;
+    uint8_t musicDrawPending = 0;
+    uint32_t musicDraw = 0;
+    // The snow storms' generators all start from one clock reading, taken
+    // when the first storm starts.
+    uint8_t stormSeeded = 0;
+    uint32_t stormSeed = 0;
     QuorProfile profile;
     CArr<uint8_t> recentKinds;
     uint16_t glovesSwaps = 0;

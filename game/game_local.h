@@ -42,5 +42,15 @@ inline int sprHeight(const SpriteRef& ref) { return ref.sprite ? ref.sprite->hei
 inline int32_t sprPeriod(const SpriteRef& ref) { return sprGetPeriod(ref.sprite); }
 
 // --- sounds ---
-inline void gameSoundRestart(SndEffect effect) { sndRestartEffect(effect); }
-inline void gameSoundPlay(SndEffect effect) { sndPlayEffect(effect); }
+// Set while a level is replayed from its journal: the board plays no sound.
+extern bool g_gameSilent;
+inline void gameSoundRestart(SndEffect effect)
+{
+    if (!g_gameSilent)
+        sndRestartEffect(effect);
+}
+inline void gameSoundPlay(SndEffect effect)
+{
+    if (!g_gameSilent)
+        sndPlayEffect(effect);
+}

@@ -2,6 +2,7 @@
 // strike and the gloves' free swap.
 #include "game/game.h"
 #include "game/game_local.h"
+#include "game/journal.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ bool QuorGame::pickable(const QuorFieldCell* cell) const
 // place again (a window event repeating it) does not.
 void QuorGame::mouseMove(int16_t x, int16_t y)
 {
+    QuorInputScope scope(*this, LJ_MOVE, x, y);
     if (x != pointerX || y != pointerY) {
         keyShown = 0;
         pointerX = x;
@@ -91,6 +93,7 @@ void QuorGame::pointAt(int16_t x, int16_t y)
 
 void QuorGame::mouseRelease(int button)
 {
+    QuorInputScope scope(*this, LJ_RELEASE, button);
     if (button == 1)
         dragging = 0;
 }
@@ -123,6 +126,7 @@ void QuorGame::clickHeroButton()
 
 void QuorGame::mouseButton(int button)
 {
+    QuorInputScope scope(*this, LJ_PRESS, button);
     idleSteps = 0;
     dragging = 0;
     if (!inputOpen())

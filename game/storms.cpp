@@ -4,6 +4,7 @@
 
 #include "game/game.h"
 #include "game/game_local.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -23,7 +24,17 @@ float flightSpeed(float fromX, float fromY, float toX, float toY)
 
 void QuorGame::startStorm(int32_t x, int32_t y, uint16_t play)
 {
+    if (!stormSeeded) {
+        stormSeed = uint32_t(int64_t(timerNow()));
+        stormSeeded = 1;
+        if (journal)
+            journal->onStormSeed(stormSeed);
+    }
     QuorSnowStorm* s = storms.acquire();
+    if (!s->seeded) {
+        s->rng.state = stormSeed;
+        s->seeded = 1;
+    }
     s->x = s->startX = s->endX = float(x);
     s->y = s->startY = s->endY = float(y);
     s->progress = 0.0f;

@@ -395,7 +395,7 @@ int UIDialogYesNo::command(UIWnd* sender)
     return 1;
 }
 
-UIDialogExitGame::UIDialogExitGame() : UIDialogYesNo("data/scripts/menu/dialogs/exit.ini") {}
+UIDialogExitGame::UIDialogExitGame(const char* scriptName) : UIDialogYesNo(scriptName) {}
 
 void UIDialogExitGame::onClosed(const CStr& commandName)
 {
@@ -424,8 +424,11 @@ void UIDialogAbortGame::onClosed(const CStr& commandName)
     UIWnd* menu = wrapper->addChild(toPlayers ? static_cast<UIWnd*>(new UIPlayer(UIPlayer::CURSOR_DOWN))
                                               : static_cast<UIWnd*>(new UIMainMenu));
     if (UIRoot* root = screenRoot())
-        if (root->childCount() > 0 && root->children[0] != wrapper)
+        if (root->childCount() > 0 && root->children[0] != wrapper) {
+            if (auto* level = dynamic_cast<UIGame*>(root->children[0]))
+                level->abandonLevel();
             replaceScreen(root->children[0], nullptr);
+        }
     while (wrapper->childCount() > 0 && wrapper->children[0] != menu && wrapper->children[0] != this)
         wrapper->removeChild(wrapper->children[0]);
     while (wrapper->childCount() > 2)

@@ -132,10 +132,11 @@ protected:
     const char* firstChoice;
 };
 
-// "Quit the game?": yes ends the program.
+// "Quit the game?": yes ends the program. Asked in a level, it says that
+// the level is kept (exit_level.ini).
 class UIDialogExitGame : public UIDialogYesNo {
 public:
-    UIDialogExitGame();
+    explicit UIDialogExitGame(const char* scriptName = "data/scripts/menu/dialogs/exit.ini");
     void onClosed(const CStr& pendingCommand) override;
 };
 

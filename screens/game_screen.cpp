@@ -4,6 +4,7 @@
 #include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
+#include "foundation/log.h"
 #include "screens/dialog.h"
 #include "screens/main_menu.h"
 #include "screens/root.h"
@@ -38,17 +39,45 @@ bool isBoardKey(int key)
 UIGame::UIGame() : replayLevel(g_replayLevel)
 {
     load("data/scripts/menu/ingame.ini", nullptr);
-    game = new QuorGame(g_profile.gameType, replayLevel ? replayLevel : g_profile.mode().level);
+    uint16_t level = replayLevel ? replayLevel : g_profile.mode().level;
+    game = new QuorGame(g_profile.gameType, level);
     cursor.x = MouseCursor.x;
     cursor.y = MouseCursor.y;
     cursor.sprite = MouseCursor.sprite;
+    attach();
+    const char* player = profileCurrentName();
+    if (player[0]) {
+        std::string path = levelJournalPath(player, game->gameType);
+        if (!journal.start(*game, path.c_str(), gameJournalHeader(*game, player, level, replayLevel != 0)))
+            logPrint("level journal %s cannot be written: this level will not be kept\n", path.c_str());
+    }
+}
+
+UIGame::UIGame(QuorGame* resumed, const QuorCursor& at, const LevelJournal& kept, const char* path)
+    : replayLevel(kept.header.replay ? kept.header.level : 0)
+{
+    game = resumed;
+    cursor = at;
+    // The pointer is where the menu left it; the board's cursor follows its next move.
+    cursor.sprite = cursor.sprite ? cursor.sprite : MouseCursor.sprite;
+    load("data/scripts/menu/ingame.ini", nullptr);
+    attach();
+    if (!journal.resume(*game, path, kept))
+        logPrint("level journal %s cannot be written: this level will not be kept\n", path);
+}
+
+void UIGame::attach()
+{
     game->cursor = &cursor;
     menuButton = findChild("menu");
     musicStop();
 }
 
+void UIGame::abandonLevel() { journal.discard(); }
+
 UIGame::~UIGame()
 {
+    journal.close();
     delete game;
     game = nullptr;
     // The sword or gloves picture must not outlive the board.
@@ -131,16 +160,21 @@ void UIGame::recordWin()
 
 int UIGame::update(int dt)
 {
+    journal.beforeStep();
     game->update(uint16_t(dt));
+    journal.afterStep();
     syncCursor();
     if (!levelEnded && game->hidden) {
         if (game->result == 1) {
             levelEnded = 1;
             recordWin();
+            // Once the win is saved the level is over.
+            journal.discard();
             return 1;
         }
         if (game->result == 2) {
             levelEnded = 1;
+            journal.discard();
             UIWnd* dialog = new UIDialogLevelLoose;
             if (!parent || !parent->addChild(dialog))
                 delete dialog;
@@ -203,7 +237,7 @@ int UIGameMenu::command(UIWnd* sender)
         return 1;
     }
     if (from.is("exit")) {
-        screenAddTo(wrapper, new UIDialogExitGame);
+        screenAddTo(wrapper, new UIDialogExitGame("data/scripts/menu/dialogs/exit_level.ini"));
         return 1;
     }
     if (from.is("score"))

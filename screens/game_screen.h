@@ -3,7 +3,9 @@
 // windows, and the in-game menu shown over the menu background while the
 // game screen waits below.
 #include <cstdint>
+#include "content/level_journal.h"
 #include "game/game.h"
+#include "game/journal.h"
 #include "screens/window.h"
 
 // The won level played again for score only (no coins, the profile's level
@@ -16,10 +18,17 @@ extern uint16_t g_replayLevel;
 class UIGame : public UIMenu {
 public:
     // Builds the interface and the game of the profile's game type and level;
-    // stops the menu music.
+    // stops the menu music. The level is journaled beside profiles.ini while
+    // a player plays.
     UIGame();
-    // Destroys the game object first.
+    // Plays on a level replayed from its journal (taking the game), with the
+    // board's cursor as it was; the journal goes on in the same file.
+    UIGame(QuorGame* resumed, const QuorCursor& cursor, const LevelJournal& journal, const char* path);
+    // Destroys the game object first; a level still in play stays in its
+    // journal (the program ends, the window closes).
     ~UIGame() override;
+    // The level is given up (Leave Level): its journal is removed.
+    void abandonLevel();
     int keyDown(int key, uint32_t param) override;
     // Ends a drag on the board.
     int keyUp(int key, uint32_t param) override;
@@ -41,8 +50,10 @@ public:
     // the mouse moves given to the game; the picture it chooses (sword,
     // gloves) is shown by MouseCursor.
     QuorCursor cursor;
+    QuorJournalRecorder journal;
 
 private:
+    void attach();
     void recordWin();
     void syncCursor();
 };

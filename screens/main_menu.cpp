@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "content/play_options.h"
 #include "content/profile.h"
@@ -12,6 +13,7 @@
 #include "screens/dialog.h"
 #include "screens/game_screen.h"
 #include "screens/map_screen.h"
+#include "screens/resume.h"
 #include "screens/root.h"
 #include "screens/score_screen.h"
 #include "screens/upgrade_screen.h"
@@ -112,7 +114,9 @@ int UIMainMenu::command(UIWnd* sender)
     if (from.is("arcade") || from.is("puzzle")) {
         g_profile.gameType = from.is("arcade") ? ARCADE : PUZZLE;
         saveProfile(true);
-        resetScreens(new UIMap);
+        // A level left in the middle is offered first.
+        if (!screenOfferResume(parent))
+            resetScreens(new UIMap);
     } else if (from.is("options")) {
         screenSwitch(this, new UIOptions(0));
     } else if (from.is("score")) {
@@ -210,6 +214,9 @@ void UIPlayer::buildList()
 void UIPlayer::deleteCurrent()
 {
     listTop = -1;
+    // The player's kept levels go with the player.
+    for (int32_t type : {ARCADE, PUZZLE})
+        std::remove(levelJournalPath(profileCurrentName(), type).c_str());
     profileDeleteCurrent();
     if (profileCount() < 2)
         screenSwitch(this, new UIMainMenu);

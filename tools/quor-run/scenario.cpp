@@ -389,6 +389,79 @@ int Scenario::play(int lineNumber, bool byKeys)
     return SCENARIO_OK;
 }
 
+// The reference player makes count moves on the game screen, or (power)
+// plays on until a hero power is charged and sets it off.
+int Scenario::moves(int lineNumber, long count, bool power)
+{
+    UIGame* game = gameScreen();
+    if (m_ended || !game || !game->game)
+        return fail(lineNumber, "%s: the game screen is not on top (%s)", power ? "power" : "moves", top().c_str());
+    UIWndAlive alive(game);
+    QuorGame& g = *game->game;
+    QuorBot bot(g, game->cursor, false);
+    BotMessages messages;
+    messages.pos = wndPackPos(MouseCursor.x, MouseCursor.y);
+    bot.setHook(sendBotInput, &messages, true);
+    bool used = false;
+    for (uint32_t n = 0; alive && !game->levelEnded && n < 40 * 600; ++n) {
+        if (power ? used && !g.swordMode && !g.glovesMode : long(bot.moves()) >= count)
+            break;
+        if (!game->closing && game->fader.mode == ScreenFader::IDLE) {
+            // A charged power goes off on a quiet board, an armed one on its next quiet step.
+            bool armed = g.swordMode || g.glovesMode;
+            bool charged = false;
+            for (const QuorHeroItem& item : g.heroItems)
+                charged = charged || item.charged();
+            if (power && (armed || charged) && g.inputOpen() && g.boardSettled() && bot.usePower())
+                used = true;
+            else
+                bot.act(n);
+        }
+        step();
+    }
+    if (!alive || (power ? !used : long(bot.moves()) < count))
+        return fail(lineNumber, "%s: the level ended first", power ? "power" : "moves");
+    return SCENARIO_OK;
+}
+
+// Everything a kept level must give back, one line: score, time, goals,
+// the hero items' charges, the armed powers and the generator; then the
+// rows of the board as board prints them. Also while the in-game menu
+// stands over the game screen.
+int Scenario::state(int lineNumber)
+{
+    UIWnd* root = gameRoot();
+    UIGame* game = nullptr;
+    for (int i = root && !m_ended ? root->childCount() - 1 : -1; i >= 0 && !game; --i)
+        game = dynamic_cast<UIGame*>(root->children[i]);
+    if (!game || !game->game)
+        return fail(lineNumber, "state: no game screen (%s)", top().c_str());
+    const QuorGame& g = *game->game;
+    std::printf("state level %s score %u shown %u destroyed %u time %u/%u result %d rng %08x", g.levelName.c_str(),
+                unsigned(g.levelScore), unsigned(g.shownScore), unsigned(g.destroyedCount),
+                unsigned(g.timeBar.stepsLeft), unsigned(g.timeBar.maxSteps), int(g.result), unsigned(g.rng.state));
+    for (const QuorGoal& goal : g.goals)
+        std::printf(" goal %c %u", char('a' + goal.kind % 26), unsigned(goal.count));
+    for (const QuorHeroItem& item : g.heroItems)
+        std::printf(" charge %d %u/%u", int(item.piece), unsigned(item.charge), unsigned(item.chargeMax));
+    std::printf(" sword %d gloves %d\n", int(g.swordMode), int(g.glovesMode));
+    for (uint16_t r = uint16_t(g.level->top + 1); r < g.level->visibleBottom(); ++r) {
+        std::string row;
+        for (uint16_t c = 0; c < g.level->width; ++c) {
+            const QuorFieldCell* cell = g.level->cellAt(c, r);
+            const QuorFieldElement* e = cell->element;
+            row += cell->type;
+            row += e ? char('a' + e->kind % 26) : '.';
+            row += e ? e->bonus : '-';
+            row += e ? e->special : '-';
+            row += ' ';
+        }
+        std::printf("cells %d %s\n", r, row.c_str());
+    }
+    std::fflush(stdout);
+    return SCENARIO_OK;
+}
+
 // The hint the board shows ("hint C1 R1 C2 R2", grid columns and rows, or
 // "hint none"), or the board's rows in view as kind letters.
 int Scenario::board(int lineNumber, bool hint)
@@ -467,7 +540,7 @@ int Scenario::command(const std::string& line, int lineNumber)
         return SCENARIO_OK;
     auto number = [&in](long* out) { return static_cast<bool>(in >> *out); };
     bool input = command == "open" || command == "move" || command == "drag" || command == "click" || command == "rclick" || command == "key" ||
-                 command == "char" || command == "play";
+                 command == "char" || command == "play" || command == "moves" || command == "power";
     if (input && m_ended)
         return fail(lineNumber, "%s: the game has ended", command.c_str());
 
@@ -582,6 +655,17 @@ int Scenario::command(const std::string& line, int lineNumber)
         return play(lineNumber, how == "keys");
     } else if (command == "hint" || command == "board") {
         return board(lineNumber, command == "hint");
+    } else if (command == "moves") {
+        long n = 0;
+        if (!number(&n) || n < 0)
+            return fail(lineNumber, "moves needs a count");
+        return moves(lineNumber, n, false);
+    } else if (command == "power") {
+        return moves(lineNumber, 0, true);
+    } else if (command == "state") {
+        return state(lineNumber);
+    } else if (command == "restart") {
+        return fail(lineNumber, "restart: run a scenario file that holds it, or pass --restartable");
     } else {
         return fail(lineNumber, "unknown command '%s'", command.c_str());
     }

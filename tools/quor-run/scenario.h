@@ -45,6 +45,8 @@ private:
     void message(uint32_t code, uint32_t p1, uint32_t p2);
     int play(int lineNumber, bool byKeys);
     int board(int lineNumber, bool hint);
+    int moves(int lineNumber, long count, bool power);
+    int state(int lineNumber);
     UIGame* gameScreen() const;
     std::string resolve(const std::string& path) const;
     int fail(int lineNumber, const char* format, ...) __attribute__((format(printf, 3, 4)));
