@@ -463,7 +463,9 @@ TEST_F(Scenario, DragSwapsTheHintedPair)
         return std::to_string(before.x + c * before.cw + before.cw / 2) + " " +
                std::to_string(before.y + (r - before.firstRow) * before.ch + before.ch / 2);
     };
-    // The same run again (the virtual clock repeats it), now with the drag.
+    // The same run again (the virtual clock repeats it), now with the drag;
+    // the level the first run left is not kept for it.
+    std::remove("resume-ann-puzzle.journal");
     ASSERT_EQ(run(first + "drag " + centre(c1, r1) + " " + centre(c2, r2) + "\nsteps 10\nboard\n"), 0) << output;
     size_t second = output.rfind("board ");
     Board after = lastBoard(output, second);
