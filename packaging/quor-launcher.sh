@@ -9,6 +9,33 @@ share=$(cd "$here/@QUOR_SHARE_REL@" && pwd)
 bin="$here/@QUOR_BIN_REL@"
 home="${XDG_DATA_HOME:-$HOME/.local/share}/quor"
 mkdir -p "$home"
-[ -e "$home/data" ] || ln -s "$share/data" "$home/data"
+# The link is made afresh on every start, so one left by a removed install
+# (dangling) or leading to another install never stops or steers this one.
+# It is renamed into place: two starts at once both succeed.
+if [ -L "$home/data" ] || [ ! -e "$home/data" ]; then
+  ln -s "$share/data" "$home/data.new.$$"
+  mv -f -T "$home/data.new.$$" "$home/data"
+else
+  echo "quor: $home/data is not a link; playing the data in it" >&2
+fi
+# Paths given on the command line are the caller's, not the game folder's.
+caller=$(pwd)
+n=$#
+while [ "$n" -gt 0 ]; do
+  arg=$1
+  shift
+  n=$((n - 1))
+  set -- "$@" "$arg"
+  if [ "$arg" = --screenshot ] && [ "$n" -gt 0 ]; then
+    path=$1
+    shift
+    n=$((n - 1))
+    case $path in
+      /*) ;;
+      *) path="$caller/$path" ;;
+    esac
+    set -- "$@" "$path"
+  fi
+done
 cd "$home"
 exec "$bin" "$@"

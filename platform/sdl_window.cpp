@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -115,6 +116,10 @@ bool windowInitSystem(bool headless)
     if (headless)
         return false;
     if (!g_window.sdlStarted) {
+        // The window's class is the desktop entry's id (its StartupWMClass),
+        // so docks tie the window to its launcher; one set by hand wins.
+        setenv("SDL_VIDEO_X11_WMCLASS", QUOR_APP_ID, 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", QUOR_APP_ID, 0);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "quor: no display (%s); running headless\n", SDL_GetError());
             g_window.headless = true;

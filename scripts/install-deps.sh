@@ -9,16 +9,23 @@ pkgs=(cmake ninja-build g++ pkg-config
       xvfb xauth libgl1-mesa-dri twm
       appstream desktop-file-utils dpkg-dev file
       clang libclang-rt-14-dev)
+# With --packaging: what the Debian package's build and checks need
+# (tests/packaging/debian_test.sh), without what they merely recommend.
+tools=()
+[ "${1:-}" != --packaging ] || tools=(debhelper lintian devscripts fakeroot git)
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+for p in "${pkgs[@]}"; do installed "$p" || missing+=("$p"); done
+missing_tools=()
+for p in ${tools[@]+"${tools[@]}"}; do installed "$p" || missing_tools+=("$p"); done
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_tools[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Run as root:" >&2
-  echo "  apt-get install -y ${missing[*]}" >&2
+  [ ${#missing[@]} -eq 0 ] || echo "  apt-get install -y ${missing[*]}" >&2
+  [ ${#missing_tools[@]} -eq 0 ] || echo "  apt-get install -y --no-install-recommends ${missing_tools[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || apt-get install -y "${missing[@]}"
+[ ${#missing_tools[@]} -eq 0 ] || apt-get install -y --no-install-recommends "${missing_tools[@]}"

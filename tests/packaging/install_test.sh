@@ -3,14 +3,24 @@
 # headless for a fresh user: the per-user folder gets its own game.ini,
 # profiles.ini and (when something is logged) gerr.log, and the shared data
 # stays byte for byte as installed. The desktop entry and the metainfo are
-# validated when the tools are there. Usage: install_test.sh BUILD_DIR
+# validated when the tools are there. A returning user whose data link is
+# dangling or leads to another install plays this install's data; a relative
+# --screenshot lands in the caller's folder; the uninstall rules remove every
+# file. The build's own install_manifest.txt is never touched.
+# Usage: install_test.sh BUILD_DIR
 set -eu
 build=$1
 tmp=$(mktemp -d)
 trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$tmp/usr" >/dev/null
+# The component's manifest is written instead of the build's install_manifest.txt,
+# which keeps the player's own install.
+manifest_sum() { cksum "$build/install_manifest.txt" 2>/dev/null || echo none; }
+manifest_before=$(manifest_sum)
+cmake --install "$build" --prefix "$tmp/usr" --component Unspecified >/dev/null
+mv "$build/install_manifest_Unspecified.txt" "$tmp/manifest"
+[ "$(manifest_sum)" = "$manifest_before" ] || fail "the build's install_manifest.txt changed"
 p=$tmp/usr
 for f in bin/quor libexec/quor/quor share/quor/data/translation.ini share/quor/data/scripts/menu/main.ini \
          share/quor/data/lang/de/translation.ini share/quor/data/lang/fr/translation.ini \
@@ -64,4 +74,46 @@ grep -q 'could not write' "$user/gerr.log" 2>/dev/null || fail "no gerr.log with
 for f in game.ini profiles.ini gerr.log; do
   [ ! -e "$p/share/quor/$f" ] && [ ! -e "$p/share/quor/data/$f" ] || fail "$f was written into the shared data"
 done
+
+# Another install of the same game (a copy elsewhere stands for it) whose
+# menu sky is damaged: a run on its data logs the picture.
+other=$tmp/other/usr
+mkdir -p "$tmp/other"
+chmod -R u+w "$p/share/quor"
+cp -a "$p" "$other"
+chmod -R a-w "$p/share/quor"
+rm -f "$other/share/quor/data/gfx/menu/sky.jpg"
+echo "not a picture" >"$other/share/quor/data/gfx/menu/sky.jpg"
+damaged='content: data/gfx/menu/sky.jpg:'
+play() { (cd / && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C "$1/bin/quor" --headless --frames 200) ||
+         fail "the launcher of $1 failed"; }
+own_data() {
+  [ "$(readlink -f "$user/data")" = "$(readlink -f "$1/share/quor/data")" ] || fail "$2: $user/data leads to $(readlink "$user/data")"
+}
+play "$other"
+own_data "$other" "the other install"
+grep -q "$damaged" "$user/gerr.log" || fail "the other install's damaged picture was not logged"
+# Its link in place, this install plays its own data.
+play "$p"
+own_data "$p" "a link to another install"
+! grep -q "$damaged" "$user/gerr.log" || fail "this install played the other install's data"
+# The other install removed: the link dangles, and is made afresh.
+ln -sfn "$other/share/quor/data" "$user/data"
+rm -rf "$tmp/other"
+[ -L "$user/data" ] && [ ! -e "$user/data" ] || fail "the link does not dangle"
+play "$p"
+own_data "$p" "a dangling link"
+
+# A relative path on the command line is the caller's.
+mkdir "$tmp/caller"
+(cd "$tmp/caller" && "$p/bin/quor" --headless --frames 40 --screenshot menu.png) || fail "the screenshot run failed"
+[ -s "$tmp/caller/menu.png" ] || fail "--screenshot menu.png did not land in the caller's folder"
+[ ! -e "$user/menu.png" ] || fail "--screenshot menu.png was written into $user"
+
+# The uninstall rules remove every installed file and the game's folders.
+chmod -R u+w "$p/share/quor"
+cmake -DMANIFEST="$tmp/manifest" -P "$(dirname "$0")/../../cmake/Uninstall.cmake" >/dev/null
+left=$(find "$p" -type f -o -type l)
+[ -z "$left" ] || fail "uninstall left: $left"
+[ ! -e "$p/share/quor" ] && [ ! -e "$p/libexec/quor" ] || fail "uninstall left the game's folders"
 echo "install test passed ($id)"

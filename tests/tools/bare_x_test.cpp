@@ -240,6 +240,14 @@ TEST_P(BareX, FullScreenIsLetterboxedIntoTheRealWindowAndClicksLandOnTheButtons)
     ASSERT_EQ(game.top("until UIMainMenu 400\nsteps 100\n"), "UIMainMenu") << readFile("err.txt");
     Window w = gameWindow(x);
     ASSERT_NE(w, 0u);
+    // Its class is the desktop entry's StartupWMClass, so a dock ties the two.
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(x, w, &hint));
+    EXPECT_STREQ(hint.res_class, QUOR_APP_ID);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_NE(readFile(QUOR_BINARY_DIR "/" QUOR_APP_ID ".desktop").find("\nStartupWMClass=" QUOR_APP_ID "\n"),
+              std::string::npos);
 
     // The window as the server has it, the picture in its view and a click
     // on a button near the view's edge (missed unless the mouse is mapped
