@@ -261,6 +261,8 @@ int UIMap::update(int dt)
     moveClouds();
     // A held button shows the prompt only over the point it went down on.
     hoverPoint = int16_t(fader.mode != ScreenFader::IDLE ? -1 : playedPointAt(MouseCursor.x, MouseCursor.y));
+    if (keyPoint >= 0 && fader.mode == ScreenFader::IDLE && !dragging)
+        hoverPoint = keyPoint;
     if (dragging && hoverPoint != pressedPoint)
         hoverPoint = -1;
     placeReplayPrompt();
@@ -320,9 +322,51 @@ int UIMap::playedPointAt(int x, int y) const
     return -1;
 }
 
+void UIMap::stepKeyPoint(int direction)
+{
+    int n = std::min<int>(screenLevelCount(), MAP_POINTS);
+    auto played = [&](int i) { return i >= 0 && i < n && points[i].state == 2; };
+    int from = keyPoint;
+    if (from < 0) {
+        // The first press takes the played point nearest the ship.
+        for (int i = n - 1; i >= 0 && keyPoint < 0; --i)
+            if (played(i))
+                keyPoint = int16_t(i);
+    } else {
+        for (int i = from + direction; i >= 0 && i < n; i += direction)
+            if (played(i)) {
+                keyPoint = int16_t(i);
+                break;
+            }
+    }
+    if (keyPoint < 0)
+        return;
+    int pw = spriteW(spr_map_point_off);
+    int left = points[keyPoint].x + mapX, right = left + pw;
+    if (left < 40 || right > 760)
+        mapX = int16_t(std::clamp(400 - points[keyPoint].x - pw / 2, std::min(0, 800 - int(mapW)), 0));
+    if (UIWnd* focused = activeChild >= 0 && activeChild < childCount() ? children[activeChild] : nullptr)
+        if (focused->state == WND_ACTIVE)
+            focused->setState(WND_NORMAL);
+}
+
 int UIMap::keyDown(int key, uint32_t param)
 {
     UIWndAlive alive(this);
+    if (key == VK_LEFT_CODE || key == VK_RIGHT_CODE) {
+        if (time != 0 && !closing && fader.mode == ScreenFader::IDLE)
+            stepKeyPoint(key == VK_LEFT_CODE ? -1 : 1);
+        return 1;
+    }
+    if ((key == VK_RETURN_CODE || key == VK_SPACE_CODE) && keyPoint >= 0) {
+        if (time != 0 && !closing && fader.mode == ScreenFader::IDLE) {
+            g_replayLevel = uint16_t(keyPoint + 1);
+            close("replay");
+        }
+        return 1;
+    }
+    if (key == VK_UP_CODE || key == VK_DOWN_CODE)
+        keyPoint = -1;
     UIMenu::keyDown(key, param);
     if (alive && key == VK_LBUTTON_CODE) {
         dragging = 1;
@@ -333,6 +377,8 @@ int UIMap::keyDown(int key, uint32_t param)
 
 int UIMap::keyUp(int key, uint32_t param)
 {
+    if (key == VK_LEFT_CODE || key == VK_RIGHT_CODE || ((key == VK_RETURN_CODE || key == VK_SPACE_CODE) && keyPoint >= 0))
+        return 1;
     UIWndAlive alive(this);
     UIMenu::keyUp(key, param);
     if (!alive || key != VK_LBUTTON_CODE)
@@ -352,6 +398,8 @@ int UIMap::mouseMove(uint32_t buttons, uint32_t pos)
 {
     int cx = MouseCursor.x, cy = MouseCursor.y;
     int nx = wndPosX(pos), ny = wndPosY(pos);
+    if (nx != cx || ny != cy)
+        keyPoint = -1;
     UICursorMenu::mouseMove(buttons, pos);
     if (closing || !dragging)
         return 1;

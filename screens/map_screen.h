@@ -71,11 +71,16 @@ public:
     // the map script's replayprompt section; owned, not a child, no input.
     int16_t hoverPoint = -1;
     UIWndButtonIE* replayPrompt = nullptr;
+    // The played point Left and Right walk to (-1: none); it shows the
+    // prompt as the pointer would, and Return plays it again.
+    int16_t keyPoint = -1;
 
     // The played point (0-based) under the screen position; -1 for none.
     int playedPointAt(int x, int y) const;
 
 private:
+    // Left and Right over the played points, the map scrolled to show it.
+    void stepKeyPoint(int direction);
     // True when the marker has arrived (this step or before).
     bool advanceMarker();
     bool advanceShip();

@@ -325,3 +325,49 @@ TEST_F(MapTest, APlayedPointUnderTheCursorOffersToPlayItAgain)
     EXPECT_TRUE(prompt->hidden) << "a drag passing over";
     root->keyUp(VK_LBUTTON_CODE, at(110, 310));
 }
+
+// Left and Right walk over the played points (the nearest the ship first,
+// past the unplayed), show "Play again" there, and Return plays it again;
+// Up or Down go back to the buttons, and the pointer moving takes over.
+TEST_F(MapTest, ArrowsWalkThePlayedPointsAndReturnPlaysOneAgain)
+{
+    putFile("data/scripts/menu/map.ini", button("menu", 30, 540) + button("start", 580, 540) +
+                                             "[replayprompt]\nxs=60\nys=20\nname=Play again\n");
+    points({100, 200, 300, 400});
+    g_settings.levelCount = 4;
+    UIMap* map = openMap(4);
+    frames(40);
+    ASSERT_NE(map->replayPrompt, nullptr);
+    key(VK_LEFT_CODE);
+    EXPECT_EQ(map->keyPoint, 2) << "the last played point first";
+    frames(1);
+    EXPECT_FALSE(map->replayPrompt->hidden);
+    EXPECT_EQ(map->replayPrompt->x + map->replayPrompt->xs / 2, 300 + map->mapX + 10);
+    key(VK_LEFT_CODE);
+    key(VK_LEFT_CODE);
+    key(VK_LEFT_CODE);
+    EXPECT_EQ(map->keyPoint, 0) << "held at the first";
+    key(VK_RIGHT_CODE);
+    EXPECT_EQ(map->keyPoint, 1);
+    key(VK_RIGHT_CODE);
+    key(VK_RIGHT_CODE);
+    EXPECT_EQ(map->keyPoint, 2) << "the current point is not played";
+    EXPECT_EQ(map->closing, 0);
+    key(VK_RETURN_CODE);
+    EXPECT_EQ(g_replayLevel, 3);
+    EXPECT_EQ(map->closing, 1);
+    g_replayLevel = 0;
+
+    map = openMap(4);
+    frames(40);
+    key(VK_LEFT_CODE);
+    key(VK_DOWN_CODE);
+    EXPECT_EQ(map->keyPoint, -1) << "Down goes back to the buttons";
+    key(VK_LEFT_CODE);
+    move(700, 100);
+    frames(1);
+    EXPECT_EQ(map->keyPoint, -1);
+    EXPECT_TRUE(map->replayPrompt->hidden) << "the pointer took over";
+    key(VK_RETURN_CODE);
+    EXPECT_EQ(g_replayLevel, 0) << "Return is the focused button's again";
+}
