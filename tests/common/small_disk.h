@@ -77,7 +77,7 @@ inline bool ownUserNamespace()
 // Runs body in a child with a fresh tmpfs of kib KiB mounted at folder
 // (made if missing) and entered; the child's exit status is body's result
 // (0 for success), or kNoSmallDisk when no private mount could be made.
-// remountReadOnly() inside body makes that tmpfs read-only.
+// remountReadOnly(folder) inside body makes that tmpfs read-only.
 inline int runOnSmallDisk(const std::string& folder, int kib, const std::function<int()>& body)
 {
     std::fflush(nullptr);
@@ -104,10 +104,10 @@ inline int runOnSmallDisk(const std::string& folder, int kib, const std::functio
     return WEXITSTATUS(status);
 }
 
-// The tmpfs of runOnSmallDisk (the working folder) becomes read-only.
-inline bool remountReadOnly()
+// The tmpfs of runOnSmallDisk at folder becomes read-only.
+inline bool remountReadOnly(const std::string& folder)
 {
-    return mount("tmpfs", ".", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    return mount("tmpfs", folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 // Fills the working folder's disk with a file of that name; how many bytes went in.

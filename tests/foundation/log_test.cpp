@@ -7,6 +7,7 @@
 
 #include "foundation/ini.h"
 #include "foundation/log.h"
+#include "common/small_disk.h"
 #include "common/temp_dir.h"
 
 namespace {
@@ -184,3 +185,38 @@ TEST_F(LogTest, UnwritableLogDropsMessages)
 }
 
 }  // namespace
+
+// A log that cannot be created or written (a full disk, a read-only
+// folder) must not leave the failures it reports unseen: the messages go to
+// standard error after one line that says why.
+TEST(LogFallback, MessagesTheLogCannotKeepGoToStandardError)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    logClose();
+    ASSERT_EQ(mkdir("gerr.log", 0755), 0);
+    testing::internal::CaptureStderr();
+    logPrint("first %d\n", 1);
+    logPrint("second\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gerr.log cannot be created"), std::string::npos) << err;
+    EXPECT_NE(err.find("first 1\nsecond\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Run data"), std::string::npos) << "no banner on standard error";
+    logClose();
+    rmdir("gerr.log");
+
+    // Open, then the disk fills: the message that does not fit goes there too.
+    logPrint("kept\n");
+    std::string before = readFile("gerr.log");
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit disk(before.size());
+        ASSERT_TRUE(disk.ok());
+        logPrint("refused\n");
+    }
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gerr.log cannot be written"), std::string::npos) << err;
+    EXPECT_NE(err.find("refused\n"), std::string::npos) << err;
+    EXPECT_EQ(readFile("gerr.log"), before);
+    logClose();
+}

@@ -177,6 +177,30 @@ TEST_F(MenuTest, NewPlayerIsCreatedAndAnExistingNameRefused)
     EXPECT_STREQ(profileCurrentName(), "bob");
 }
 
+// With 10,000 players the name of the last one is still taken: the new
+// player is refused and the existing one keeps its progress.
+TEST_F(MenuTest, NewPlayerNamedAsTheTenThousandthIsRefused)
+{
+    putFile("data/scripts/menu/dialogs/playerexists.ini", "[dialog]\nys=20\nspeed=10\n" + button("ok", 0, 0));
+    std::string file = "[MAIN]\r\nMAIN_PLAYER=P0000\r\nmain_name=MAIN\r\n";
+    char name[8];
+    for (int i = 0; i < 10000; ++i) {
+        std::snprintf(name, sizeof name, "P%04d", i);
+        file += std::string("[") + name + "]\r\nmain_name=" + name + "\r\nARCADE_LEVEL=9\r\n";
+    }
+    putFile("profiles.ini", file);
+    iniCloseAll();
+    ASSERT_TRUE(loadProfile("P0000"));
+    show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
+    frames(1);
+    menu()->findChild("name")->setCaptionText("P9999");
+    clickOn(menu()->findChild("new"));
+    EXPECT_EQ(className(menu()), "UIDialogOK");
+    EXPECT_STREQ(profileCurrentName(), "P0000");
+    iniCloseAll();
+    EXPECT_EQ(iniGetInt("profiles.ini", "P9999", "ARCADE_LEVEL"), 9);
+}
+
 // Delete asks first with No under the cursor; yes deletes and loads the
 // last player, or returns to the main menu when nobody is left.
 TEST_F(MenuTest, DeleteAsksFirstAndNoKeepsThePlayer)
