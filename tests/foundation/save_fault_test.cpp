@@ -120,8 +120,9 @@ TEST_F(SaveFaultTest, TheLogNamesTheRefusedFileOnceAndItsRecovery)
 // file that changes nothing, the next save of the file itself, and exit.
 TEST_F(SaveFaultTest, AWaitingChangeIsWrittenAtTheEndOfAnyHoldAndAtExit)
 {
-    enum Retry { HOLD_OF_ANOTHER_FILE, SAME_FILE, EXIT };
-    for (Retry retry : {HOLD_OF_ANOTHER_FILE, SAME_FILE, EXIT}) {
+    // EXIT_CACHED: the refused file is still in the cache at exit, not evicted.
+    enum Retry { HOLD_OF_ANOTHER_FILE, SAME_FILE, EXIT, EXIT_CACHED };
+    for (Retry retry : {HOLD_OF_ANOTHER_FILE, SAME_FILE, EXIT, EXIT_CACHED}) {
         writeFile("a.ini", kOld);
         writeFile("c.ini", "[s]\r\nk=1\r\n");
         iniCloseAll();
@@ -130,7 +131,8 @@ TEST_F(SaveFaultTest, AWaitingChangeIsWrittenAtTheEndOfAnyHoldAndAtExit)
             iniBeginWrite("a.ini");
             iniSetString("a.ini", "s", "k", "held change");
             EXPECT_FALSE(iniEndWrite("a.ini")) << retry;
-            readOthers(11);
+            if (retry != EXIT_CACHED)
+                readOthers(11);
         }
         EXPECT_EQ(readFile("a.ini"), kOld) << retry;
         if (retry == HOLD_OF_ANOTHER_FILE) {
