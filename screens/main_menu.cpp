@@ -8,6 +8,7 @@
 #include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
+#include "foundation/log.h"
 #include "graphics/gr.h"
 #include "platform/shell.h"
 #include "screens/dialog.h"
@@ -376,7 +377,9 @@ int UIOptions::command(UIWnd* sender)
         // The play options live in game.ini, beside the window's settings.
         if (chosenPlay.hint != g_playOptions.hint || chosenPlay.reshuffle != g_playOptions.reshuffle) {
             g_playOptions = chosenPlay;
-            playOptionsSave("game.ini");
+            // Refused by the disk, they still apply; the write waits and the root tells the player.
+            if (!playOptionsSave("game.ini"))
+                logPrint("options: Hint and Reshuffle apply now and wait to be written to game.ini\n");
         }
         g_profile.soundVolume = soundVolume;
         g_profile.musicVolume = musicVolume;

@@ -3,6 +3,7 @@
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens_fixture.h"
+#include "common/small_disk.h"
 #include "ui/switch.h"
 #include "content/play_options.h"
 #include "screens/dialog.h"
@@ -338,6 +339,41 @@ TEST_F(MenuTest, OptionsSwitchHintAndReshuffleIntoGameIni)
     iniCloseAll();
     EXPECT_EQ(iniGetInt("game.ini", "play", "Reshuffle"), 0);
     EXPECT_EQ(iniGetInt("game.ini", "play", "Hint"), 1);
+    g_playOptions = PlayOptions{};
+}
+
+// Options accepted on a full disk: the play options apply at once, the
+// player is told, and game.ini gets them with the next save once space returns.
+TEST_F(MenuTest, OptionsOkOnAFullDiskApplyAndAreWrittenLater)
+{
+    putFile("data/scripts/menu/options.ini",
+            std::string(kOptionsScript) + "[reshuffle]\ntype=switch\nx=450\ny=352\nxs=240\nys=46\nstage=1\n0=off\n1=on\n"
+                                          "[off]\nname=off\n[on]\nname=on\n");
+    putFile(UISaveNotice::kScript, "[savefail]\nfont=font.tga\nfull=#save_full\n");
+    putFile("data/translation.ini", "#save_full=full\r\n");
+    putFile("game.ini", "[main]\r\nname=Quor\r\n");
+    iniCloseAll();
+    makePlayer("ann");
+    g_playOptions = PlayOptions{};
+    auto* options = new UIOptions(0);
+    show(new UIRootMenu(options));
+    frames(1);
+    std::string before = readFile("game.ini");
+    {
+        FileSizeLimit disk(before.size());
+        ASSERT_TRUE(disk.ok());
+        dynamic_cast<UISwitch*>(options->findChild("reshuffle"))->stepNext();
+        clickOn(options->findChild("ok"));
+        frames(1);
+        EXPECT_EQ(g_playOptions.reshuffle, 0) << "applies although not written";
+        EXPECT_EQ(readFile("game.ini"), before);
+        char shown[8] = {};
+        for (int i = 0; i < 7 && root->saveNotice.text()[i]; ++i)
+            shown[i] = char(root->saveNotice.text()[i]);
+        EXPECT_STREQ(shown, "full");
+    }
+    saveProfile(true);
+    EXPECT_NE(readFile("game.ini").find("Reshuffle=0"), std::string::npos) << readFile("game.ini");
     g_playOptions = PlayOptions{};
 }
 
