@@ -484,10 +484,10 @@ void iniSetString(const char* file, const char* section, const char* key, const 
     // a header or key that cannot is refused, an overlong value is cut.
     if (std::strlen(section) + 4 > size_t(kMaxLine) || keyLen + 4 > size_t(kMaxLine))
         return;
-    std::string content(reinterpret_cast<const char*>(f->data), size_t(f->size));
     Text t(*f);
     int32_t s = t.findSection(*f, section, nullptr);
     if (s < 0) {
+        std::string content = contentOf(*f);
         std::string before = content;
         // A last line without its break would swallow the new header.
         if (!content.empty() && !isBreak(static_cast<unsigned char>(content.back())))
@@ -516,8 +516,14 @@ void iniSetString(const char* file, const char* section, const char* key, const 
         line.assign(value, strnlen(value, size_t(kMaxLine) - 2));
     }
     line += "\r\n";
-    content.replace(size_t(from), size_t(to - from), line);
-    setContent(*f, content);
+    // The same bytes again (selecting a profile rewrites its main_name) keep
+    // the content, its index and its list of names as they are.
+    bool same = size_t(to - from) == line.size() && std::memcmp(f->data + from, line.data(), line.size()) == 0;
+    if (!same) {
+        std::string content = contentOf(*f);
+        content.replace(size_t(from), size_t(to - from), line);
+        setContent(*f, content);
+    }
     writeContent(*f);
 }
 
