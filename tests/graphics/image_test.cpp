@@ -280,6 +280,13 @@ TEST(JpegReader, CutShortAtAnyLengthIsRefused)
     EXPECT_EQ(img->width, 40);
     EXPECT_EQ(img->height, 32);
     EXPECT_STREQ(img->fault, "");
+    // Every row there, but bytes that belong to no marker between a marker
+    // after the scan and the end: libjpeg only warns, after the last row.
+    std::vector<uint8_t> tail = whole;
+    tail.insert(tail.end() - 2, {0xFF, 0xE1, 0x00, 0x04, 0xAB, 0xCD, 0x12, 0x34, 0x56});
+    auto damaged = decode("c.jpg", tail);
+    EXPECT_EQ(damaged->width, 0);
+    EXPECT_NE(std::string(damaged->fault).find("JPEG damaged"), std::string::npos) << damaged->fault;
 }
 
 // A header of 4000 x 3000 over the data of a 300 x 199 picture: refused
