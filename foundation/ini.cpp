@@ -662,6 +662,11 @@ bool iniCheckScript(const char* file)
         line[n] = 0;
         std::snprintf(cut, sizeof cut, "cut short inside its line \"%s\" (no line break at the end)", line);
         fault = cut;
+        // The value of that line may be a file name cut short: this line tells it.
+        const std::string last(reinterpret_cast<const char*>(f->data) + start, size_t(f->size - start));
+        const size_t value = last.find_first_not_of(" \t", last.find('=') + 1);
+        if (last.find('=') != std::string::npos && value != std::string::npos)
+            logContentFaultCovered(last.c_str() + value);
     }
     if (fault)
         logContentFault(file, fault);

@@ -104,19 +104,30 @@ void logPrint(const char* format, ...)
     va_end(args);
 }
 
+namespace {
+
+// True the first time a file is met (names compared without case).
+bool firstFault(const char* file)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    std::string key = file;
+    for (char& c : key)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return g_faultFiles.insert(key).second;
+}
+
+}  // namespace
+
 void logContentFault(const char* file, const char* what)
 {
-    if (!file || !*file)
-        return;
-    {
-        std::lock_guard<std::mutex> hold(g_lock);
-        std::string key = file;
-        for (char& c : key)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (!g_faultFiles.insert(key).second)
-            return;
-    }
-    logPrint("content: %s: %s\n", file, what ? what : "fault");
+    if (file && *file && firstFault(file))
+        logPrint("content: %s: %s\n", file, what ? what : "fault");
+}
+
+void logContentFaultCovered(const char* file)
+{
+    if (file && *file)
+        firstFault(file);
 }
 
 void logClose()

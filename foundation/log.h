@@ -12,6 +12,10 @@ void logPrintV(const char* format, va_list args);
 // A fault of a content file (missing, not decodable, of a kind that is not
 // read, ...): one line "content: FILE: WHAT", once per file and run.
 void logContentFault(const char* file, const char* what);
+// Counts a file as reported without a line of its own: its fault follows
+// from another file's (a name cut short in a damaged script), whose line
+// tells it.
+void logContentFaultCovered(const char* file);
 // Closes the log so the next message starts a fresh file (tests); the files
 // already reported may be reported again.
 void logClose();

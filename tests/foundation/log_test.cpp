@@ -137,8 +137,10 @@ TEST_F(LogTest, ScriptFaultsNameTheScript)
         if (c.line)
             expected += std::string("content: ") + c.file + ": " + c.line + "\n";
     }
-    // What a cut script still holds reads as ever.
+    // What a cut script still holds reads as ever; the name cut short in its
+    // last line is told by the script's line, not as a missing file of its own.
     EXPECT_STREQ(iniGetString("cut.ini", "b", "normal"), "da");
+    logContentFault("da", "missing");
     std::string text = afterBuildLine(readFile("gerr.log"));
     EXPECT_EQ(text.substr(text.find('\n') + 1), expected);
 }

@@ -150,11 +150,12 @@ TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
         EXPECT_NE(said.find(d.line), std::string::npos) << d.file << "\n" << log;
     }
     EXPECT_EQ(countOf(log, "content: data/fonts/digits.tga: alpha picture of"), 1) << log;
-    // Nothing else is at fault but the file the cut script's last line names.
-    const std::string main = cut("data/scripts/menu/main.ini", 100);
+    // Nothing else is at fault: the name cut short in the cut script's last
+    // line is told by the script's line alone.
+    const std::string main = cut("data/scripts/menu/main.ini", 30);
     const std::string dangling = main.substr(main.rfind('=') + 1);
-    EXPECT_EQ(countOf(log, "content: "), int(std::size(damages)) + 2) << log;
-    EXPECT_EQ(countOf(log, "content: " + dangling + ": missing"), 1) << log;
+    EXPECT_EQ(countOf(log, "content: "), int(std::size(damages)) + 1) << log;
+    EXPECT_EQ(countOf(log, "content: " + dangling + ":"), 0) << log;
     // The game runs on without a box for any of them.
     const std::string out = readFile("out.txt");
     for (const char* box : {"file not found", "unknown file format", "x-size of", "y-size of"})
