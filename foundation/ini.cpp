@@ -665,7 +665,7 @@ bool iniCheckScript(const char* file)
         // The value of that line may be a file name cut short: this line tells it.
         const std::string last(reinterpret_cast<const char*>(f->data) + start, size_t(f->size - start));
         const size_t value = last.find_first_not_of(" \t", last.find('=') + 1);
-        if (last.find('=') != std::string::npos && value != std::string::npos)
+        if (last.find('=') != std::string::npos && value != std::string::npos && last.size() - value < kNameSize)
             logContentFaultCovered(last.c_str() + value);
     }
     if (fault)
