@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "foundation/ini.h"
+#include "foundation/log.h"
 #include "foundation/temp_dir.h"
 #include "graphics/gr.h"
 #include "platform/window.h"
@@ -443,4 +444,23 @@ TEST(ShellCommandLine, PictureScaleFromGameIni)
     iniCloseAll();
     grSetScaleChoice(GrScaleChoice::automatic);
     grSetDeviceChoice(GrDeviceChoice::automatic);
+}
+
+// The window settings are written after the window has closed, where no
+// notice can be seen: a refused write names game.ini and its reason in the
+// log (which falls back to standard error when it cannot be written either)
+// and is tried once more when the INI cache is released at exit.
+TEST_F(ShellSettings, ARefusedWindowSettingsWriteIsLoggedAndTriedAgainAtExit)
+{
+    logClose();
+    writeFile("blocker", "a file where the folder should be");
+    shellReadSettings("blocker/game.ini", 1024, 768);
+    shellWriteSettings("blocker/game.ini");
+    std::remove("blocker");
+    iniCloseAll();
+    std::string log = readFile("gerr.log");
+    EXPECT_NE(log.find("ini: could not write blocker/game.ini (Not a directory)"), std::string::npos) << log;
+    EXPECT_NE(log.find("the last change to blocker/game.ini could not be written and is lost"), std::string::npos)
+        << log;
+    logClose();
 }

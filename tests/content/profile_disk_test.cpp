@@ -56,7 +56,7 @@ protected:
 
 }  // namespace
 
-// The steps: the disk is full when a level is won; shop, map and
+// A player's way: the disk is full when a level is won; shop, map and
 // options are walked; space returns; the next save event (the options
 // accepted) or the exit writes the win.
 TEST_F(ProfileDiskTest, AWinOnAFullDiskIsWrittenOnceSpaceReturns)

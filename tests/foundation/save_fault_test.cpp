@@ -76,7 +76,7 @@ TEST_F(SaveFaultTest, AFailedReplaceTellsWhy)
     EXPECT_EQ(fileLastError(), 0);
 }
 
-// The loss: the failed change lived only in its cache slot, and ten
+// A refused change used to live only in its cache slot, and ten
 // other files read before the next save evicted it. Now it stays, the disk
 // keeps the old bytes while it is refused, and the next write of any file
 // (a save event) writes it.
