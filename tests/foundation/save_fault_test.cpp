@@ -76,10 +76,9 @@ TEST_F(SaveFaultTest, AFailedReplaceTellsWhy)
     EXPECT_EQ(fileLastError(), 0);
 }
 
-// A refused change used to live only in its cache slot, and ten
-// other files read before the next save evicted it. Now it stays, the disk
-// keeps the old bytes while it is refused, and the next write of any file
-// (a save event) writes it.
+// A refused change outlives the ten-slot cache: other files read before the
+// next save leave it in memory, the disk keeps the old bytes while it is
+// refused, and the next write of any file (a save event) writes it.
 TEST_F(SaveFaultTest, ARefusedChangeOutlivesTenOtherFilesAndIsWrittenAtTheNextSave)
 {
     FileSizeLimit disk(kOld.size());
