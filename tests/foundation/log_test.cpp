@@ -208,7 +208,8 @@ TEST(LogFallback, MessagesTheLogCannotKeepGoToStandardError)
     rmdir("gerr.log");
 
     // Open, then the disk fills: the message that does not fit goes there too.
-    logPrint("kept\n");
+    // Long enough that standard error's capture file stays under the limit too.
+    logPrint("kept %s\n", std::string(400, 'k').c_str());
     std::string before = readFile("gerr.log");
     testing::internal::CaptureStderr();
     {
