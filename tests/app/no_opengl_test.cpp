@@ -71,11 +71,11 @@ protected:
         if (!onPath("Xvfb"))
             GTEST_SKIP() << "no Xvfb";
         // Missing pictures would stop the run at their message boxes.
-        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
             GTEST_SKIP() << "content not generated";
         ASSERT_TRUE(dir.ok());
         ASSERT_FALSE(display.name().empty()) << "no virtual display";
-        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
         m_run = dir.path() + "/run";
         m_lib = dir.path() + "/lib";

@@ -97,9 +97,9 @@ protected:
     void SetUp() override
     {
         ScreensTest::SetUp();
-        if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
             GTEST_SKIP() << "content not generated";
-        std::string data = std::string(QUOR_SOURCE_DIR) + "/data";
+        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
         ASSERT_EQ(symlink(data.c_str(), "data"), 0);
         // The real pictures and fonts: the sizes of buttons, map points and
         // hero buttons that the clicks aim at.
@@ -262,8 +262,9 @@ protected:
         UIGame* again = gameScreen();
         EXPECT_NE(again, nullptr) << seen();
         EXPECT_EQ(root->childCount(), 1);
-        if (again)
+        if (again) {
             EXPECT_STREQ(again->game->levelName.c_str(), std::to_string(GetParam().level).c_str());
+        }
         return again;
     }
     // The tuned player plays the game on top to its end at its pace,
@@ -364,8 +365,9 @@ TEST_P(PlayerSoak, WalksEveryPathOfTheLevel)
         left = g.timeBar.stepsLeft;
         ASSERT_NE(result, 0);
         results += result == 1 ? "W" : "L";
-        if (result == 2)
+        if (result == 2) {
             ASSERT_TRUE(until("UIDialogLevelLoose")) << seen();
+        }
     }
     std::printf("soak %s %u think=%.3g seed=%u result=%s tries=%s used=%.0f time=%.0f left=%.0f%% steps=%u\n",
                 typeName(l.type), unsigned(l.level), thinkSteps / 40.0, unsigned(seed), result == 1 ? "won" : "lost", results.c_str(), (given - left) / 40.0,
