@@ -100,6 +100,24 @@ FILE* fileOpen(const char* path, int mode)
     const char* how = mode == 1 ? "rb" : mode == 2 ? "wb" : nullptr;
     if (!how)
         return nullptr;
+    if (mode == 1) {
+        // Only a plain file is read: a named pipe in its place would hold the
+        // open (and the game) until something wrote to it, so the open does
+        // not wait, and a folder, a pipe or a device is refused.
+        int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        FILE* file = ::fdopen(fd, "rb");
+        if (!file)
+            ::close(fd);
+        return file;
+    }
     FILE* file = std::fopen(path, how);
     if (!file)
         return nullptr;

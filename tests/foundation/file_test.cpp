@@ -387,6 +387,8 @@ TEST_F(FileTest, FaultSaysWhyAPathGivesNoContent)
     std::filesystem::create_directory("folder.ini");
     std::filesystem::create_symlink("loop.ini", "loop.ini");
     std::filesystem::create_symlink("gone.ini", "dangling.ini");
+    // A named pipe nobody writes to: reading it must not wait for a writer.
+    ASSERT_EQ(::mkfifo("pipe.ini", 0644), 0);
     writeFile("file", "");
     ::chmod("unreadable.txt", 0);
     const bool root = ::geteuid() == 0;  // root reads any file
@@ -403,8 +405,11 @@ TEST_F(FileTest, FaultSaysWhyAPathGivesNoContent)
         {"damaged.mapz", "a packed file that does not unpack"},
         {"folder.ini", "a folder, not a file"},
         {"loop.ini", "a loop of symbolic links, not a file"},
+        {"pipe.ini", "not a plain file"},
         {"unreadable.txt", root ? nullptr : "not readable (permission denied)"},
     };
+    // A read that waits on the pipe ends the test program here instead.
+    ::alarm(20);
     for (const auto& c : cases) {
         const char* got = fileFault(c.path);
         EXPECT_STREQ(got, c.fault) << c.path;
@@ -413,4 +418,5 @@ TEST_F(FileTest, FaultSaysWhyAPathGivesNoContent)
         EXPECT_EQ(fileReadAll(c.path, &data) > 0, got == nullptr) << c.path;
         delete[] data;
     }
+    ::alarm(0);
 }
