@@ -181,33 +181,46 @@ TEST_F(JournalTest, ALevelPlayedByKeysReplaysFromItsKeys)
     EXPECT_EQ(again->stateChecksum(), checksum);
 }
 
-// The music chooses its tracks with the game's generator: a replay takes
-// the draws from the journal instead of asking the music.
+// The music chooses its tracks with the game's generator whenever none
+// plays: a replay takes the draws from the journal instead of asking the
+// music (which plays nothing then).
 TEST_F(JournalTest, MusicDrawsComeFromTheJournal)
 {
+    writeFile("data/scripts/music.ini", "[menu]\nname=m.ogg\n[a]\nname=a.ogg\n[b]\nname=b.ogg\n[c]\nname=c.ogg\n");
+    musicLoadList();
+    ASSERT_EQ(musicTrackCount(), 3);
     writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ntime=60", {"11111", "11111", "11111", "11111"});
     uint32_t seed = 77;
-    QuorCursor cursor;
-    QuorGame g(ARCADE, 1, &seed);
-    g.cursor = &cursor;
-    QuorJournalRecorder recorder;
-    ASSERT_TRUE(recorder.start(g, "level.journal", gameJournalHeader(g, "Ann", 1, false)));
-    for (int step = 0; step < 400; ++step) {
-        recorder.beforeStep();
-        g.update(25);
-        recorder.afterStep();
-        // A draw by hand where the music would draw, as a track ending does.
-        if (step == 200)
-            recorder.onMusicDraw(g.rng.state = g.rng.state * 7 + 1);
+    std::string played;
+    {
+        QuorCursor cursor;
+        QuorGame g(ARCADE, 1, &seed);
+        g.cursor = &cursor;
+        QuorBot bot(g, cursor, false);
+        QuorJournalRecorder recorder;
+        ASSERT_TRUE(recorder.start(g, "level.journal", gameJournalHeader(g, "Ann", 1, false)));
+        for (uint32_t step = 0; step < 800; ++step) {
+            bot.act(step);
+            recorder.beforeStep();
+            g.update(25);
+            recorder.afterStep();
+        }
+        played = snapshot(g);
+        recorder.close();
     }
-    recorder.close();
     LevelJournal j = read("level.journal");
+    int draws = 0;
+    for (const LevelJournalEvent& e : j.events)
+        draws += e.kind == LJ_MUSIC;
+    EXPECT_GT(draws, 100) << "no track plays here, so the music draws again and again";
+    // The music now plays nothing else: the replay must not ask it.
+    writeFile("data/scripts/music.ini", "");
+    musicLoadList();
     QuorCursor at;
     std::string why;
     std::unique_ptr<QuorGame> again(gameReplay(j, &at, &why));
     ASSERT_TRUE(again) << why;
-    EXPECT_EQ(again->rng.state, g.rng.state);
-    EXPECT_EQ(snapshot(*again), snapshot(g));
+    EXPECT_EQ(snapshot(*again), played);
 }
 
 // A journal that does not replay to its own checks (another build's rules,
