@@ -296,6 +296,10 @@ bool loadProfile(const char* name)
         if (!profileSelect("MAIN"))
             return false;
         strCopyN(chosen, profileGetString("MAIN", "PLAYER", kProfileNameMax + 1), sizeof chosen);
+        // A last player whose section is gone is no player: selecting it would
+        // write an empty record, whose default screen mode is full screen.
+        if (!profileExists(chosen))
+            return false;
     } else {
         strCopyN(chosen, name, sizeof chosen);
     }

@@ -19,6 +19,10 @@ struct WindowState {
     bool fullScreen = false;
     bool openGL = true;
     SDL_Window* window = nullptr;
+    // Where the window's outer corner goes when it is windowed: game.ini's
+    // place at first, then wherever it was before it last went full screen.
+    int placeX = 0, placeY = 0;
+    bool placeKnown = false;
     // The X window's size as last read, and whether it may have changed
     // since (set by the event watch, on the pumping thread).
     int realW = 0, realH = 0;
@@ -177,6 +181,9 @@ bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
     if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0 &&
         (top || left))
         SDL_SetWindowPosition(g_window.window, x + left, y + top);
+    g_window.placeX = x;
+    g_window.placeY = y;
+    g_window.placeKnown = true;
     g_window.realStale = true;
     SDL_AddEventWatch(watchWindow, nullptr);
 #ifdef QUOR_HAVE_X11
@@ -188,6 +195,7 @@ bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
 
 void windowDestroy()
 {
+    g_window.placeKnown = false;
     if (!g_window.window)
         return;
     SDL_StopTextInput();
@@ -207,14 +215,28 @@ void windowFit(bool fullScreen)
     if (!g_window.window)
         return;
     g_window.realStale = true;
+    const bool wasWindowed = (SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_FULLSCREEN) == 0;
     if (fullScreen) {
+        // Back from full screen the window returns to where it was.
+        if (wasWindowed) {
+            windowPosition(&g_window.placeX, &g_window.placeY);
+            g_window.placeKnown = true;
+        }
         SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         coverDisplay();
         return;
     }
     SDL_SetWindowFullscreen(g_window.window, 0);
     SDL_SetWindowSize(g_window.window, 800, 600);
-    SDL_SetWindowPosition(g_window.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    // The place game.ini gave (the shell centred one that lies off every
+    // display), or the centre when none is known.
+    int top = 0, left = 0;
+    if (!g_window.placeKnown)
+        SDL_SetWindowPosition(g_window.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    else if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0)
+        SDL_SetWindowPosition(g_window.window, g_window.placeX + left, g_window.placeY + top);
+    else
+        SDL_SetWindowPosition(g_window.window, g_window.placeX, g_window.placeY);
     g_window.realStale = true;
 }
 

@@ -26,8 +26,10 @@ void windowDestroy();
 bool windowExists();
 // The SDL window the OpenGL device draws into; null when there is none.
 SDL_Window* windowSdl();
-// Windowed: an 800 x 600 client area centred on the display. Full screen:
-// the desktop's full screen, the picture letterboxed into it.
+// Windowed: an 800 x 600 client area with the outer corner where
+// windowCreate put it (game.ini's place), or where the window was before it
+// last went full screen. Full screen: the desktop's full screen, the picture
+// letterboxed into it.
 void windowFit(bool fullScreen);
 // The display's size in pixels (1024 x 768 when there is no display).
 void windowScreenSize(int* w, int* h);

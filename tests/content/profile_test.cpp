@@ -416,6 +416,29 @@ TEST_F(ProfileTest, LoadPassesVolumesAndSwitchesTheScreenWhenDue)
     EXPECT_EQ(g_switches, 0);
 }
 
+// At the start, a last player whose section is gone (deleted by hand, or
+// lost with a damaged file) is no player: the file stays as it is, no empty
+// record is made and the screen is not switched to the record's full screen.
+TEST_F(ProfileTest, ALastPlayerWithoutASectionIsNoPlayer)
+{
+    g_switches = 0;
+    profileSetHooks(onVolume, onScreen);
+    const std::string file = "[MAIN]\r\nMAIN_PLAYER=Ghost\r\nmain_name=MAIN\r\n"
+                             "[Ann]\r\nmain_name=Ann\r\nCOMMON_SCREENMODE=0\r\n";
+    writeFile("profiles.ini", file);
+    EXPECT_FALSE(loadProfile(""));
+    EXPECT_STREQ(profileCurrentName(), "");
+    EXPECT_FALSE(profileExists("Ghost"));
+    EXPECT_EQ(g_switches, 0);
+    saveProfile(false);
+    iniCloseAll();
+    EXPECT_EQ(readFile("profiles.ini"), file);
+    // Its name in another case still finds it.
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=ann\r\nmain_name=MAIN\r\n[Ann]\r\nmain_name=Ann\r\n");
+    iniCloseAll();
+    EXPECT_TRUE(loadProfile(""));
+}
+
 // --- a corrupt file ---
 
 // Every player section that a mutation left intact keeps its values through

@@ -245,9 +245,12 @@ TEST(GlDevice, MainWindowModes)
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     windowScreenSize(&sw, &sh);
+    EXPECT_GT(sw, 0);
+    EXPECT_GT(sh, 0);
+    // Where it was made (game.ini's place), not centred over it.
     SDL_GetWindowPosition(windowSdl(), &x, &y);
-    EXPECT_NEAR(x, (sw - 800) / 2, 40);
-    EXPECT_NEAR(y, (sh - 600) / 2, 40);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
 
     CSprite* photo = sprGet("photo.tga");
     const int index = sprTable().indexOf(sprExt(photo));
@@ -264,6 +267,10 @@ TEST(GlDevice, MainWindowModes)
 
     grInit(800, 600, 32, false);
     EXPECT_FALSE(windowFullScreenMode());
+    // Back from full screen the window returns to its place.
+    SDL_GetWindowPosition(windowSdl(), &x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
     grDone();
     grSetDeviceChoice(GrDeviceChoice::automatic);
     windowDestroy();
