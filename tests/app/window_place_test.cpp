@@ -23,13 +23,13 @@ TEST(WindowPlace, GameIniPlacesTheWindow)
 {
     if (!onPath("Xvfb"))
         GTEST_SKIP() << "no Xvfb";
-    if (access(QUOR_SOURCE_DIR "/data/gfx", F_OK) != 0)
+    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
         GTEST_SKIP() << "content not generated";
     VirtualDisplay display("1024x768x24");
     ASSERT_FALSE(display.name().empty());
     TempDir dir;
     ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(symlink((std::string(QUOR_SOURCE_DIR) + "/data").c_str(), "data"), 0);
+    ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
     ASSERT_EQ(mkdir("run", 0700), 0);
     const struct {
         const char* x;
