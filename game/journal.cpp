@@ -191,9 +191,16 @@ QuorGame* gameReplay(const LevelJournal& journal, QuorCursor* cursor, std::strin
     game->replaying = 1;
     uint32_t step = 0;
     bool ok = true;
-    for (const LevelJournalEvent& e : journal.events) {
-        for (; step < e.step; ++step)
+    // A level whose end has been played out stops there: the game screen
+    // acts on the end at once (a kill came between the end and its record).
+    auto run = [&](uint32_t until) {
+        for (; step < until && !(game->result != 0 && game->hidden); ++step)
             game->update(kStepMs);
+    };
+    for (const LevelJournalEvent& e : journal.events) {
+        run(e.step);
+        if (step < e.step)
+            break;
         switch (e.kind) {
         case LJ_MOVE:
             cursor->x = int16_t(e.a);
@@ -232,8 +239,8 @@ QuorGame* gameReplay(const LevelJournal& journal, QuorCursor* cursor, std::strin
         if (!ok)
             break;
     }
-    for (; ok && step < journal.steps; ++step)
-        game->update(kStepMs);
+    if (ok)
+        run(journal.steps);
     game->replaying = 0;
     game->musicDrawPending = 0;
     g_gameSilent = false;
