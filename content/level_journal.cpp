@@ -1,6 +1,7 @@
 // The level journal: its file format, reading it back and appending to it.
 #include "content/level_journal.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "content/profile.h"
 #include "foundation/file.h"
+#include "foundation/log.h"
 
 namespace {
 
@@ -323,7 +325,9 @@ void LevelJournalWriter::flush()
 {
     if (m_pending.empty() || !m_file.isOpen())
         return;
-    m_file.append(m_pending.data(), int32_t(m_pending.size()));
+    if (!m_file.append(m_pending.data(), int32_t(m_pending.size())))
+        logPrint("level journal %s cannot be written (%s): the level is kept as it was at step %u\n",
+                 m_path.c_str(), std::strerror(errno), unsigned(m_steps - 1));
     m_pending.clear();
     m_unsynced = true;
 }

@@ -27,7 +27,10 @@ bool CAppendFile::append(const void* data, int32_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            // A write that took nothing is a full disk; the reason outlives the close.
+            int reason = n == 0 ? ENOSPC : errno;
             close();
+            errno = reason;
             return false;
         }
         p += n;

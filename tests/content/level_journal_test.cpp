@@ -7,12 +7,15 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "common/small_disk.h"
 #include "common/temp_dir.h"
 #include "content/level_journal.h"
 #include "content/profile.h"
+#include "foundation/log.h"
 
 namespace {
 
@@ -59,6 +62,12 @@ std::string sample(std::vector<LevelJournalEvent>* events, uint32_t* steps)
     s += std::string(2, char(LJ_STEP));
     *steps = step + 2;
     return s;
+}
+
+std::string slurp(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool parse(const std::string& bytes, LevelJournal* out, std::string* why)
@@ -260,6 +269,38 @@ TEST(LevelJournal, WriterAppendsEachStepAndSyncsOnceASecond)
     more.discard();
     EXPECT_EQ(levelJournalLoad("j.journal", &after, &why), 0) << "a discarded level leaves no file";
     LevelJournalWriter::setClock(nullptr);
+}
+
+// A disk that fills in the middle of a level: the journal keeps the steps
+// that reached it, whole, and gerr.log says from which step it stopped.
+TEST(LevelJournal, AFullDiskKeepsTheLevelAsItWasThen)
+{
+    TempDir dir;
+    logClose();
+    LevelJournalWriter w;
+    ASSERT_TRUE(w.create("j.journal", header()));
+    {
+        FileSizeLimit limit(2000);  // gerr.log stays under it
+        ASSERT_TRUE(limit.ok());
+        for (int step = 0; step < 300; ++step) {
+            w.add(LJ_PRESS, step);
+            w.endStep();
+        }
+    }
+    EXPECT_FALSE(w.isOpen()) << "the writer stops at the first refused write";
+    LevelJournal j;
+    std::string why;
+    ASSERT_EQ(levelJournalLoad("j.journal", &j, &why), 1) << why;
+    EXPECT_GT(j.steps, 0u);
+    EXPECT_LT(j.steps, 300u);
+    ASSERT_FALSE(j.events.empty());
+    EXPECT_EQ(j.events.back().a, int32_t(j.events.back().step)) << "the records kept are the true ones";
+    logClose();
+    std::string log = slurp("gerr.log");
+    EXPECT_NE(log.find("level journal j.journal cannot be written (File too large): the level is kept as it was at step " +
+                       std::to_string(j.steps)),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace
