@@ -4,6 +4,8 @@
 // kept; the main menu's Exit, with no level in play, does not.
 #include <unistd.h>
 
+#include <fstream>
+
 #include "content/level_journal.h"
 #include "screens/dialog.h"
 #include "screens/game_screen.h"
@@ -123,4 +125,20 @@ TEST_F(ResumeScreenTest, TheInGameExitSaysTheLevelIsKept)
     auto* plain = dynamic_cast<UIDialogExitGame*>(menu());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(words(plain->findChild("msg")), "Leave Quor for now?");
+}
+
+// A deleted player's kept levels go with the player; another's stay.
+TEST_F(ResumeScreenTest, DeletingAPlayerRemovesTheirKeptLevels)
+{
+    resetScreens(nullptr);  // Ann's puzzle level is kept
+    std::ofstream(levelJournalPath("Ann", ARCADE)) << "x";
+    std::ofstream(levelJournalPath("Bob", PUZZLE)) << "x";
+    ASSERT_TRUE(kept());
+    auto* players = new UIPlayer(UIPlayer::CURSOR_UP);
+    show(new UIRootMenu(players));
+    frames(2);
+    players->deleteCurrent();
+    EXPECT_FALSE(kept());
+    EXPECT_NE(access(levelJournalPath("Ann", ARCADE).c_str(), F_OK), 0);
+    EXPECT_EQ(access(levelJournalPath("Bob", PUZZLE).c_str(), F_OK), 0);
 }
