@@ -118,6 +118,7 @@ void registryLoadSprites()
     L(spr_if_adventure_map)
     load(spr_if_bonus_btn[0], "spr_if_bonus_btn_n");
     load(spr_if_bonus_btn[1], "spr_if_bonus_btn_n");
+    L(spr_if_bonus_btn_a)
     L(spr_if_bonus_helmet_icon) L(spr_if_bonus_gloves_icon) L(spr_if_bonus_sword_icon)
     L(spr_if_bonus_boots_icon) L(spr_if_hero_body)
     loadHeroTable();

@@ -19,7 +19,7 @@
     X(spr_map_cloud_bottom2)                                                                   \
     X(spr_if_upgrade_star) X(spr_if_upgrade_star_grey) X(spr_if_main) X(spr_if_flag)           \
     X(spr_if_bar) X(spr_if_bar_empty) X(spr_if_bar_full) X(spr_if_bar_frozen)                  \
-    X(spr_if_adventure_map) X(spr_if_bonus_helmet_icon) X(spr_if_bonus_gloves_icon)            \
+    X(spr_if_adventure_map) X(spr_if_bonus_btn_a) X(spr_if_bonus_helmet_icon) X(spr_if_bonus_gloves_icon)            \
     X(spr_if_bonus_sword_icon) X(spr_if_bonus_boots_icon) X(spr_if_hero_body)                  \
     X(spr_if_sword_cursor) X(spr_if_swap_cursor)                                               \
     X(spr_fx_star) X(spr_fx_sakura) X(spr_fx_cell_expl_fire) X(spr_darkness_fx_glow)           \
@@ -46,7 +46,8 @@
 QUOR_REGISTRY_SPRITES(QUOR_REGISTRY_DECLARE)
 #undef QUOR_REGISTRY_DECLARE
 
-// The bonus button's two states, both from spr_if_bonus_btn_n.
+// The bonus button's two states, both from spr_if_bonus_btn_n; a charged
+// button is drawn from spr_if_bonus_btn_a instead (when the content has it).
 extern SpriteRef spr_if_bonus_btn[2];
 
 enum : int { REG_PIECES = 4, REG_ELEMENT_KINDS = 12, REG_SHOP_BONUSES = 7 };

@@ -276,7 +276,7 @@ void QuorGame::draw()
     }
     if (noMovesShown && level)
         drawNotice(level->originX + fieldCellXs() * level->width / 2,
-                   level->originY + fieldCellYs() * fieldNumScreenRows() / 2, "#msg_nomoves");
+                   level->originY + fieldCellYs() * fieldNumScreenRows() / 2, noMovesKey());
 
     if (season == SEASON_WINTER)
         for (QuorSnowStorm* storm : storms.active())
@@ -297,11 +297,26 @@ void QuorGame::draw()
                                               &spr_if_bonus_sword_icon, &spr_if_bonus_boots_icon};
     // Each armour button with its icon.
     for (const QuorHeroItem& item : heroItems) {
-        drawAt(item.x, item.y, spr_if_bonus_btn[0], panel);
+        const SpriteRef& face = item.charged() && spr_if_bonus_btn_a.sprite ? spr_if_bonus_btn_a : spr_if_bonus_btn[0];
+        drawAt(item.x, item.y, face, panel);
         drawAt(item.x + 10, item.y + 5, *icons[item.piece & 3], panel);
         // The charge still needed covers the button from barFill down.
         if (item.chargeShown != 0)
             drawRows(item.x, item.y, spr_if_bonus_btn[1], item.barFill, item.barOffset, panel);
+    }
+
+    // On a board without a move, the button of the power to use breathes
+    // as the hint pair does.
+    if (const QuorHeroItem* item = hintItem()) {
+        uint32_t phase = idleSteps % 64;
+        uint32_t glow = 60 + 5 * (phase < 32 ? phase : 64 - phase);
+        int w = sprWidth(spr_if_bonus_btn[0]), h = sprHeight(spr_if_bonus_btn[0]);
+        uint32_t colour = (glow << 24) | 0xFFE080u;
+        const int x0 = item->x, y0 = item->y, x1 = x0 + w, y1 = y0 + h;
+        grFillRect(x0 - 3, y0 - 3, x1 + 3, y0, colour);
+        grFillRect(x0 - 3, y1, x1 + 3, y1 + 3, colour);
+        grFillRect(x0 - 3, y0, x0, y1, colour);
+        grFillRect(x1, y0, x1 + 3, y1, colour);
     }
 
     // The adventure picture and its flying pieces take the hero's place.

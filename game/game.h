@@ -227,6 +227,9 @@ public:
     bool findMove(QuorFieldCell** a, QuorFieldCell** b);
     // A charged hero power or an armed sword or gloves.
     bool powerWaiting() const;
+    // The piece of that power (the armed one first, else the first charged
+    // item's), or -1.
+    int32_t waitingPiece() const;
     // Quiet, nothing pending, no power running, not held, not scrolling.
     bool boardSettled() const;
     // Once a step: the hint pair of a settled board, "No moves left" and the
@@ -238,6 +241,12 @@ public:
     // The hint pair glows: the option is on, a pair is known and no input
     // came for kHintSteps.
     bool hintShown() const;
+    // On a board without a move, the button of the power the board names,
+    // shown after the same wait as the hint pair; null otherwise.
+    const QuorHeroItem* hintItem() const;
+    // The text key of the no-moves message: "#msg_nomoves", or with a power
+    // waiting the one that names it ("#msg_nomoves_sword" ...).
+    const char* noMovesKey() const;
     // The goal card is up: the board is revealed but play has not started.
     bool goalCardShown() const;
     // The card's sentence into out (max characters with the end):
@@ -343,6 +352,7 @@ public:
     uint16_t quietSteps = 0;   // steps the board has been settled
     uint16_t deadSteps = 0;    // steps a settled board has had no move
     uint16_t noMovesShown = 0; // steps "No moves left" stays on the board
+    int32_t noMovesPiece = -1; // the power the message names (-1 none)
     uint8_t reshuffleFailed = 0;  // no pairing gave a move: wait for a change
     uint32_t reshuffles = 0;
     int16_t keyColumn = -1, keyRow = -1;  // the keyboard highlight's cell (-1: not placed)

@@ -31,19 +31,42 @@ bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
     return false;
 }
 
-bool QuorGame::powerWaiting() const
+bool QuorGame::powerWaiting() const { return waitingPiece() >= 0; }
+
+int32_t QuorGame::waitingPiece() const
 {
-    if (swordMode || glovesMode)
-        return true;
+    if (swordMode)
+        return ARMOUR_SWORD;
+    if (glovesMode)
+        return ARMOUR_GLOVES;
     for (const QuorHeroItem& item : heroItems)
         if (item.charged())
-            return true;
-    return false;
+            return item.piece;
+    return -1;
 }
 
 bool QuorGame::hintShown() const
 {
     return g_playOptions.hint && hintA && idleSteps >= kHintSteps && inputOpen();
+}
+
+const char* QuorGame::noMovesKey() const
+{
+    static const char* const keys[4] = {"#msg_nomoves_helmet", "#msg_nomoves_gloves", "#msg_nomoves_sword",
+                                        "#msg_nomoves_boots"};
+    return noMovesPiece >= 0 && noMovesPiece < 4 ? keys[noMovesPiece] : "#msg_nomoves";
+}
+
+const QuorHeroItem* QuorGame::hintItem() const
+{
+    // An armed sword or gloves wants a stone, not its button again.
+    if (!g_playOptions.hint || hintA || !noMovesShown || swordMode || glovesMode || idleSteps < kHintSteps ||
+        !inputOpen())
+        return nullptr;
+    for (const QuorHeroItem& item : heroItems)
+        if (item.piece == noMovesPiece && item.charged())
+            return &item;
+    return nullptr;
 }
 
 // Nothing moves, nothing is pending and no power runs: what the player sees
@@ -80,13 +103,23 @@ void QuorGame::watchMoves()
         if (!findMove(&hintA, &hintB))
             hintA = hintB = nullptr;
     }
-    if (hintA || powerWaiting() || timeBar.stepsLeft == 0) {
+    if (hintA || timeBar.stepsLeft == 0) {
+        deadSteps = 0;
+        // The power's call ends once the board has a move again.
+        if (noMovesPiece >= 0)
+            noMovesShown = 0;
+        noMovesPiece = -1;
+        return;
+    }
+    // No swap makes a line: the board says so. A waiting power is the way
+    // on, and the board names it; otherwise, unless switched off, the
+    // elements are shuffled as the helmet does it, after a moment to read it.
+    noMovesShown = kNoMovesSteps;
+    noMovesPiece = waitingPiece();
+    if (noMovesPiece >= 0) {
         deadSteps = 0;
         return;
     }
-    // No swap makes a line: the board says so, and unless switched off the
-    // elements are shuffled as the helmet does it, after a moment to read it.
-    noMovesShown = kNoMovesSteps;
     if (!g_playOptions.reshuffle || reshuffleFailed)
         return;
     if (++deadSteps < kReshuffleDelay)

@@ -85,7 +85,8 @@ TEST_F(RegistryTest, SinglesAndComposedTables)
                   "spr_if_hero_sword1_a", "spr_if_hero_gloves0_n", "spr_upgrade_gloves_3p",
                   "spr_upgrade_sword_1n", "spr_upgrade_sword_2d", "spr_upgrade_hero_boots_1",
                   "spr_upgrade_hero_sword_1", "spr_upgrade_hero_helmet_0", "spr_upgrade_blackhole_3d",
-                  "spr_upgrade_random_1n", "spr_upgrade_bomb_2a", "spr_fx_snowflake4", "spr_if_bonus_btn_n"},
+                  "spr_upgrade_random_1n", "spr_upgrade_bomb_2a", "spr_fx_snowflake4", "spr_if_bonus_btn_n",
+                  "spr_if_bonus_btn_a"},
                  "[spr_fx_star]\nname=data/gfx/spr_element11.tga\nmtrl=ADD\nlength=1\ntime=100\n");
     registryLoadSprites();
     EXPECT_EQ(nameOf(spr_user_cursor1), "data/gfx/spr_user_cursor1.tga");
@@ -115,6 +116,8 @@ TEST_F(RegistryTest, SinglesAndComposedTables)
     // The bonus button's two entries share one sprite.
     EXPECT_EQ(spr_if_bonus_btn[0].sprite, spr_if_bonus_btn[1].sprite);
     EXPECT_EQ(sprExt(spr_if_bonus_btn[0].sprite)->refCount, 2);
+    // The charged button has a picture of its own.
+    EXPECT_EQ(nameOf(spr_if_bonus_btn_a), "data/gfx/spr_if_bonus_btn_a.tga");
     // Material and shared pictures.
     EXPECT_EQ(spr_fx_star.material, 'a');
     EXPECT_EQ(spr_fx_star.sprite, spr_element[0][0].sprite);

@@ -101,6 +101,8 @@ inline const std::vector<PictureSpec>& pictures()
         {"spr_fx_snowflake4", 4, 4, 0xFFFFFFFF, 0xFFC0E0FF, false},
         {"spr_whirlpool", 64, 64, 0x80FFFFFF, 0xFFC0E0FF, true},
         {"spr_darkness_fx_glow", 64, 64, 0xFFFFFFFF, 0xFFFFFFFF, false},
+        {"spr_if_bonus_btn_n", 56, 56, 0xFF4A56B8, 0xFFF0D8A0, false},
+        {"spr_if_bonus_btn_a", 56, 56, 0xFFD89A20, 0xFFFFF6C0, false},
     };
     return list;
 }

@@ -291,6 +291,36 @@ TEST_F(BoardPixelTest, SnowStormsShowInWinterOnly)
 
 namespace {
 
+// A charged armour button has its own picture; on a board without a move
+// the button of the power the board names glows after the hint's wait.
+TEST_F(BoardPixelTest, ChargedButtonLooksChargedAndIsHintedOnADeadBoard)
+{
+    QuorGame& g = *scene->game;
+    g.hold = 0;
+    QuorHeroItem item;
+    item.piece = ARMOUR_SWORD;
+    item.x = 300;
+    item.y = 400;
+    item.charge = item.chargeShown = item.chargeMax = 100;
+    item.barOffset = 56;
+    g.heroItems.add(item);
+    const int bodyX = 305, bodyY = 440;  // inside the button, clear of its icon
+    draw();
+    const uint32_t waiting = pixel(bodyX, bodyY);
+    g.heroItems[0].charge = g.heroItems[0].chargeShown = 0;
+    draw();
+    const uint32_t charged = pixel(bodyX, bodyY);
+    EXPECT_NE(charged, waiting) << "charged and not charged look the same";
+    EXPECT_GT((charged >> 16) & 0xFF, (charged & 0xFF)) << "the charged picture (gold) is drawn";
+    EXPECT_EQ(pixel(298, 428), pixel(250, 428)) << "no glow before the hint's wait";
+    g.noMovesShown = QuorGame::kNoMovesSteps;
+    g.noMovesPiece = ARMOUR_SWORD;
+    g.idleSteps = QuorGame::kHintSteps;
+    draw();
+    EXPECT_NE(pixel(298, 428), pixel(250, 428)) << "the glow left of the button";
+    EXPECT_NE(pixel(357, 428), pixel(400, 428)) << "and right of it";
+}
+
 TEST_F(BoardPixelTest, PanelFadesInWithTheGame)
 {
     scene->game->fade = 0;

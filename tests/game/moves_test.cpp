@@ -168,6 +168,60 @@ TEST_F(MovesTest, OptionOffKeepsTheDeadBoard)
     EXPECT_GT(g->noMovesShown, 0) << "the board still says it";
 }
 
+// A board without a move and a charged power: no reshuffle, but the board
+// says so and names the power, and after the hint's wait the power's button
+// glows; the sword armed still names it, and a move found ends the call.
+TEST_F(MovesTest, ChargedPowerIsNamedAndItsButtonHinted)
+{
+    struct Case {
+        QuorArmourIndex piece;
+        const char* key;
+    } cases[] = {
+        {ARMOUR_HELMET, "#msg_nomoves_helmet"},
+        {ARMOUR_GLOVES, "#msg_nomoves_gloves"},
+        {ARMOUR_SWORD, "#msg_nomoves_sword"},
+        {ARMOUR_BOOTS, "#msg_nomoves_boots"},
+    };
+    for (const Case& c : cases) {
+        for (auto& level : g_profile.mode().armour)
+            level = 0;
+        g_settings.upgrade.armourUpgrade[c.piece][0] = 100;
+        g_profile.mode().armour[c.piece] = 1;
+        auto g = make();
+        putDead(*g, 4);
+        ASSERT_EQ(g->heroItems.count(), 1);
+        g->heroItems[0].charge = g->heroItems[0].chargeShown = 0;
+        run(*g, 3);
+        EXPECT_GT(g->noMovesShown, 0) << c.key << ": the dead board says so";
+        EXPECT_STREQ(g->noMovesKey(), c.key);
+        EXPECT_EQ(g->hintItem(), nullptr) << "not before the hint's wait";
+        run(*g, int(QuorGame::kHintSteps));
+        EXPECT_EQ(g->hintItem(), &g->heroItems[0]) << c.key;
+        EXPECT_EQ(g->reshuffles, 0u) << "the power is the way on";
+        g_playOptions.hint = 0;
+        EXPECT_EQ(g->hintItem(), nullptr) << "hints switched off";
+        g_playOptions.hint = 1;
+        g->mouseMove(1, 1);
+        EXPECT_EQ(g->hintItem(), nullptr) << "input hides it";
+        EXPECT_GT(g->noMovesShown, 0) << "the message stays";
+        // A move on the board ends the power's call.
+        g->level->cellAt(1, 2)->element->kind = 0;
+        run(*g, 41);  // a board without a move is searched once a second
+        EXPECT_EQ(g->noMovesShown, 0) << c.key;
+        EXPECT_STREQ(g->noMovesKey(), "#msg_nomoves");
+    }
+    // The armed sword is named though its item is no longer the first charged.
+    g_profile.mode().armour[ARMOUR_SWORD] = 1;
+    g_settings.upgrade.armourUpgrade[ARMOUR_SWORD][0] = 100;
+    auto g = make();
+    putDead(*g, 5);
+    g->swordMode = 1;
+    run(*g, 3);
+    EXPECT_STREQ(g->noMovesKey(), "#msg_nomoves_sword");
+    run(*g, int(QuorGame::kHintSteps));
+    EXPECT_EQ(g->hintItem(), nullptr) << "an armed sword wants a stone, not its button";
+}
+
 TEST_F(MovesTest, ChargedPowerWaitsInsteadOfAReshuffle)
 {
     g_settings.upgrade.armourUpgrade[ARMOUR_HELMET][0] = 100;
@@ -178,7 +232,6 @@ TEST_F(MovesTest, ChargedPowerWaitsInsteadOfAReshuffle)
     g->heroItems[0].charge = g->heroItems[0].chargeShown = 0;
     run(*g, 200);
     EXPECT_EQ(g->reshuffles, 0u);
-    EXPECT_EQ(g->noMovesShown, 0);
     // Used up, the power no longer holds the reshuffle back.
     g->heroItems[0].charge = g->heroItems[0].chargeShown = 100;
     runUntilLanded(*g);

@@ -272,6 +272,15 @@ void addGamePictures() {
         cairo_set_line_width(c.cr, 2);
         cairo_stroke(c.cr);
     });
+    // A charged button glows gold, so a waiting power is seen at a glance.
+    job("data/gfx/game/bonus_btn_charged.tga", 56, 56, TGA32, [](Canvas& c) {
+        glowFill(c, [](cairo_t* m) { roundRect(m, 3, 3, 50, 50, 12); }, 3, {1.0, 0.85, 0.3}, 0.9);
+        roundRect(c.cr, 3, 3, 50, 50, 12);
+        glossFill(c.cr, hex(0xD89A20), 3, 3, 50, 50);
+        setRGB(c.cr, hex(0xFFF6C0));
+        cairo_set_line_width(c.cr, 3);
+        cairo_stroke(c.cr);
+    });
     static const char* piece[4] = {"helmet", "gloves", "sword", "boots"};
     for (int p = 0; p < 4; p++)
         job("data/gfx/game/icon_" + std::string(piece[p]) + ".tga", 36, 36, TGA32,

@@ -473,6 +473,8 @@ int Scenario::board(int lineNumber, bool hint)
     if (hint) {
         if (g.hintShown())
             std::printf("hint %d %d %d %d\n", g.hintA->column, g.hintA->row, g.hintB->column, g.hintB->row);
+        else if (const QuorHeroItem* item = g.hintItem())
+            std::printf("hint button %d %d\n", item->x, item->y);
         else
             std::printf("hint none\n");
     } else {
@@ -499,7 +501,7 @@ int Scenario::board(int lineNumber, bool hint)
         // What the board says over the cells, how often it has been shuffled
         // for want of a move, and the goal card while it is up (a puzzle's
         // stones as kind letters, each with its count).
-        std::string notice = g.noMovesShown ? ascii(iniText("#msg_nomoves")) : "";
+        std::string notice = g.noMovesShown ? ascii(iniText(g.noMovesKey())) : "";
         std::printf("notice %s\nreshuffles %u\n", notice.empty() ? "none" : notice.c_str(), unsigned(g.reshuffles));
         std::string card;
         if (g.goalCardShown()) {
