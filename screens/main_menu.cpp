@@ -208,8 +208,21 @@ void UIPlayer::buildList()
         // The widest names the field takes still fit their row.
         wndFitCaption(entry, std::abs(entry->xs) - kRowMargin);
         entry->moveBy(0, 32 * built);
+        if (rowCount < 4) {
+            rows[rowCount].entry = entry;
+            strCopyN(rows[rowCount].name, playerName, sizeof rows[rowCount].name);
+            ++rowCount;
+        }
         ++built;
     }
+}
+
+const UIPlayer::Row* UIPlayer::rowOf(const UIWnd* entry) const
+{
+    for (int i = 0; i < rowCount; ++i)
+        if (rows[i].entry == entry)
+            return &rows[i];
+    return nullptr;
 }
 
 void UIPlayer::deleteCurrent()
@@ -230,9 +243,6 @@ void UIPlayer::rebuild(int cursorButton) { screenSwitch(this, new UIPlayer(curso
 int UIPlayer::command(UIWnd* sender)
 {
     SenderName from(sender);
-    char caption[kProfileNameMax + 1] = "";
-    if (sender)
-        sender->captionText(caption, sizeof caption);
     UIWnd::command(sender);
     if (!sender)
         return 1;
@@ -267,10 +277,9 @@ int UIPlayer::command(UIWnd* sender)
             rebuild(CURSOR_DELETE);
         else
             screenAddTo(parent, new UIDialogOK(refusal ? refusal : "data/scripts/menu/dialogs/badname.ini"));
-    } else if (sender->parent == this && sender->state != WND_IGNORE && from.text[0] &&
-               profileExists(caption)) {
-        // A player entry: its caption is the whole name.
-        if (profileSwitchPlayer(caption))
+    } else if (const Row* row = rowOf(sender); row && sender->state != WND_IGNORE && profileExists(row->name)) {
+        // A player entry: chosen by its whole name, whatever its caption shows.
+        if (profileSwitchPlayer(row->name))
             rebuild(CURSOR_NAME);
     }
     return 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "content/play_options.h"
+#include "content/profile.h"
 #include "screens/window.h"
 
 // Registers every screen under its name (mainmenu, player, options, score,
@@ -46,6 +47,16 @@ public:
     uint16_t playerCount = 0;
 
 private:
+    // The list's rows and the whole names they stand for: a caption may be
+    // cut to fit its row, and a window's name holds only a few letters.
+    struct Row {
+        UIWnd* entry = nullptr;
+        char name[kProfileNameMax + 1] = {};
+    };
+    Row rows[4];
+    int rowCount = 0;
+
+    const Row* rowOf(const UIWnd* entry) const;
     void placeListTop();
     void buildList();
     void rebuild(int cursorButton);

@@ -371,3 +371,38 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
     EXPECT_LE(letters.y1, nameText->y + nameText->ys / 2) << text(letters);
 }
 
+// A name cut to fit its row is still chosen by a click on it: the list
+// keeps the whole name (also one longer than a window's name holds).
+TEST_F(ScoreTableTest, ACutNameInThePlayerListIsChosenByItsWholeName)
+{
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(QUOR_SOURCE_DIR) / "data" / "fonts";
+    if (!fs::exists(fonts / "list.tga"))
+        GTEST_SKIP() << "content not generated";
+    copyGameScripts();
+    fs::create_directory_symlink(fonts, "data/fonts");
+    for (size_t length : {size_t(11), size_t(20)}) {
+        const std::string name(length, 'W');
+        putFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=ann\r\nmain_name=MAIN\r\n[" + name + "]\r\nmain_name=" + name +
+                                    "\r\n[ann]\r\nmain_name=ann\r\n");
+        iniCloseAll();
+        listTop = -1;
+        ASSERT_TRUE(loadProfile("ann"));
+        show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_UP)));
+        frames(1);
+        auto* wrapper = dynamic_cast<UIRootMenu*>(top());
+        ASSERT_NE(wrapper, nullptr);
+        UIWnd* screen = wrapper->children[wrapper->childCount() - 1];
+        UIWnd* entry = nullptr;
+        for (int i = 0; screen->children[i]; ++i) {
+            const std::string caption = captionOf(screen->children[i]);
+            if (caption.size() > 2 && caption[0] == 'W' && caption.substr(caption.size() - 2) == "..")
+                entry = screen->children[i];
+        }
+        ASSERT_NE(entry, nullptr) << length << " letters: the name is cut in the list";
+        clickOn(entry);
+        frames(1);
+        EXPECT_EQ(std::string(profileCurrentName()), name) << length << " letters";
+    }
+}
+
