@@ -74,6 +74,10 @@ int UIWindow::keyDown(int key, uint32_t param)
         return 1;
     if (key == VK_ESCAPE_CODE)
         escPressed = 1;
+    // A pointer that has not moved since this screen came has hovered
+    // nothing yet: the window under it takes the press.
+    if (key == VK_LBUTTON_CODE)
+        hoverAt(param);
     return UIWndSprite::keyDown(key, param);
 }
 

@@ -377,6 +377,38 @@ TEST_F(MenuTest, OptionsOkOnAFullDiskApplyAndAreWrittenLater)
     g_playOptions = PlayOptions{};
 }
 
+// A click with a pointer that has not moved since the screen changed goes
+// to the button under it, not to the button that has the keyboard cursor.
+TEST_F(MenuTest, StillPointerClickTakesTheButtonUnderIt)
+{
+    makePlayer("Ann");
+    makePlayer("Bob");
+    auto press = [this](int x, int y) {
+        root->keyDown(VK_LBUTTON_CODE, at(x, y));
+        root->keyUp(VK_LBUTTON_CODE, at(x, y));
+        frames(1);
+    };
+    putFile("data/scripts/menu/main.ini",
+            button("arcade", 450, 170) + button("options", 450, 226) + button("player", 450, 282));
+    show(new UIRootMenu(new UIMainMenu));
+    frames(2);
+    press(490, 236);
+    EXPECT_EQ(className(menu()), "UIOptions") << "the first click, no move before it";
+    // Back with Escape, the pointer still on the same spot: the main menu's
+    // own button there takes the next click.
+    show(new UIRootMenu(new UIMainMenu));
+    frames(2);
+    move(490, 292);
+    frames(1);
+    press(490, 292);
+    EXPECT_EQ(className(menu()), "UIPlayer");
+    key(VK_ESCAPE_CODE);
+    frames(2);
+    ASSERT_EQ(className(menu()), "UIMainMenu");
+    press(490, 292);
+    EXPECT_EQ(className(menu()), "UIPlayer") << "again without moving";
+}
+
 TEST_F(MenuTest, PlayerChosenFromTheGameReturnsToTheMainMenu)
 {
     makePlayer("ann");
