@@ -449,9 +449,51 @@ void UIDialogDeletePlayer::onClosed(const CStr& commandName)
     removeSelf();
 }
 
-UIDialogAreYouSureToBuyThisBonus::UIDialogAreYouSureToBuyThisBonus(int32_t* answerVariable)
-    : UIDialogYesNo("data/scripts/menu/dialogs/upgrade_buy.ini"), answer(answerVariable)
+UIDialogAreYouSureToBuyThisBonus::UIDialogAreYouSureToBuyThisBonus(int32_t* answerVariable, const char* item,
+                                                                   uint16_t itemPrice)
+    : UIDialogYesNo("data/scripts/menu/dialogs/upgrade_buy.ini"), answer(answerVariable), itemKey(item ? item : ""),
+      price(itemPrice)
 {
+}
+
+int UIDialogAreYouSureToBuyThisBonus::update(int dt)
+{
+    UIDialogYesNo::update(dt);
+    if (phase != OPEN || asked)
+        return 1;
+    asked = 1;
+    UIWnd* msg = findChild("msg");
+    // iniText answers in one buffer: the format is copied before the name is read.
+    wchar16 format[WND_CAPTION_LEN];
+    const wchar16* shared = iniText("#dlg_buy_item");
+    int f = 0;
+    for (; shared[f] && f < WND_CAPTION_LEN - 1; ++f)
+        format[f] = shared[f];
+    format[f] = 0;
+    const wchar16* item = itemKey.c_str()[0] ? iniText(itemKey.c_str()) : nullptr;
+    if (!msg || !format[0] || !item || !item[0])
+        return 1;
+    // %s takes the item's name, %d its price.
+    wchar16 text[WND_CAPTION_LEN];
+    int n = 0;
+    for (int i = 0; format[i] && n < WND_CAPTION_LEN - 8; ++i) {
+        if (format[i] == '%' && format[i + 1] == 's') {
+            for (int k = 0; item[k] && n < WND_CAPTION_LEN - 8; ++k)
+                text[n++] = item[k];
+            ++i;
+        } else if (format[i] == '%' && format[i + 1] == 'd') {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%u", unsigned(price));
+            for (int k = 0; digits[k]; ++k)
+                text[n++] = wchar16(digits[k]);
+            ++i;
+        } else {
+            text[n++] = format[i];
+        }
+    }
+    text[n] = 0;
+    wndSetCaptionW(msg, text);
+    return 1;
 }
 
 int UIDialogAreYouSureToBuyThisBonus::command(UIWnd* sender)

@@ -161,10 +161,16 @@ public:
 // "Buy this?": writes 1 (yes) or 0 (no, Escape) into the caller's variable.
 class UIDialogAreYouSureToBuyThisBonus : public UIDialogYesNo {
 public:
-    // answer must outlive the dialog's open phase (the shop's field).
-    explicit UIDialogAreYouSureToBuyThisBonus(int32_t* answer);
+    // answer must outlive the dialog's open phase (the shop's field). With
+    // an item's text key the question names the item and its price
+    // ("#dlg_buy_item", its %s and %d); without one it is the script's own.
+    explicit UIDialogAreYouSureToBuyThisBonus(int32_t* answer, const char* itemKey = nullptr, uint16_t price = 0);
+    int update(int dt) override;
     int command(UIWnd* sender) override;
     void onClosed(const CStr& pendingCommand) override;
 
     int32_t* answer;
+    CStr itemKey;
+    uint16_t price = 0;
+    uint8_t asked = 0;  // the question has been written into msg
 };

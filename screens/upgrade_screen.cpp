@@ -322,7 +322,16 @@ int UIUpgradeMenu::keyDown(int key, uint32_t param)
     buyPending = 1;
     buyArmour = isArmour ? 1 : 0;
     pendingButton = chosen;
-    screenAddTo(parent, new UIDialogAreYouSureToBuyThisBonus(&answer));
+    // The question names what is bought and for how much.
+    static const char* const armourKeys[4] = {"#item_helmet", "#item_gloves", "#item_sword", "#item_boots"};
+    static const char* const bonusKeys[BONUS_COUNT] = {"#item_x2",    "#item_blackhole", "#item_quake", "#item_ice",
+                                                       "#item_flash", "#item_power",     "#item_random"};
+    const char* itemKey = nullptr;
+    if (isArmour)
+        itemKey = armourKeys[static_cast<UpgradeHeroArmorButton*>(chosen)->piece & 3];
+    else if (auto* b = static_cast<UpgradeGameBonusButton*>(chosen); b->bonus < BONUS_COUNT)
+        itemKey = bonusKeys[b->bonus];
+    screenAddTo(parent, new UIDialogAreYouSureToBuyThisBonus(&answer, itemKey, chosen->price));
     return 1;
 }
 

@@ -349,6 +349,38 @@ TEST_F(UpgradeShopTest, YesPaysSavesAndOffersTheNextLevelAtOnce)
     EXPECT_EQ(captionOf(s->descWindow), "x2 two");
 }
 
+// The buy question names the item on offer and its price, for armour and
+// for a bonus; without the texts it keeps the script's own question.
+TEST_F(UpgradeShopTest, BuyQuestionNamesTheItemAndItsPrice)
+{
+    putFile("data/scripts/menu/dialogs/upgrade_buy.ini",
+            std::string(kBuyDialog) + "[msg]\ntype=text\nx=0\ny=20\nxs=180\nys=20\nname=#dlg_buy\n");
+    putFile("data/translation.ini", "#dlg_buy=Buy this?\r\n#dlg_buy_item=Buy %s for %d coins?\r\n"
+                                    "#item_helmet=the helmet\r\n#item_x2=the doubler\r\n");
+    iniCloseAll();
+    UIUpgradeMenu* s = openShop(13, 200);
+    ASSERT_NE(s, nullptr);
+    clickItem(HELMET);
+    UIDialog* d = openedDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(captionOf(d->findChild("msg")), "Buy the helmet for 60 coins?");
+    key(VK_ESCAPE_CODE);
+    ASSERT_TRUE(backToShop());
+    clickItem(X2);
+    d = openedDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(captionOf(d->findChild("msg")), "Buy the doubler for 40 coins?");
+    key(VK_ESCAPE_CODE);
+    ASSERT_TRUE(backToShop());
+    // A translation without the item's name keeps the plain question.
+    putFile("data/translation.ini", "#dlg_buy=Buy this?\r\n#dlg_buy_item=Buy %s for %d coins?\r\n");
+    iniCloseAll();
+    clickItem(HELMET);
+    d = openedDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(captionOf(d->findChild("msg")), "Buy this?");
+}
+
 TEST_F(UpgradeShopTest, NoAndEscapeLeaveMoneyProfileAndOffersAsTheyWere)
 {
     UIUpgradeMenu* s = openShop(13, 200);
