@@ -323,7 +323,7 @@ void QuorGame::stepScore()
     }
     if (shownScore < levelScore)
         shownScore = shownScore + 10 < levelScore ? shownScore + 10 : levelScore;
-    scoreText.assign(int(uint32_t(profile.mode().score) + shownScore));
+    scoreText.assign(int((levelScoreOnly ? 0u : uint32_t(profile.mode().score)) + shownScore));
 }
 
 void QuorGame::pieceArrived(void* context, int32_t piece)
@@ -455,4 +455,10 @@ void QuorGame::update(uint16_t stepMs)
     }
     if (season == SEASON_WINTER)
         stepWinter();
+}
+
+void QuorGame::showLevelScoreOnly()
+{
+    levelScoreOnly = 1;
+    scoreText.assign(int(shownScore));
 }

@@ -267,6 +267,9 @@ public:
     void checkEnd();
     // Multiplier countdown and the score shown.
     void stepScore();
+    // A level played again for score only: the panel shows this level's
+    // points alone, not added to the player's total.
+    void showLevelScoreOnly();
     // The input gate: playing, time left, revealed and not held.
     bool inputOpen() const;
     // Upgrade level the player owns of a bonus or an armour piece (0 to 3).
@@ -309,6 +312,7 @@ public:
     uint32_t destroyedCount = 0;
     uint32_t levelScore = 0;
     uint32_t shownScore = 0;
+    uint8_t levelScoreOnly = 0;  // showLevelScoreOnly was called
     int32_t multiplierTicks = 0;
     uint8_t pointsPerElement = 0;
     CStr scoreText;

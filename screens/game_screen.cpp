@@ -4,6 +4,7 @@
 #include "content/play_options.h"
 #include "content/profile.h"
 #include "content/registry.h"
+#include "content/replay_scores.h"
 #include "foundation/log.h"
 #include "screens/dialog.h"
 #include "screens/main_menu.h"
@@ -69,6 +70,8 @@ UIGame::UIGame(QuorGame* resumed, const QuorCursor& at, const LevelJournal& kept
 void UIGame::attach()
 {
     game->cursor = &cursor;
+    if (replayLevel)
+        game->showLevelScoreOnly();
     menuButton = findChild("menu");
     musicStop();
 }
@@ -151,6 +154,8 @@ void UIGame::recordWin()
 {
     if (!replayLevel)
         profileLevelWon(int32_t(game->levelScore));
+    else
+        replayRecord(profileCurrentName(), g_profile.gameType, replayLevel, game->levelScore);
     UIWnd* dialog = new UIDialogLevelWin(g_profile.mode().score, int32_t(game->levelScore),
                                          int32_t(game->timeBar.stepsLeft), int32_t(game->timeBar.maxSteps),
                                          int32_t(game->destroyedCount));

@@ -7,6 +7,7 @@
 
 #include "content/profile.h"
 #include "content/registry.h"
+#include "content/replay_scores.h"
 #include "graphics/font.h"
 #include "platform/clock.h"
 #include "screens/game_screen.h"
@@ -63,12 +64,9 @@ UIMap::UIMap()
         replayPrompt->load(kMapScript, "replayprompt");
         replayPrompt->state = WND_IGNORE;
         replayPrompt->hidden = 1;
-        // As wide as its caption needs in the player's language, caps included.
-        const CSprite* left = replayPrompt->sprites[4 + WND_IGNORE];
-        const CSprite* right = replayPrompt->sprites[8 + WND_IGNORE];
-        int need = fontTextWidthW(replayPrompt->font, replayPrompt->caption) + (left ? left->width : 0) +
-                   (right ? right->width : 0);
-        replayPrompt->xs = int16_t(std::max<int>(std::abs(replayPrompt->xs), need));
+        promptMinWidth = int16_t(std::abs(replayPrompt->xs));
+        std::copy(std::begin(replayPrompt->caption), std::end(replayPrompt->caption), promptCaption);
+        fitReplayPrompt();
     }
     int ox = markerOffsetX(), oy = markerOffsetY();
     for (int i = 1; i <= MAP_POINTS; ++i) {
@@ -140,6 +138,43 @@ UIMap::UIMap()
 
 UIMap::~UIMap() { delete replayPrompt; }
 
+// As wide as its caption needs in the player's language, caps included.
+void UIMap::fitReplayPrompt()
+{
+    const CSprite* left = replayPrompt->sprites[4 + WND_IGNORE];
+    const CSprite* right = replayPrompt->sprites[8 + WND_IGNORE];
+    int need = fontTextWidthW(replayPrompt->font, replayPrompt->caption) + (left ? left->width : 0) +
+               (right ? right->width : 0);
+    replayPrompt->xs = int16_t(std::max<int>(promptMinWidth, need));
+}
+
+// The prompt names the level's best replay score once there is one.
+void UIMap::showReplayBest(int level)
+{
+    uint32_t best = replayBest(profileCurrentName(), g_profile.gameType, uint16_t(level));
+    const wchar16* format = iniText("#map_replay_best");
+    if (best == 0 || !format[0]) {
+        std::copy(std::begin(promptCaption), std::end(promptCaption), replayPrompt->caption);
+    } else {
+        wchar16 text[WND_CAPTION_LEN];
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%u", unsigned(best));
+        int n = 0;
+        for (int i = 0; format[i] && n < WND_CAPTION_LEN - 16; ++i) {
+            if (format[i] == '%' && format[i + 1] == 'd') {
+                for (int k = 0; digits[k]; ++k)
+                    text[n++] = wchar16(digits[k]);
+                ++i;
+            } else {
+                text[n++] = format[i];
+            }
+        }
+        text[n] = 0;
+        wndSetCaptionW(replayPrompt, text);
+    }
+    fitReplayPrompt();
+}
+
 // Centred over the point, below it when there is no room above, and kept
 // on the screen; hidden while no played point is under the cursor.
 void UIMap::placeReplayPrompt()
@@ -147,8 +182,14 @@ void UIMap::placeReplayPrompt()
     if (!replayPrompt)
         return;
     replayPrompt->hidden = hoverPoint < 0;
-    if (hoverPoint < 0)
+    if (hoverPoint < 0) {
+        promptLevel = -1;
         return;
+    }
+    if (promptLevel != hoverPoint + 1) {
+        promptLevel = hoverPoint + 1;
+        showReplayBest(promptLevel);
+    }
     const MapPoint& p = points[hoverPoint];
     int w = std::abs(replayPrompt->xs), h = std::abs(replayPrompt->ys);
     int pw = spriteW(spr_map_point_off), ph = spriteH(spr_map_point_off);

@@ -85,6 +85,11 @@ private:
     bool advanceMarker();
     bool advanceShip();
     void placeReplayPrompt();
+    void fitReplayPrompt();
+    void showReplayBest(int level);
+    int16_t promptMinWidth = 0;
+    int16_t promptLevel = -1;                 // the level the prompt's caption was made for
+    wchar16 promptCaption[WND_CAPTION_LEN] = {};  // the script's caption
     void moveClouds();
     int markerOffsetX() const;
     int markerOffsetY() const;

@@ -4,6 +4,10 @@
 // aborting a level.
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "content/replay_scores.h"
 #include "screens/game_screen.h"
 #include "screens/main_menu.h"
 #include "screens_fixture.h"
@@ -35,6 +39,14 @@ protected:
     {
         auto* wrapper = dynamic_cast<UIRootMenu*>(top());
         return wrapper && wrapper->childCount() ? wrapper->children[wrapper->childCount() - 1] : nullptr;
+    }
+
+    static std::string readFile(const char* path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     UIGame* game = nullptr;
@@ -101,6 +113,40 @@ TEST_F(GameScreenTest, AWonLevelIsRecordedOnceAndTheDialogOpensOverTheRunningGam
     EXPECT_EQ(game->time, before + 5 * 25) << "the game screen runs on below the dialog";
     EXPECT_EQ(g_profile.modes[PUZZLE].level, 2) << "recorded once";
     EXPECT_EQ(root->childCount(), 2);
+}
+
+// A won level played again from the map: the panel shows the replay's own
+// points, the profile stays as it was, and the best replay score of the
+// level is kept in replays.ini beside profiles.ini.
+TEST_F(GameScreenTest, AReplayShowsItsOwnScoreAndKeepsTheLevelsBest)
+{
+    g_profile.modes[PUZZLE].level = 3;
+    g_profile.modes[PUZZLE].score = 1260;
+    saveProfile(false);
+    const std::string profiles = readFile("profiles.ini");
+    for (uint32_t score : {5780u, 3000u, 6100u}) {
+        g_replayLevel = 1;
+        game = show(new UIGame);
+        frames(2);
+        ASSERT_EQ(game->replayLevel, 1);
+        game->game->levelScore = score;
+        game->game->shownScore = score - 5;
+        EXPECT_EQ(std::string(game->game->scoreText.c_str()), "0") << "the panel starts from the replay's 0";
+        game->game->stepScore();
+        EXPECT_EQ(std::string(game->game->scoreText.c_str()), std::to_string(score)) << "not added to the total 1260";
+        game->game->result = 1;
+        game->game->hidden = 1;
+        frames(1);
+        ASSERT_EQ(className(top()), "UIDialogLevelWin");
+        EXPECT_EQ(g_profile.modes[PUZZLE].level, 3);
+        EXPECT_EQ(g_profile.modes[PUZZLE].score, 1260);
+        EXPECT_EQ(readFile("profiles.ini"), profiles) << "the profile file is left alone";
+    }
+    g_replayLevel = 0;
+    EXPECT_EQ(replayBest("Ann", PUZZLE, 1), 6100u) << "the best of 5780, 3000 and 6100";
+    EXPECT_EQ(replayBest("Ann", ARCADE, 1), 0u);
+    EXPECT_EQ(replayBest("Ann", PUZZLE, 2), 0u);
+    EXPECT_NE(readFile("replays.ini").find("PUZZLE_1=6100"), std::string::npos) << readFile("replays.ini");
 }
 
 TEST_F(GameScreenTest, ALostLevelOpensTheLevelLostDialogAndRecordsNothing)

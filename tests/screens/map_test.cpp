@@ -288,6 +288,7 @@ TEST_F(MapTest, APlayedPointUnderTheCursorOffersToPlayItAgain)
     putFile("data/scripts/menu/map_points.ini", "[1]\nx=100\ny=300\n[2]\nx=200\ny=5\n[3]\nx=300\ny=300\n");
     iniCloseAll();
     g_settings.levelCount = 3;
+    makePlayer("Ann");
     UIMap* map = openMap(3);
     ASSERT_NE(map->replayPrompt, nullptr);
     UIWnd* prompt = map->replayPrompt;
@@ -317,6 +318,18 @@ TEST_F(MapTest, APlayedPointUnderTheCursorOffersToPlayItAgain)
         drawFrame(*root);
         EXPECT_EQ(pixel(prompt->x + prompt->xs / 2, prompt->y + 10), 0x00C000u) << c.x;
     }
+    // With a best replay score the prompt names it.
+    putFile("data/translation.ini", "#map_replay_best=Play again (best %d)\r\n");
+    putFile("replays.ini", "[" + std::string(profileCurrentName()) + "]\r\nARCADE_1=5780\r\n");
+    iniCloseAll();
+    move(500, 310);
+    frames(1);
+    move(110, 310);
+    frames(1);
+    EXPECT_EQ(captionOf(prompt), "Play again (best 5780)");
+    move(210, 15);
+    frames(1);
+    EXPECT_EQ(captionOf(prompt), "Play again") << "level 2 has none";
     // Held down elsewhere and dragged over a played point: no offer.
     move(500, 310);
     root->keyDown(VK_LBUTTON_CODE, at(500, 310));
