@@ -103,7 +103,7 @@ void registryLoadSprites()
     iniCheckScript(kSprites);
 #define L(name) load(name, #name);
     // Board.
-    L(spr_user_cursor1) L(spr_field_cursor) L(spr_field_selected_cursor) L(spr_cell_single)
+    L(spr_user_cursor1) L(spr_ui_muted) L(spr_field_cursor) L(spr_field_selected_cursor) L(spr_cell_single)
     L(spr_cell_double) L(spr_cell_broken) L(spr_lock) L(spr_lock2) L(spr_trash) L(spr_ice)
     L(spr_box_wood) L(spr_box_metal) L(spr_whirlpool) L(spr_bonus_x2) L(spr_bonus_x3)
     L(spr_bonus_x5) L(spr_bonus_ice) L(spr_bonus_flash) L(spr_bonus_quake) L(spr_bonus_power)

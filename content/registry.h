@@ -8,7 +8,7 @@
 
 // The 109 single sprite references, in load order.
 #define QUOR_REGISTRY_SPRITES(X)                                                              \
-    X(spr_user_cursor1) X(spr_field_cursor) X(spr_field_selected_cursor) X(spr_cell_single)    \
+    X(spr_user_cursor1) X(spr_ui_muted) X(spr_field_cursor) X(spr_field_selected_cursor) X(spr_cell_single)    \
     X(spr_cell_double) X(spr_cell_broken) X(spr_lock) X(spr_lock2) X(spr_trash) X(spr_ice)     \
     X(spr_box_wood) X(spr_box_metal) X(spr_whirlpool) X(spr_bonus_x2) X(spr_bonus_x3)          \
     X(spr_bonus_x5) X(spr_bonus_ice) X(spr_bonus_flash) X(spr_bonus_quake) X(spr_bonus_power)  \

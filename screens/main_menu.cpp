@@ -318,14 +318,26 @@ UIOptions::UIOptions(uint8_t openedFromGame) : fromGame(openedFromGame)
     selectChild(indexOfChild("ok"), 0);
 }
 
+// While M mutes the game the bars' values say so; the volumes stay as set.
 void UIOptions::showVolume(const char* textName, float volume)
 {
-    if (UIWnd* t = findChild(textName))
+    UIWnd* t = findChild(textName);
+    if (!t)
+        return;
+    const wchar16* muted = iniText("#opt_muted");
+    if (sndMuted() && muted[0])
+        wndSetCaptionW(t, muted);
+    else
         t->setCaption("%d", int(std::lround(volume * 10.0f)));
 }
 
 int UIOptions::draw()
 {
+    if (shownMuted != (sndMuted() ? 1 : 0)) {
+        shownMuted = sndMuted() ? 1 : 0;
+        showVolume("varsound", soundVolume);
+        showVolume("varmusic", musicVolume);
+    }
     UIWindow::draw();
     for (int i = 0; i < 6; ++i) {
         const SpriteRef& picture = spr_element[0][i];

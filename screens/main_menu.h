@@ -78,6 +78,7 @@ public:
     uint8_t chosenFullScreen = 0;
     uint8_t fromGame = 0;
     PlayOptions chosenPlay;  // hint and reshuffle as switched, kept by ok
+    uint8_t shownMuted = 2;  // the mute state the value texts show (2: not yet shown)
 
 private:
     void showVolume(const char* textName, float volume);

@@ -119,6 +119,8 @@ int UIRoot::draw()
 {
     int result = UIWindow::draw();
     saveNotice.draw();
+    if (sndMuted() && spr_ui_muted.sprite)
+        grDrawSprite(800 - spr_ui_muted.sprite->width - 6, 6, spr_ui_muted);
     return result;
 }
 

@@ -48,6 +48,8 @@ public:
     int keyDown(int key, uint32_t param) override;
     // The screens, then the save notice.
     int update(int dt) override;
+    // The screens, the save notice, then the muted mark in the top right
+    // corner while muted.
     int draw() override;
 
     static constexpr int kMuteKey = 'M';

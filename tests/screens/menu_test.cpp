@@ -5,7 +5,10 @@
 #include "screens_fixture.h"
 #include "common/small_disk.h"
 #include "ui/switch.h"
+#include <cmath>
+
 #include "content/play_options.h"
+#include "content/registry.h"
 #include "screens/dialog.h"
 #include "sound/sound.h"
 
@@ -290,6 +293,44 @@ TEST_F(MenuTest, MuteKeyOnAnyScreenButNotWhileTyping)
     frames(1);
     key(UIRoot::kMuteKey);
     EXPECT_FALSE(sndMuted()) << "the name field has the cursor";
+    sndSetMuted(false);
+}
+
+// While muted a mark shows in the top right corner on any screen, and the
+// options' volume values say so; the volumes stay as they were.
+TEST_F(MenuTest, MutedShowsAMarkAndTheOptionsSaySo)
+{
+    writeSolidTga("gfx/muted.tga", 32, 28, 0xFFFF0000);
+    SpriteRef saved = spr_ui_muted;
+    spr_ui_muted = SpriteRef{sprGet("gfx/muted.tga"), 't'};
+    putFile("data/translation.ini", "#opt_muted=Muted\r\n");
+    iniCloseAll();
+    makePlayer("ann");
+    sndSetMuted(false);
+    show(new UIRootMenu(new UIMainMenu));
+    frames(1);
+    const int markX = 800 - 6 - 16, markY = 6 + 14;
+    drawFrame(*root);
+    EXPECT_NE(pixel(markX, markY), 0xFF0000u) << "no mark while the sound plays";
+    key(UIRoot::kMuteKey);
+    drawFrame(*root);
+    EXPECT_EQ(pixel(markX, markY), 0xFF0000u) << "the mark while muted";
+    show(new UIRootMenu(new UIOptions(0)));
+    frames(1);
+    UIWnd* options = menu();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(captionOf(options->findChild("varsound")), "Muted");
+    EXPECT_EQ(captionOf(options->findChild("varmusic")), "Muted");
+    drawFrame(*root);
+    EXPECT_EQ(pixel(markX, markY), 0xFF0000u) << "on the options screen too";
+    key(UIRoot::kMuteKey);
+    frames(1);
+    EXPECT_FALSE(sndMuted());
+    EXPECT_EQ(captionOf(options->findChild("varsound")), std::to_string(std::lround(g_profile.soundVolume * 10)));
+    drawFrame(*root);
+    EXPECT_NE(pixel(markX, markY), 0xFF0000u) << "gone once the sound is back";
+    sprRelease(spr_ui_muted.sprite);
+    spr_ui_muted = saved;
     sndSetMuted(false);
 }
 

@@ -117,6 +117,29 @@ void addUiPictures() {
         roundRect(c.cr, -19, 2, 30, 36, 6);
         fillThenStroke(c.cr, hex(0xF0E6D4), 0.95, hex(0x8A6A50), 1, 2);
     });
+    // The mark in the corner while the sound is muted: a speaker crossed out.
+    job("data/gfx/ui/muted.tga", 32, 28, TGA32, [](Canvas& c) {
+        cairo_t* cr = c.cr;
+        roundRect(cr, 1, 1, 30, 26, 7);
+        fillThenStroke(cr, hex(0x22205A), 0.85, hex(0xE0B860), 1, 1.5);
+        cairo_move_to(cr, 6, 11);
+        cairo_line_to(cr, 10, 11);
+        cairo_line_to(cr, 16, 6);
+        cairo_line_to(cr, 16, 22);
+        cairo_line_to(cr, 10, 17);
+        cairo_line_to(cr, 6, 17);
+        cairo_close_path(cr);
+        setRGB(cr, hex(0xFFF4D8));
+        cairo_fill(cr);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        setRGB(cr, hex(0xF05050));
+        cairo_move_to(cr, 19, 10);
+        cairo_line_to(cr, 26, 18);
+        cairo_move_to(cr, 26, 10);
+        cairo_line_to(cr, 19, 18);
+        cairo_stroke(cr);
+    });
     // Progress bar: empty track, full track, knob.
     job("data/gfx/ui/bar_empty.tga", 200, 20, TGA32, [](Canvas& c) {
         roundRect(c.cr, 1, 3, 198, 14, 7);
