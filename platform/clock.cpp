@@ -1,6 +1,11 @@
 #include "platform/clock.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -66,3 +71,24 @@ void timerUseVirtual(bool on)
 bool timerIsVirtual() { return g_clock.isVirtual; }
 
 void timerAdvance(double ms) { g_clock.virtualNow += ms; }
+
+double processAgeMs()
+{
+    // Field 22 of /proc/self/stat: the start in clock ticks after boot.
+    FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f)
+        return -1.0;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* p = read ? std::strrchr(line, ')') : nullptr;
+    unsigned long long ticks = 0;
+    if (!p || std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                          &ticks) != 1)
+        return -1.0;
+    timespec now;
+    const long hz = sysconf(_SC_CLK_TCK);
+    if (hz <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+        return -1.0;
+    return (double(now.tv_sec) + now.tv_nsec * 1e-9 - double(ticks) / double(hz)) * 1000.0;
+}

@@ -13,3 +13,7 @@ void timerUseVirtual(bool on);
 bool timerIsVirtual();
 // Advances the virtual clock; timerSleep on the virtual clock advances it too.
 void timerAdvance(double ms);
+
+// Real milliseconds since this process was started (10 ms steps; -1 when
+// the system does not tell), for the start-up figures in the log.
+double processAgeMs();

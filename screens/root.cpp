@@ -466,7 +466,10 @@ int UILoading::update(int)
         loaded = 1;
         loadStarted = 1;
     }
-    if (done)
+    if (done) {
+        if (!timerIsVirtual())
+            logPrint("loading: the main menu opens %.0f ms after the start\n", processAgeMs());
         replaceScreen(this, new UIRootMenu(screenCreate(SCREEN_MAIN_MENU)));
+    }
     return 0;
 }
