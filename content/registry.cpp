@@ -97,11 +97,13 @@ const char* const regPieceNames[REG_PIECES] = {"helmet", "gloves", "sword", "boo
 const char* const regShopBonusNames[REG_SHOP_BONUSES] = {"x2", "blackhole", "quake", "ice",
                                                          "flash", "power", "random"};
 
+namespace {
+
 // The load order of the script; the tables sit between the single entries.
-void registryLoadSprites()
-{
-    iniCheckScript(kSprites);
 #define L(name) load(name, #name);
+
+void loadBoardSprites()
+{
     // Board.
     L(spr_user_cursor1) L(spr_ui_muted) L(spr_field_cursor) L(spr_field_selected_cursor) L(spr_cell_single)
     L(spr_cell_double) L(spr_cell_broken) L(spr_lock) L(spr_lock2) L(spr_trash) L(spr_ice)
@@ -123,6 +125,10 @@ void registryLoadSprites()
     L(spr_if_bonus_boots_icon) L(spr_if_hero_body)
     loadHeroTable();
     L(spr_if_sword_cursor) L(spr_if_swap_cursor)
+}
+
+void loadEffectSprites()
+{
     // Effects.
     L(spr_fx_star) L(spr_fx_sakura) L(spr_fx_cell_expl_fire) L(spr_darkness_fx_glow)
     L(spr_fx_lock_breakup) L(spr_fx_lock2_breakup) L(spr_fx_flash_hr) L(spr_fx_flash_vt)
@@ -141,6 +147,10 @@ void registryLoadSprites()
             load(spr_element[set][k], name);
         }
     L(spr_fx_smoke) L(spr_fx_expl_fire)
+}
+
+void loadMenuSprites()
+{
     // Menus.
     L(spr_button_dragonfly_yellow) L(spr_button_dragonfly_blue) L(spr_menubkgr_castle)
     L(spr_menubkgr_sky) L(spr_menubkgr_flag) L(spr_menubkgr_flag_holder) L(spr_menubkgr_cloud_1)
@@ -157,7 +167,32 @@ void registryLoadSprites()
     L(spr_dialog_bottom_right) L(spr_dialog_center_top) L(spr_dialog_center_bottom)
     L(spr_dialog_center) L(spr_dialog_brink_left) L(spr_dialog_brink_right) L(spr_dialog_left)
     L(spr_dialog_right)
+}
+
 #undef L
+
+}  // namespace
+
+bool registryLoadSpritesPart(int part)
+{
+    switch (part) {
+    case 0:
+        iniCheckScript(kSprites);
+        loadBoardSprites();
+        return false;
+    case 1:
+        loadEffectSprites();
+        return false;
+    default:
+        loadMenuSprites();
+        return true;
+    }
+}
+
+void registryLoadSprites()
+{
+    for (int part = 0; !registryLoadSpritesPart(part); ++part) {
+    }
 }
 
 void registryLoadFonts()

@@ -78,6 +78,10 @@ extern SpriteRef font_upgrade;
 
 // Loads every sprite entry from data/scripts/sprites.ini (device first).
 void registryLoadSprites();
+// The same in three parts, in the same order (0 first: board, map and game
+// interface; effects and elements; menus, shop and dialogs), so that a
+// caller can spread them over frames; true after the last.
+bool registryLoadSpritesPart(int part);
 // Loads the three fonts from data/scripts/fonts.ini.
 void registryLoadFonts();
 // Releases every entry and empties the tables (program end, tests); safe

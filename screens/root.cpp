@@ -36,15 +36,17 @@ const int kMaxScreens = 32;
 ScreenEntry g_screens[kMaxScreens];
 int g_screenCount = 0;
 
-void loadGameContent()
-{
-    registryLoadSprites();
-    registryLoadFonts();
-    sndLoadContent();
-    settingsLoad();
-}
+// The game's content in the order it loads, a part a step of the loading
+// screen, so that the picture keeps fading in meanwhile.
+void loadSprites0() { registryLoadSpritesPart(0); }
+void loadSprites1() { registryLoadSpritesPart(1); }
+void loadSprites2() { registryLoadSpritesPart(2); }
+void loadSounds() { sndLoadContent(); }
+const ContentLoader kGameContent[] = {loadSprites0, loadSprites1, loadSprites2, registryLoadFonts, loadSounds,
+                                      settingsLoad};
+const int kGameContentParts = int(sizeof kGameContent / sizeof kGameContent[0]);
 
-ContentLoader g_contentLoader = loadGameContent;
+ContentLoader g_contentLoader = nullptr;  // null: the game's content
 
 // Seeds for the background's generators: the clock, spread per object so
 // that clouds and twigs placed in the same millisecond still differ.
@@ -254,9 +256,24 @@ UIWnd* screenCreate(const char* screenName)
 
 void screenClearRegistry() { g_screenCount = 0; }
 
-void screenSetContentLoader(ContentLoader loader) { g_contentLoader = loader ? loader : loadGameContent; }
+void screenSetContentLoader(ContentLoader loader) { g_contentLoader = loader; }
 
-void screenLoadContent() { g_contentLoader(); }
+bool screenLoadContentPart(int part)
+{
+    if (g_contentLoader) {
+        g_contentLoader();
+        return true;
+    }
+    if (part >= 0 && part < kGameContentParts)
+        kGameContent[part]();
+    return part + 1 >= kGameContentParts;
+}
+
+void screenLoadContent()
+{
+    for (int part = 0; !screenLoadContentPart(part); ++part) {
+    }
+}
 
 // --- menu background ---
 
@@ -442,29 +459,42 @@ int UILoading::draw()
     return 0;
 }
 
+int UILoading::keyDown(int, uint32_t)
+{
+    skip = 1;
+    return 1;
+}
+
 // replaceScreen destroys this screen: it is the last thing done.
 int UILoading::update(int)
 {
-    // Wait for the fade-in; load once the picture has been drawn; open the
-    // menu when the fade-out has ended.
+    // From the first drawing on, a part of the content a step while the
+    // picture fades in (a press loads the rest at once); once the fade-in is
+    // over and all is in, the fade-out; then the menu.
     fader.update();
-    if (fader.mode != ScreenFader::IDLE && !loaded)
-        return 0;
-    if (fader.mode == ScreenFader::IDLE && loaded)
-        done = 1;
-    if (drawn && !loadStarted) {
-        // The wall-clock cost of the loading step goes to the log.
+    if (drawn && !loaded) {
         const auto start = std::chrono::steady_clock::now();
-        screenLoadContent();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        logPrint("loading: content loaded in %.0f ms with %dx pictures\n", ms, sprContentScale());
-        if (MouseCursor.visible) {
-            MouseCursor.x = 400;
-            MouseCursor.y = 300;
+        do
+            loaded = screenLoadContentPart(part++);
+        while (!loaded && skip);
+        loadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (loaded) {
+            // The wall-clock cost of the loading goes to the log.
+            logPrint("loading: content loaded in %.0f ms with %dx pictures\n", loadMs, sprContentScale());
+            if (MouseCursor.visible) {
+                MouseCursor.x = 400;
+                MouseCursor.y = 300;
+            }
+            loadStarted = 1;
         }
+    }
+    if (loaded && skip)
+        done = 1;
+    else if (loaded && fader.mode == ScreenFader::IDLE) {
+        if (fadingOut)
+            done = 1;
         fader.mode = ScreenFader::FADE_OUT;
-        loaded = 1;
-        loadStarted = 1;
+        fadingOut = 1;
     }
     if (done) {
         if (!timerIsVirtual())

@@ -144,17 +144,20 @@ public:
     MenuBackground background;
 };
 
-// The first screen: fades its picture in, loads all content in one step,
-// fades out and is replaced by the main menu in a UIRootMenu.
+// The first screen: fades its picture in while the content loads, a part a
+// step, fades out and is replaced by the main menu in a UIRootMenu. A key or
+// click loads what is left at once and goes on to the menu without the fades.
 class UILoading : public UIWindow {
 public:
     UILoading();
     ~UILoading() override;
-    // Fade in, load once drawn, fade out, then the main menu; returns 0 so
-    // that the screen below keeps running.
+    // Fade in and load, fade out, then the main menu; returns 0 so that the
+    // screen below keeps running.
     int update(int dt) override;
     // The picture and the veil; returns 0.
     int draw() override;
+    // Any key or button: on to the menu as soon as the content is in.
+    int keyDown(int key, uint32_t param) override;
 
     uint8_t loadStarted = 0;
     uint8_t drawn = 0;
@@ -163,13 +166,20 @@ public:
     SpriteRef picture;        // from section spr_loading of sprites.ini
     ScreenFader fader;
     uint8_t loaded = 0;
+    uint8_t skip = 0;         // a key or click asked for the menu
+    uint8_t fadingOut = 0;    // the fade-out after the load has begun
+    int part = 0;             // the next part of the content to load
+    double loadMs = 0;        // wall-clock time of the parts loaded so far
 };
 
 // What the loading screen loads, in order; the default is the game's content
-// (sprite registry, fonts, sound table and music list, game settings).
-// Tests replace it to record the order or to skip the content.
+// in parts (sprite registry, fonts, sound table and music list, game
+// settings). Tests replace it, as one part, to record the order or to skip
+// the content.
 using ContentLoader = void (*)();
 // Replaces the loader (null: the game's content again).
 void screenSetContentLoader(ContentLoader loader);
-// Runs the loader (the loading screen's one blocking step).
+// Loads part `part` of the content (0 first); true when it was the last.
+bool screenLoadContentPart(int part);
+// Loads every part.
 void screenLoadContent();

@@ -517,6 +517,106 @@ TEST_F(FrameworkTest, TheRealContentLoaderFillsTheTablesTheMenusRead)
     registryRelease();
 }
 
+// The content of the real loader, small: a sky, a font, music and settings.
+void writeSmallContent()
+{
+    writeSolidTga("gfx/sky.tga", 16, 16, 0xFF0000FF);
+    writeSolidTga("gfx/loading.tga", 16, 16, 0xFFFFFFFF);
+    putFile("data/scripts/sprites.ini", "[spr_loading]\nname=gfx/loading.tga\n[spr_menubkgr_sky]\nname=gfx/sky.tga\n");
+    writeTestFont("gfx/font");
+    putFile("data/scripts/fonts.ini", "[game]\nname=gfx/font.tga\n");
+    putFile("data/scripts/music.ini", "[menu]\nname=music/menu.ogg\n");
+    putFile("data/scripts/sounds.ini", "[main]\n");
+    putFile("data/scripts/game/settings.ini", "[menu]\nfadespeed=51\n");
+}
+
+// Nobody presses: the content loads a part a step while the picture fades
+// in (sprites in three parts, fonts, sounds, settings), and the screens
+// follow as they did when it loaded in one step after the fade-in.
+TEST_F(FrameworkTest, TheContentLoadsInPartsDuringTheFadeInAndTheFadesKeepTheirSteps)
+{
+    writeSmallContent();
+    g_settings.menu.fadespeed = 0;
+    screenRegister(SCREEN_MAIN_MENU, makeTestMenu);
+    root = new UIRoot;
+    auto* loading = dynamic_cast<UILoading*>(top());
+    ASSERT_NE(loading, nullptr);
+    frames(3);
+    EXPECT_EQ(spr_menubkgr_sky.sprite, nullptr) << "the menu sprites are the third part";
+    frames(1);
+    EXPECT_NE(spr_menubkgr_sky.sprite, nullptr);
+    EXPECT_EQ(fontOf(font_game), nullptr);
+    frames(2);
+    EXPECT_NE(fontOf(font_game), nullptr);
+    EXPECT_EQ(g_settings.menu.fadespeed, 0) << "the settings come last";
+    frames(1);
+    EXPECT_EQ(g_settings.menu.fadespeed, 51);
+    EXPECT_EQ(loading->loaded, 1);
+    EXPECT_EQ(loading->fader.mode, ScreenFader::FADE_IN);
+    EXPECT_EQ(loading->fader.alpha, 255 - 7 * 3) << "the fade-in went on at its pace";
+    std::vector<int> alphas;
+    int steps = 7;
+    while (top() == loading && steps < 1000) {
+        alphas.push_back(loading->fader.alpha);
+        frames(1);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 172) << "85 steps in and one to idle, 85 out and one to idle";
+    ASSERT_EQ(alphas.size(), 165u);
+    EXPECT_EQ(alphas[85 - 7], 0) << "clear after the fade-in";
+    EXPECT_EQ(alphas[86 - 7], 0);
+    EXPECT_EQ(alphas[87 - 7], 3) << "then the fade-out";
+    EXPECT_EQ(alphas.back(), 255);
+    EXPECT_NE(dynamic_cast<UIRootMenu*>(top()), nullptr);
+    delete root;
+    root = nullptr;
+    registryRelease();
+}
+
+// A key or click during the loading screen: the rest of the content loads in
+// the next step and the main menu opens in that same step, before the fade
+// ends; a press before the picture was drawn waits for its first drawing.
+TEST_F(FrameworkTest, APressDuringTheLoadingScreenOpensTheMainMenuOnceTheContentIsIn)
+{
+    struct Case {
+        int framesBefore;  // update steps and drawings before the press
+        int key;
+        int stepsAfter;    // update steps until the main menu is on top
+    } cases[] = {
+        {1, VK_LBUTTON_CODE, 1},   // drawn once, nothing loaded yet: all of it in one step
+        {2, ' ', 1},     // the first part in
+        {3, VK_RETURN_CODE, 1},
+        {40, VK_LBUTTON_CODE, 1},  // all in, fading in
+        {100, VK_ESCAPE_CODE, 1},  // fading out
+        {170, 'A', 1},             // the last step of the fade-out
+    };
+    writeSmallContent();
+    screenRegister(SCREEN_MAIN_MENU, makeTestMenu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("press after " + std::to_string(c.framesBefore) + " frames, key " + std::to_string(c.key));
+        g_settings.menu.fadespeed = 0;
+        MouseCursor = UIMouseCursor();
+        root = new UIRoot;
+        frames(c.framesBefore);
+        ASSERT_NE(dynamic_cast<UILoading*>(top()), nullptr);
+        root->keyDown(c.key, at(4, 4));
+        root->keyUp(c.key, at(4, 4));
+        int steps = 0;
+        while (!dynamic_cast<UIRootMenu*>(top()) && steps < 200) {
+            root->update(25);
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.stepsAfter);
+        EXPECT_EQ(g_settings.menu.fadespeed, 51) << "every part is in before the menu is made";
+        EXPECT_NE(spr_menubkgr_sky.sprite, nullptr);
+        EXPECT_EQ(MouseCursor.x, 400);
+        root->draw();
+        delete root;
+        root = nullptr;
+        registryRelease();
+    }
+}
+
 // --- the menu background ---
 
 TEST_F(FrameworkTest, CloudsDriftRightAndAreReplacedPastTheEdge)
