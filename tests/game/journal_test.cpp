@@ -1,10 +1,12 @@
 // A level journaled as it is played replays, at any step it was left, to the
 // same board, score, time, goals, charges and generator; a journal whose
 // checks the replay does not meet is refused.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "bot_session.h"
 #include "content/play_options.h"
