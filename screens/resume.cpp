@@ -71,8 +71,10 @@ UIDialogResumeLevel::~UIDialogResumeLevel() { delete game; }
 
 int UIDialogResumeLevel::update(int dt)
 {
+    // The step that ends the closing acts on the answer and may destroy the dialog.
+    UIWndAlive alive(this);
     int r = UIDialogYesNo::update(dt);
-    if (phase != OPEN || m_textSet)
+    if (!alive || phase != OPEN || m_textSet)
         return r;
     m_textSet = true;
     UIWnd* msg = findChild("msg");
