@@ -603,6 +603,9 @@ int shellMain(int argc, char** argv)
     // A headless run has no window to bring forward and may run beside the game.
     SingleInstance instance;
     if (named && !headless && !instance.acquire(g_shell.windowName)) {
+        // Not silent: a game that does not come forward (one stuck, say) is named.
+        std::fprintf(stderr, "quor: %s is running already for this user; it was asked to come to the front\n",
+                     g_shell.windowName);
         windowShutdownSystem();
         return 0;
     }

@@ -183,6 +183,7 @@ TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
                   0)
             << readFile("out.txt");
         EXPECT_TRUE(first.raiseRequested());
+        EXPECT_NE(readFile("out.txt").find(name + " is running already"), std::string::npos) << readFile("out.txt");
         EXPECT_EQ(readFile("game.ini"), ini);
         EXPECT_FALSE(exists("profiles.ini"));
         EXPECT_FALSE(exists("gerr.log"));
