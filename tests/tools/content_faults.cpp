@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/jpeg_file.h"
+#include "common/virtual_display.h"
 #include "foundation/temp_dir.h"
 
 namespace {
@@ -160,4 +161,45 @@ TEST(ContentFaults, EachDamagedFileLeavesOneLogLine)
     const std::string out = readFile("out.txt");
     for (const char* box : {"file not found", "unknown file format", "x-size of", "y-size of"})
         EXPECT_EQ(out.find(box), std::string::npos) << box << "\n" << out;
+}
+
+// In a window as well, damaged pictures and fonts leave their lines and the
+// game runs on: no modal box waits for a click (one did for each, with the
+// text "file not found" for files that were there).
+TEST(ContentFaults, InAWindowNoBoxHoldsTheGame)
+{
+    ASSERT_EQ(access(kQuor.c_str(), X_OK), 0) << "build the quor target first";
+    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
+        GTEST_SKIP() << "content not generated";
+    if (!onPath("Xvfb"))
+        GTEST_SKIP() << "no Xvfb";
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.name().empty());
+    ASSERT_EQ(std::system("cp -rs '" QUOR_BINARY_DIR "/data' data"), 0);
+    const struct {
+        const char* file;
+        std::string bytes;
+        const char* line;
+    } damages[] = {
+        {"data/fonts/upgrade.tga", cut("data/fonts/upgrade.tga", 50), "TGA shorter than the pixels"},
+        {"data/gfx/menu/sky.jpg", cut("data/gfx/menu/sky.jpg", 0, 200), "JPEG cut short"},
+        {"data/gfx/menu/cloud1.jpg", jpeg(true), "CMYK JPEG"},
+        {"data/gfx/menu/cloud2.jpg", "garbage, not a picture", "JPEG does not decode"},
+    };
+    for (const auto& d : damages) {
+        ASSERT_EQ(unlink(d.file), 0) << d.file;
+        writeFile(d.file, d.bytes);
+    }
+    // Active without the focus: other tests' windows may take it.
+    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\nAlwaysActive=1\r\n");
+    std::string cmd = "env DISPLAY=" + display.name() + " XDG_RUNTIME_DIR='" + dir.path() +
+                      "' ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + kQuor +
+                      "' --device soft --frames 300 >out.txt 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status) << readFile("out.txt");
+    const std::string log = readFile("gerr.log");
+    for (const auto& d : damages)
+        EXPECT_NE(log.find(std::string("content: ") + d.file + ": " + d.line), std::string::npos) << d.file << log;
 }
