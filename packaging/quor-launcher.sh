@@ -25,6 +25,10 @@ while [ "$n" -gt 0 ]; do
   arg=$1
   shift
   n=$((n - 1))
+  case $arg in
+    --screenshot=/*) ;;
+    --screenshot=*) arg="--screenshot=$caller/${arg#--screenshot=}" ;;
+  esac
   set -- "$@" "$arg"
   if [ "$arg" = --screenshot ] && [ "$n" -gt 0 ]; then
     path=$1

@@ -109,6 +109,9 @@ mkdir "$tmp/caller"
 (cd "$tmp/caller" && "$p/bin/quor" --headless --frames 40 --screenshot menu.png) || fail "the screenshot run failed"
 [ -s "$tmp/caller/menu.png" ] || fail "--screenshot menu.png did not land in the caller's folder"
 [ ! -e "$user/menu.png" ] || fail "--screenshot menu.png was written into $user"
+mkdir "$tmp/caller/shots"
+(cd "$tmp/caller" && "$p/bin/quor" --headless --frames 40 --screenshot=shots/eq.png) || fail "the --screenshot= run failed"
+[ -s "$tmp/caller/shots/eq.png" ] || fail "--screenshot=shots/eq.png did not land in the caller's folder"
 
 # The uninstall rules remove every installed file and the game's folders.
 chmod -R u+w "$p/share/quor"
