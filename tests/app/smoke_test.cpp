@@ -211,7 +211,7 @@ TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
                            "' --headless --frames 40 >out.txt 2>&1").c_str()),
               0);
     EXPECT_EQ(readFile(home + "/game.ini"), ini);
-    std::system(("rm -rf '" + home + "'").c_str());
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
 
     writeFile("game.ini", ini);
     writeFile("profiles.ini", windowed);
