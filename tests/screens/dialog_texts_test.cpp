@@ -61,7 +61,7 @@ protected:
 
 TEST_F(DialogTextsTest, EveryDialogTextStaysInsideItsFrameInEveryLanguage)
 {
-    const fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
+    const fs::path data = fs::path(QUOR_BINARY_DIR) / "data";
     if (!fs::exists(data / "fonts" / "text.tga") || !fs::exists(data / "gfx" / "dialog"))
         GTEST_SKIP() << "content not generated";
     copyGameScripts();

@@ -376,7 +376,7 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
 TEST_F(ScoreTableTest, ACutNameInThePlayerListIsChosenByItsWholeName)
 {
     namespace fs = std::filesystem;
-    const fs::path fonts = fs::path(QUOR_SOURCE_DIR) / "data" / "fonts";
+    const fs::path fonts = fs::path(QUOR_BINARY_DIR) / "data" / "fonts";
     if (!fs::exists(fonts / "list.tga"))
         GTEST_SKIP() << "content not generated";
     copyGameScripts();
