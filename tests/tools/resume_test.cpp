@@ -131,6 +131,22 @@ TEST_F(Resume, LeftByExitOrByKillTheLevelResumesAsItWas)
     }
 }
 
+// A puzzle level killed in the middle: its goals' counts come back too.
+TEST_F(Resume, AKilledPuzzleLevelResumesWithItsGoals)
+{
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_MUSIC=70\r\n"
+                              "COMMON_SOUND=100\r\nCOMMON_GAMETYPE=1\r\nCOMMON_SCREENMODE=0\r\nPUZZLE_IB0=1\r\n"
+                              "PUZZLE_IB2=1\r\nPUZZLE_LEVEL=8\r\nPUZZLE_MONEY=0\r\nmain_name=Ann\r\n");
+    std::string toThePuzzles = "steps 200\nexpect UIMainMenu\nclick 570 240\nsteps 40\n";
+    ASSERT_EQ(run(toThePuzzles + kIntoTheLevel + "state\nrestart kill\n" + toThePuzzles +
+                  "expect UIMainMenu+UIDialogResumeLevel\nkey 13\nuntil UIGame 100\nstate\n"),
+              0)
+        << output;
+    std::string left = state(0);
+    EXPECT_NE(left.find(" goal "), std::string::npos) << left;
+    EXPECT_EQ(state(1), left);
+}
+
 // A resumed level goes on being kept: left again and resumed again, it is
 // still the same; won or given up it is gone.
 TEST_F(Resume, AResumedLevelIsKeptAgainAndNoGivesItUp)
