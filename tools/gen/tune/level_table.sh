@@ -1,20 +1,22 @@
 #!/bin/sh
-# Plays every level on seeds 1-5 at each pace given (seconds of thought per
+# Plays every level on seeds 1-5 (or those of --seeds) at each pace given (seconds of thought per
 # move) with the profile a player reaching it would have (quor-profiles),
 # the hero's powers on, and prints one line per level and pace:
-#   TYPE LEVEL THINK wins=W/5 left=P% win=SECONDS
+#   TYPE LEVEL THINK wins=W/N left=P% win=SECONDS
 # where P is the median share of the level's time left (a lost seed counts
 # as 0) and SECONDS the median time the won seeds took. With --raw it prints
 # one line per seed instead: TYPE LEVEL THINK SEED won|lost SECONDS_USED.
 #
 # usage: tools/gen/tune/level_table.sh BUILD_DIR [--types "arcade puzzle"]
-#        [--levels "1 2 3"] [--think "0 1 2 3"] [--jobs N] [--data DIR] [--raw]
+#        [--levels "1 2 3"] [--think "0 1 2 3"] [--seeds "1 2 3 4 5"] [--jobs N]
+#        [--data DIR] [--raw]
 set -eu
 build=$(cd "${1:?usage: level_table.sh BUILD_DIR [options]}" && pwd)
 shift
 types="arcade puzzle"
 levels=$(seq 1 45)
 thinks="2"
+seeds="1 2 3 4 5"
 jobs=5
 data=$build  # the folder that holds the build's data/
 raw=0
@@ -23,6 +25,7 @@ while [ $# -gt 0 ]; do
     --types) types=$2; shift 2 ;;
     --levels) levels=$2; shift 2 ;;
     --think) thinks=$2; shift 2 ;;
+    --seeds) seeds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --data) data=$(cd "$2" && pwd); shift 2 ;;
     --raw) raw=1; shift ;;
@@ -37,7 +40,7 @@ mkdir -p "$work/cwd"
 ln -s "$data/data" "$work/cwd/data"
 (cd "$work/cwd" && "$build/tools/gen/quor-profiles" "$work/profiles" >/dev/null)
 
-for type in $types; do for level in $levels; do for think in $thinks; do for seed in 1 2 3 4 5; do
+for type in $types; do for level in $levels; do for think in $thinks; do for seed in $seeds; do
   echo "$type $level $think $seed"
 done; done; done; done |
   W=$work D=$work/cwd BOT=$build/tools/gen/quor-tune xargs -P "$jobs" -L 1 sh -c '
