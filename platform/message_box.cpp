@@ -67,38 +67,6 @@ __attribute__((constructor)) void boxProcess()
 
 // --- the game's side ---
 
-// SDL's boxes do not wrap: a long text is broken at spaces into lines of at
-// most width characters (UTF-8 sequences count once).
-std::string wrapped(const char* text, int width)
-{
-    std::string out;
-    size_t lineStart = 0, lastSpace = std::string::npos;
-    int column = 0;
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        out += char(c);
-        if (c == '\n') {
-            lineStart = out.size();
-            lastSpace = std::string::npos;
-            column = 0;
-            continue;
-        }
-        if ((c & 0xC0) == 0x80)
-            continue;
-        if (c == ' ')
-            lastSpace = out.size() - 1;
-        if (++column > width && lastSpace != std::string::npos) {
-            out[lastSpace] = '\n';
-            lineStart = lastSpace + 1;
-            lastSpace = std::string::npos;
-            column = 0;
-            for (size_t i = lineStart; i < out.size(); ++i)
-                column += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
-        }
-    }
-    return out;
-}
-
 volatile std::sig_atomic_t g_signal = 0;
 
 void onSignal(int sig) { g_signal = sig; }
@@ -136,7 +104,7 @@ bool showInProcess(const char* title, const char* text)
             vars.emplace_back(*e);
     vars.push_back(std::string(kWatchVar) + "=" + std::to_string(kWatchFd));
     vars.push_back(std::string(kTitleVar) + "=" + title);
-    vars.push_back(std::string(kTextVar) + "=" + wrapped(text, kLineWidth));
+    vars.push_back(std::string(kTextVar) + "=" + platformWrapText(text, kLineWidth));
     std::vector<char*> envp;
     for (std::string& v : vars)
         envp.push_back(v.data());
@@ -205,6 +173,36 @@ void platformMessageBox(const char* title, const char* text)
     if (!windowIsHeadless() && showInProcess(t, m))
         return;
     std::fprintf(stderr, "%s: %s\n", t, m);
+}
+
+std::string platformWrapText(const char* text, int width)
+{
+    std::string out;
+    size_t lineStart = 0, lastSpace = std::string::npos;
+    int column = 0;
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        out += char(c);
+        if (c == '\n') {
+            lineStart = out.size();
+            lastSpace = std::string::npos;
+            column = 0;
+            continue;
+        }
+        if ((c & 0xC0) == 0x80)
+            continue;
+        if (c == ' ')
+            lastSpace = out.size() - 1;
+        if (++column > width && lastSpace != std::string::npos) {
+            out[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+            column = 0;
+            for (size_t i = lineStart; i < out.size(); ++i)
+                column += (static_cast<unsigned char>(out[i]) & 0xC0) != 0x80;
+        }
+    }
+    return out;
 }
 
 const std::vector<std::string>& platformMessageBoxLog() { return g_boxes; }

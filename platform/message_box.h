@@ -16,3 +16,6 @@ void platformMessageBox(const char* title, const char* text);
 // Every box shown since the last clear, as "title: text".
 const std::vector<std::string>& platformMessageBoxLog();
 void platformMessageBoxClear();
+// SDL's boxes do not wrap: text broken at spaces into lines of at most width
+// characters (a UTF-8 sequence counts once; a longer word keeps its line).
+std::string platformWrapText(const char* text, int width);

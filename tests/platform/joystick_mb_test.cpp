@@ -45,3 +45,23 @@ TEST(MessageBox, HeadlessRunsRecordTheBoxes)
     EXPECT_TRUE(platformMessageBoxLog().empty());
     windowShutdownSystem();
 }
+
+TEST(MessageBox, LongTextsAreBrokenAtSpaces)
+{
+    const struct {
+        const char* text;
+        int width;
+        const char* wrapped;
+    } cases[] = {
+        {"short", 10, "short"},
+        {"one two three four", 9, "one two\nthree\nfour"},
+        {"one two three four", 7, "one two\nthree\nfour"},
+        {"unbreakable-word here", 5, "unbreakable-word\nhere"},
+        {"a\nbb cc dd", 5, "a\nbb cc\ndd"},
+        // Two bytes, one character: "pr\xC3\xBC" "fe" is five wide.
+        {"pr\xC3\xBC" "fe den Treiber", 9, "pr\xC3\xBC" "fe den\nTreiber"},
+        {"", 4, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platformWrapText(c.text, c.width), c.wrapped) << c.text << " / " << c.width;
+}
