@@ -458,8 +458,10 @@ UIDialogAreYouSureToBuyThisBonus::UIDialogAreYouSureToBuyThisBonus(int32_t* answ
 
 int UIDialogAreYouSureToBuyThisBonus::update(int dt)
 {
+    // The step that ends the closing removes the dialog (onClosed).
+    UIWndAlive alive(this);
     UIDialogYesNo::update(dt);
-    if (phase != OPEN || asked)
+    if (!alive || phase != OPEN || asked)
         return 1;
     asked = 1;
     UIWnd* msg = findChild("msg");
