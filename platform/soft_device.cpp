@@ -322,6 +322,9 @@ private:
     // primitives changed places (their kinds changed).
     size_t m_firstChange = 0;
     bool m_shifted = false;
+    // Set by changedRects as well: where primitives inside the snapshot's
+    // part changed.
+    std::vector<SoftRect> m_low;
     // Scratch lists kept between frames.
     std::vector<SoftRect> m_rects, m_shown;
     std::vector<std::pair<const GrVertex*, int>> m_now, m_before;
@@ -622,6 +625,7 @@ void mergeRects(std::vector<SoftRect>* rects)
 bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
 {
     rects->clear();
+    m_low.clear();
     m_firstChange = m_frame.prims;
     m_shifted = false;
     const auto& now = m_frame.commands;
@@ -630,6 +634,16 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
         return false;
     auto& a = m_now;
     auto& b = m_before;
+    // The primitives from place `at` on: their rectangles, and those of the
+    // ones inside the snapshot's part once more on their own.
+    auto add = [&](const GrVertex* v, int count, size_t at) {
+        const size_t from = rects->size();
+        if (!addPrimitives(v, count, rects))
+            return false;
+        if (at < m_snapPrims)
+            m_low.insert(m_low.end(), rects->begin() + std::ptrdiff_t(from), rects->end());
+        return true;
+    };
     for (size_t i = 0; i < now.size(); ++i) {
         const Command &c = now[i], &d = before[i];
         if (c.clear != d.clear || (c.clear && c.colour != d.colour))
@@ -653,7 +667,7 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
         m_firstChange = std::min(m_firstChange, c.primFirst + same);
         if (!sameState) {
             // Other states or texels: all of both batches is drawn again.
-            if (!addPrimitives(vc, c.count, rects) || !addPrimitives(vd, d.count, rects))
+            if (!add(vc, c.count, c.primFirst) || !add(vd, d.count, d.primFirst))
                 return false;
             continue;
         }
@@ -663,7 +677,7 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
         auto pair = [&](size_t k, size_t l) {
             if (std::memcmp(a[k].first, b[l].first, sizeof(GrVertex) * size_t(a[k].second)) == 0)
                 return true;
-            return addPrimitives(a[k].first, a[k].second, rects) && addPrimitives(b[l].first, b[l].second, rects);
+            return add(a[k].first, a[k].second, c.primFirst + k) && add(b[l].first, b[l].second, d.primFirst + l);
         };
         for (; front < a.size() && front < b.size() && a[front].second == b[front].second; ++front)
             if (!pair(front, front))
@@ -674,13 +688,14 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
             if (!pair(a.size() - 1 - back, b.size() - 1 - back))
                 return false;
         for (size_t k = front; k < a.size() - back; ++k)
-            if (!addPrimitives(a[k].first, a[k].second, rects))
+            if (!add(a[k].first, a[k].second, c.primFirst + k))
                 return false;
         for (size_t k = front; k < b.size() - back; ++k)
-            if (!addPrimitives(b[k].first, b[k].second, rects))
+            if (!add(b[k].first, b[k].second, d.primFirst + k))
                 return false;
     }
     mergeRects(rects);
+    mergeRects(&m_low);
     return true;
 }
 
@@ -690,16 +705,18 @@ void SoftDevice::redrawRects(const std::vector<SoftRect>& rects)
     const size_t total = m_frame.prims, first = m_firstChange;
     const bool snap = m_snapValid && !m_shifted && m_snapPrims <= total;
     m_checked.snapshot += snap ? 1 : 0;
+    if (snap && first < m_snapPrims) {
+        // Part of what the snapshot holds moved: it is drawn again where
+        // those primitives were and are, not in every changed rectangle.
+        m_target = m_snap.data();
+        for (const SoftRect& r : m_low)
+            runFrame(r, 0, m_snapPrims);
+        m_target = m_pixels.data();
+    }
     for (const SoftRect& r : rects) {
         if (!snap) {
             runFrame(r, 0, total);
             continue;
-        }
-        if (first < m_snapPrims) {
-            // Part of what the snapshot holds moved: it is drawn again there.
-            m_target = m_snap.data();
-            runFrame(r, 0, m_snapPrims);
-            m_target = m_pixels.data();
         }
         for (int y = r.y; y < r.y + r.h; ++y)
             std::memcpy(&m_pixels[size_t(y) * W + size_t(r.x)], &m_snap[size_t(y) * W + size_t(r.x)],
