@@ -14,123 +14,16 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/soft_pixels.h"
 
 namespace {
+
+using namespace soft;
 
 constexpr int W = 800;
 constexpr int H = 600;
 // Texture coordinates are texel positions / 256, whatever the texture's size.
 constexpr int kTexelsPerUnit = GR_TEXELS_PER_UNIT;
-
-// The per-pixel pipeline of one batch: stage 0 ops, specular, alpha test, blend.
-struct Pipe {
-    const uint32_t* tex = nullptr;  // 256-wide ARGB texels or null
-    int texW = 0, texH = 0;
-    uint32_t colorOp, alphaOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
-    bool alphaTest, blend, additive, specular;
-    uint32_t alphaRef;
-};
-
-inline uint32_t mul255(uint32_t a, uint32_t b)
-{
-    uint32_t x = a * b + 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-// Blends texel a towards b by f / 256, each channel on its own.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f)
-{
-    uint32_t arb = a & 0x00FF00FF, ag = (a >> 8) & 0x00FF00FF;
-    uint32_t brb = b & 0x00FF00FF, bg = (b >> 8) & 0x00FF00FF;
-    uint32_t rb = (arb * (256 - f) + brb * f) >> 8;
-    uint32_t g = (ag * (256 - f) + bg * f) >> 8;
-    return (rb & 0x00FF00FF) | ((g & 0x00FF00FF) << 8);
-}
-
-// Bilinear sample at 16.16 texel coordinates (texel centres at integers).
-inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)
-{
-    int32_t x0 = tu >> 16, y0 = tv >> 16;
-    uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
-    int32_t x1 = x0 + 1, y1 = y0 + 1;
-    const int32_t mx = p.texW - 1, my = p.texH - 1;
-    x0 = x0 < 0 ? 0 : (x0 > mx ? mx : x0);
-    x1 = x1 < 0 ? 0 : (x1 > mx ? mx : x1);
-    y0 = y0 < 0 ? 0 : (y0 > my ? my : y0);
-    y1 = y1 < 0 ? 0 : (y1 > my ? my : y1);
-    const uint32_t* r0 = p.tex + y0 * p.texW;
-    const uint32_t* r1 = p.tex + y1 * p.texW;
-    if ((fx | fy) == 0)
-        return r0[x0];
-    uint32_t top = lerp(r0[x0], r0[x1], fx);
-    uint32_t bottom = lerp(r1[x0], r1[x1], fx);
-    return lerp(top, bottom, fy);
-}
-
-// Picks a stage argument: texture, diffuse or current (= diffuse at stage 0).
-inline uint32_t arg(uint32_t which, uint32_t t, uint32_t d)
-{
-    return (which & 0xF) == 2 ? t : d;
-}
-
-inline uint32_t op(uint32_t code, uint32_t a1, uint32_t a2, int shift)
-{
-    uint32_t x = (a1 >> shift) & 0xFF, y = (a2 >> shift) & 0xFF;
-    switch (code) {
-    case 2: return x;
-    case 3: return y;
-    case 4: return mul255(x, y);
-    default: return y;  // disable: the current (diffuse) value passes
-    }
-}
-
-// Colour of a fragment before blending.
-inline uint32_t shade(const Pipe& p, uint32_t t, uint32_t d, uint32_t s)
-{
-    uint32_t c1 = arg(p.colorArg1, t, d), c2 = arg(p.colorArg2, t, d);
-    uint32_t r = op(p.colorOp, c1, c2, 16), g = op(p.colorOp, c1, c2, 8), b = op(p.colorOp, c1, c2, 0);
-    uint32_t a1 = arg(p.alphaArg1, t, d), a2 = arg(p.alphaArg2, t, d);
-    uint32_t a = op(p.alphaOp, a1, a2, 24);
-    if (p.specular) {
-        r += (s >> 16) & 0xFF;
-        g += (s >> 8) & 0xFF;
-        b += s & 0xFF;
-        r = r > 255 ? 255 : r;
-        g = g > 255 ? 255 : g;
-        b = b > 255 ? 255 : b;
-    }
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-// Writes a shaded fragment into the back buffer.
-inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
-{
-    uint32_t a = c >> 24;
-    if (p.alphaTest && a <= p.alphaRef)
-        return;
-    if (!p.blend) {
-        *dst = c | 0xFF000000;
-        return;
-    }
-    if (a == 255 && !p.additive) {
-        *dst = c;  // what the blend below gives for an opaque fragment
-        return;
-    }
-    uint32_t d = *dst;
-    if (p.additive) {
-        uint32_t r = ((c >> 16) & 0xFF) + ((d >> 16) & 0xFF);
-        uint32_t g = ((c >> 8) & 0xFF) + ((d >> 8) & 0xFF);
-        uint32_t b = (c & 0xFF) + (d & 0xFF);
-        *dst = 0xFF000000 | ((r > 255 ? 255 : r) << 16) | ((g > 255 ? 255 : g) << 8) | (b > 255 ? 255 : b);
-        return;
-    }
-    uint32_t ia = 255 - a;
-    uint32_t rb = (c & 0x00FF00FF) * a + (d & 0x00FF00FF) * ia + 0x00800080;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-    uint32_t g = ((c >> 8) & 0xFF) * a + ((d >> 8) & 0xFF) * ia + 0x80;
-    g = ((g + (g >> 8)) >> 8) & 0xFF;
-    *dst = 0xFF000000 | rb | (g << 8);
-}
 
 // The two triangles of a strip quad that form an upright rectangle of one
 // colour with u along x and v along y (TL, BL, TR / TR, BL, BR).
@@ -327,6 +220,8 @@ private:
     std::vector<SoftRect> m_low;
     // Scratch lists kept between frames.
     std::vector<SoftRect> m_rects, m_shown;
+    // The fragments of one span, blended as a run.
+    uint32_t m_span[W];
     std::vector<std::pair<const GrVertex*, int>> m_now, m_before;
 };
 
@@ -853,17 +748,8 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
             if (!p.blend) {
                 for (int i = 0; i < inside; ++i)
                     o[i] = t[i] | 0xFF000000;
-            } else if (!p.additive) {
-                for (int i = 0; i < inside; ++i) {
-                    const uint32_t c = t[i];
-                    if (c >= 0xFF000000)
-                        o[i] = c;
-                    else if ((c >> 24) > p.alphaRef || !p.alphaTest)
-                        put(p, o + i, c);
-                }
-            } else {
-                for (int i = 0; i < inside; ++i)
-                    put(p, o + i, t[i]);
+            } else if (inside > 0) {
+                putSpan(p, o, t, inside);
             }
             x += inside;
             tx += inside;
@@ -873,8 +759,9 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
         }
         for (int x = xa; x < xb; ++x, tu += du) {
             uint32_t t = sample(p, tu, tv);
-            put(p, row + x, plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, specular));
+            m_span[x - xa] = plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, specular);
         }
+        putSpan(p, row + xa, m_span, xb - xa);
     }
 }
 
@@ -1026,6 +913,9 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         xe = std::min(xe, clip.x + clip.w - 1);
         uint32_t* row = &m_target[size_t(y) * W];
         if (p.tex && flat) {
+            // The span's fragments first, then blended as a run. A clear
+            // fragment the alpha test drops is left 0, which it drops too.
+            uint32_t* frag = m_span;
             for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
                 const int32_t x0 = tu >> 16, y0 = tv >> 16;
                 uint32_t t;
@@ -1034,15 +924,19 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
                     const uint32_t* r0 = p.tex + y0 * p.texW + x0;
                     const uint32_t* r1 = r0 + p.texW;
                     const uint32_t a = r0[0], b = r0[1], c = r1[0], d = r1[1];
-                    if (dropClear && ((a | b | c | d) >> 24) == 0)
+                    if (dropClear && ((a | b | c | d) >> 24) == 0) {
+                        *frag++ = 0;
                         continue;
+                    }
                     const uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
                     t = (fx | fy) == 0 ? a : lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
                 } else {
                     t = sample(p, tu, tv);
                 }
-                put(p, row + x, plain ? t : shade(p, t, v[0]->diffuse, v[0]->specular));
+                *frag++ = plain ? t : shade(p, t, v[0]->diffuse, v[0]->specular);
             }
+            if (xe >= xs)
+                putSpan(p, row + xs, m_span, xe - xs + 1);
             continue;
         }
         for (int x = xs; x <= xe; ++x) {
