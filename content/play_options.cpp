@@ -23,6 +23,7 @@ void playOptionsLoad(const char* iniPath)
     g_playOptions.reshuffle = readSwitch(iniPath, "Reshuffle", defaults.reshuffle);
     g_playOptions.keys = readSwitch(iniPath, "Keys", defaults.keys);
     g_playOptions.gamepad = readSwitch(iniPath, "Gamepad", defaults.gamepad);
+    g_playOptions.cleanDeal = readSwitch(iniPath, "CleanDeal", defaults.cleanDeal);
 }
 
 bool playOptionsSave(const char* iniPath)
@@ -31,5 +32,6 @@ bool playOptionsSave(const char* iniPath)
     iniBeginWrite(iniPath);
     iniSetInt(iniPath, "play", "Hint", g_playOptions.hint);
     iniSetInt(iniPath, "play", "Reshuffle", g_playOptions.reshuffle);
+    iniSetInt(iniPath, "play", "CleanDeal", g_playOptions.cleanDeal);
     return iniEndWrite(iniPath);
 }

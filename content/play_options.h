@@ -8,6 +8,7 @@ struct PlayOptions {
     uint8_t reshuffle = 1;  // Reshuffle: a board without a move is shuffled
     uint8_t keys = 1;       // Keys: arrows, Return and Tab play the board
     uint8_t gamepad = 1;    // Gamepad: a game controller sends those keys
+    uint8_t cleanDeal = 1;  // CleanDeal: the first board of a level holds no ready line
 };
 
 // The options in use; the defaults until playOptionsLoad.
@@ -15,6 +16,6 @@ extern PlayOptions g_playOptions;
 
 // Reads section play of iniPath; a missing key keeps its default (on).
 void playOptionsLoad(const char* iniPath);
-// Writes both keys to section play of iniPath in one write; false when it
+// Writes the keys to section play of iniPath in one write; false when it
 // did not reach the disk.
 bool playOptionsSave(const char* iniPath);

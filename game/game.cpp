@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "content/play_options.h"
 #include "content/registry.h"
 #include "content/settings.h"
 #include "content/weather.h"
@@ -425,6 +426,10 @@ void QuorGame::update(uint16_t stepMs)
         level->stepFall();
         if (result == 0) {
             QuorCellList& lines = level->findAllLines();
+            if (hold && lines.count() && g_playOptions.cleanDeal) {
+                clearReadyLines();
+                level->findAllLines();
+            }
             scanElements();
             if (quakeRunning)
                 stepQuake(stepMs);

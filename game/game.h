@@ -159,6 +159,10 @@ public:
     QuorFieldElement* dealElement(bool allowBonus);
     // Deals into every empty spawn cell.
     void refillSpawnRow();
+    // While the first board is dealt: gives each element of a ready line
+    // another kind of the palette, drawn from the generator, so that no line
+    // strikes before the player's first move. Empties level->lines.
+    void clearReadyLines();
     // Fills locked cells in place and turns map contents into trash and boxes.
     void placeObstacles();
     // No element in view is moving or out of play and no cell shakes.

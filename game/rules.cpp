@@ -119,6 +119,42 @@ QuorFieldElement* QuorGame::dealElement(bool allowBonus)
     return e;
 }
 
+void QuorGame::clearReadyLines()
+{
+    uint16_t n = palette.count();
+    QuorCellList& lines = level->lines;
+    QuorCellList kept;  // cells no kind frees
+    // Each change breaks every line through its cell; a line of four or
+    // more may still stand without it, so the board is searched again. A
+    // cell that no kind frees is left to the rules.
+    for (int round = 0; round < 4 * level->width * level->rows && lines.count(); ++round) {
+        QuorFieldCell* cell = nullptr;
+        for (QuorFieldCell* c : lines)
+            if (kept.find(c) == kNoIndex && level->findLines(c, 0).count()) {
+                cell = c;
+                break;
+            }
+        if (!cell)
+            break;
+        QuorFieldElement* e = cell->element;
+        uint8_t old = e->kind;
+        uint16_t first = uint16_t(rand(n));
+        bool freed = false;
+        for (uint16_t i = 0; i < n && !freed; ++i) {
+            e->kind = palette[uint16_t((first + i) % n)];
+            freed = e->kind != old && level->findLines(cell, 0).count() == 0;
+        }
+        if (!freed) {
+            e->kind = old;
+            kept.add(cell);
+        }
+        lines.clear();
+        level->findAllLines();
+    }
+    level->lineCells.clear();
+    lines.clear();
+}
+
 void QuorGame::refillSpawnRow()
 {
     for (uint16_t c = 0; c < level->width; ++c) {

@@ -17,24 +17,26 @@ TEST(PlayOptions, ReadsSwitchesAndKeepsDefaultsForMissingKeys)
     ASSERT_TRUE(dir.ok());
     struct Case {
         const char* text;
-        int hint, reshuffle;
+        int hint, reshuffle, cleanDeal;
     } cases[] = {
-        {nullptr, 1, 1},
-        {"[main]\r\nname=Quor\r\n", 1, 1},
-        {"[play]\r\nHint=0\r\n", 0, 1},
-        {"[play]\r\nReshuffle=0\r\nHint=1\r\n", 1, 0},
-        {"[PLAY]\r\nhint=7\r\nreshuffle=\r\n", 1, 1},
-        {"[play]\r\nHint=no\r\nReshuffle=-1\r\n", 0, 1},
+        {nullptr, 1, 1, 1},
+        {"[main]\r\nname=Quor\r\n", 1, 1, 1},
+        {"[play]\r\nHint=0\r\n", 0, 1, 1},
+        {"[play]\r\nReshuffle=0\r\nHint=1\r\n", 1, 0, 1},
+        {"[PLAY]\r\nhint=7\r\nreshuffle=\r\n", 1, 1, 1},
+        {"[play]\r\nHint=no\r\nReshuffle=-1\r\n", 0, 1, 1},
+        {"[play]\r\nCleanDeal=0\r\n", 1, 1, 0},
     };
     for (const Case& c : cases) {
         std::remove("game.ini");
         iniCloseAll();
         if (c.text)
             writeFile("game.ini", c.text);
-        g_playOptions.hint = g_playOptions.reshuffle = 9;
+        g_playOptions.hint = g_playOptions.reshuffle = g_playOptions.cleanDeal = 9;
         playOptionsLoad("game.ini");
         EXPECT_EQ(g_playOptions.hint, c.hint) << (c.text ? c.text : "no file");
         EXPECT_EQ(g_playOptions.reshuffle, c.reshuffle) << (c.text ? c.text : "no file");
+        EXPECT_EQ(g_playOptions.cleanDeal, c.cleanDeal) << (c.text ? c.text : "no file");
     }
     g_playOptions = PlayOptions{};
 }
@@ -46,6 +48,7 @@ TEST(PlayOptions, SaveWritesSectionPlayBesideTheWindowSettings)
     writeFile("game.ini", "[main]\r\nname=Quor\r\nxs=800\r\n");
     g_playOptions.hint = 0;
     g_playOptions.reshuffle = 1;
+    g_playOptions.cleanDeal = 0;
     EXPECT_TRUE(playOptionsSave("game.ini"));
     iniCloseAll();
     std::ifstream in("game.ini", std::ios::binary);
@@ -55,10 +58,12 @@ TEST(PlayOptions, SaveWritesSectionPlayBesideTheWindowSettings)
     EXPECT_EQ(out.rfind("[main]\r\nname=Quor\r\nxs=800\r\n[play]\r\n", 0), 0u) << out;
     EXPECT_NE(out.find("\r\nHint=0\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\r\nReshuffle=1\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\r\nCleanDeal=0\r\n"), std::string::npos) << out;
     g_playOptions = PlayOptions{};
     playOptionsLoad("game.ini");
     EXPECT_EQ(g_playOptions.hint, 0);
     EXPECT_EQ(g_playOptions.reshuffle, 1);
+    EXPECT_EQ(g_playOptions.cleanDeal, 0);
     g_playOptions = PlayOptions{};
 }
 

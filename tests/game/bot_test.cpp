@@ -224,6 +224,10 @@ struct Runner {
 TEST_F(BotTest, HookCanDeliverTheInputs)
 {
     writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:6\ntime=120", kBoard);
+    // No armour: the reference player here uses no power, and a charged one
+    // would hold back the reshuffle of a board without a move.
+    for (auto& piece : g_profile.mode().armour)
+        piece = 0;
     uint32_t seed = 8;
     QuorCursor cursor;
     QuorGame g(PUZZLE, 1, &seed);

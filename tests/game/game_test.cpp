@@ -1,6 +1,7 @@
 // QuorGame's level flow: level keys, construction, reveal and hide, the end
 // check of each game type, the score step, rejected levels, destruction.
 #include "board_fixture.h"
+#include "content/play_options.h"
 #include "game/bot.h"
 
 #include <random>
@@ -102,6 +103,51 @@ TEST_F(GameTest, ConstructionStartsHiddenAndHeld)
     // The board has filled from the spawn row.
     for (int r = 1; r < 5; ++r)
         EXPECT_NE(g->level->cellAt(0, uint16_t(r))->element, nullptr);
+}
+
+// The first board is dealt with no ready line: nothing strikes, scores or
+// lowers a goal before the first move, the same seed deals the same board,
+// and CleanDeal=0 deals by the rules alone (ready lines strike at once).
+TEST_F(GameTest, FirstBoardHoldsNoReadyLine)
+{
+    const std::vector<std::string> map = {"111111", "111111", "111111", "111111", "111111"};
+    auto deal = [&](uint32_t seed, std::string* board) {
+        writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\nend=red:99+green:99+blue:99\ntime=60", map);
+        auto g = std::make_unique<QuorGame>(PUZZLE, 1, &seed);
+        playUntilOpen(*g);
+        for (int i = 0; i < 10; ++i)
+            g->update(25);
+        EXPECT_EQ(g->hold, 0);
+        if (board) {
+            board->clear();
+            for (uint16_t r = 1; r < 5; ++r)
+                for (uint16_t c = 0; c < 6; ++c) {
+                    const QuorFieldElement* e = g->level->cellAt(c, r)->element;
+                    *board += e ? char('a' + e->kind) : '.';
+                }
+        }
+        return g;
+    };
+    int struckByRules = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        g_playOptions.cleanDeal = 1;
+        std::string first, again;
+        auto g = deal(seed, &first);
+        EXPECT_EQ(g->levelScore, 0u) << "seed " << seed;
+        EXPECT_EQ(g->destroyedCount, 0u) << "seed " << seed;
+        for (const QuorGoal& goal : g->goals)
+            EXPECT_EQ(goal.count, 99) << "seed " << seed;
+        EXPECT_EQ(g->level->findAllLines().count(), 0) << "seed " << seed << ": " << first;
+        g->level->lines.clear();
+        EXPECT_EQ(first.find('.'), std::string::npos) << "the board is full: " << first;
+        deal(seed, &again);
+        EXPECT_EQ(again, first) << "seed " << seed << " deals the same board";
+        g_playOptions.cleanDeal = 0;
+        if (deal(seed, nullptr)->levelScore > 0)
+            ++struckByRules;
+    }
+    g_playOptions = PlayOptions{};
+    EXPECT_GT(struckByRules, 3) << "by the rules alone ready lines strike before the first move";
 }
 
 TEST_F(GameTest, TimeZeroEndsAsLostAndHides)

@@ -8,6 +8,7 @@
 // QUOR_UPDATE_GOLDEN=1 plays the levels with the reference player and
 // rewrites the file, inputs included.
 #include "bot_session.h"
+#include "content/play_options.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -102,6 +103,9 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
+        // The trace is of the rules alone: the first board is dealt as they
+        // deal it, ready lines and all (CleanDeal has a test of its own).
+        g_playOptions.cleanDeal = 0;
         g_settings.field.num_screen_rows = 5;
         writeFile("data/scripts/music.ini", "[menu]\nname=m.ogg\n[one]\nname=a.ogg\n[two]\nname=b.ogg\n[three]\nname=c.ogg\n");
         sndSetRecorder([this](const char* kind, const char* name) {
@@ -116,6 +120,7 @@ protected:
         QuorRandom::observer = nullptr;
         s_self = nullptr;
         sndDone();
+        g_playOptions = PlayOptions{};
         BoardTest::TearDown();
     }
 
