@@ -452,15 +452,23 @@ TEST_P(PlayerSoak, WalksEveryPathOfTheLevel)
     // while a charged power is there to use instead). Its new lines may
     // strike and, on a small puzzle goal, win: the replay ends here.
     QuorGame& rg = *again->game;
-    for (int i = 0; i < 2000 && !rg.boardSettled(); ++i)
-        step();
-    if (!rg.powerWaiting() && leaveNoMove(rg)) {
-        uint32_t before = rg.reshuffles;
-        bool told = false;
-        for (int i = 0; i < 1000 && rg.reshuffles == before; ++i) {
+    // The board may come to life again by itself (trash leaving, a random
+    // stone turning) before it is found dead: then it is made dead anew.
+    bool dead = false, told = false;
+    uint32_t before = rg.reshuffles;
+    for (int attempt = 0; attempt < 5 && rg.reshuffles == before && rg.result == 0; ++attempt) {
+        for (int i = 0; i < 2000 && !rg.boardSettled(); ++i)
+            step();
+        if (rg.powerWaiting() || !leaveNoMove(rg))
+            break;
+        dead = true;
+        for (int i = 0; i < 1000 && rg.reshuffles == before && (rg.noMovesShown || i < 5 || rg.boardSettled());
+             ++i) {
             step();
             told = told || rg.noMovesShown;
         }
+    }
+    if (dead) {
         EXPECT_TRUE(told) << "\"No moves left\" was not shown";
         EXPECT_GT(rg.reshuffles, before);
         for (int i = 0; i < 2000 && !rg.boardSettled() && rg.result == 0; ++i)
