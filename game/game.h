@@ -229,6 +229,14 @@ public:
     // The first swap that makes a line: rows top to bottom, columns left to
     // right, the right neighbour before the one below. False when none.
     bool findMove(QuorFieldCell** a, QuorFieldCell** b);
+    // At most kFinishLeft tiles (arcade), wanted stones (puzzle) or pieces
+    // (adventure) are left.
+    bool finishInSight() const;
+    // A struck cell that brings the end closer: a tile to break, a wanted
+    // stone, a cell below an adventure piece.
+    bool helpsFinish(const QuorFieldCell* cell) const;
+    // The first swap in reading order whose lines strike such a cell.
+    bool findFinishingMove(QuorFieldCell** a, QuorFieldCell** b);
     // A charged hero power or an armed sword or gloves.
     bool powerWaiting() const;
     // The piece of that power (the armed one first, else the first charged
@@ -371,6 +379,7 @@ public:
     QuorFieldCell* hintB = nullptr;
 
     static constexpr uint32_t kHintSteps = 15 * 40;
+    static constexpr uint32_t kFinishLeft = 3;  // the hint helps finish from here on
     static constexpr uint16_t kNoMovesSteps = 80;
     static constexpr uint16_t kReshuffleDelay = 40;
     static constexpr int kReshuffleAttempts = 16;

@@ -1,6 +1,8 @@
 // The search for a swap that makes a line, and what the game does with it
 // once the board has settled: the hint shown after a while without input,
 // and the reshuffle of a board on which no swap makes a line.
+#include <utility>
+
 #include "content/play_options.h"
 #include "game/game.h"
 #include "game/game_local.h"
@@ -27,6 +29,76 @@ bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
                     *b = n;
                     return true;
                 }
+        }
+    return false;
+}
+
+// The end in sight: at most kFinishLeft tiles to break (arcade), stones the
+// goals want (puzzle) or pieces to bring down (adventure).
+bool QuorGame::finishInSight() const
+{
+    uint32_t left = 0;
+    if (adventureMap) {
+        left = adventureMap->toCollect;
+    } else if (gameType == PUZZLE) {
+        for (const QuorGoal& goal : goals)
+            left += goal.count;
+    } else {
+        for (uint32_t i = 0, n = uint32_t(level->width) * level->rows; i < n; ++i)
+            left += level->cells[i].type == '1' || level->cells[i].type == '2';
+    }
+    return left > 0 && left <= kFinishLeft;
+}
+
+// A struck cell that helps finish: a tile still to break, a stone a goal
+// still wants, or a cell below an adventure piece (the piece comes down).
+bool QuorGame::helpsFinish(const QuorFieldCell* cell) const
+{
+    if (adventureMap) {
+        for (uint16_t r = uint16_t(level->top + 1); r < cell->row; ++r) {
+            const QuorFieldElement* e = level->cellAt(cell->column, r)->element;
+            if (e && e->special == 'a')
+                return true;
+        }
+        return false;
+    }
+    if (gameType == PUZZLE) {
+        for (const QuorGoal& goal : goals)
+            if (goal.count > 0 && cell->element && goal.kind == cell->element->kind)
+                return true;
+        return false;
+    }
+    return cell->type == '1' || cell->type == '2';
+}
+
+bool QuorGame::findFinishingMove(QuorFieldCell** a, QuorFieldCell** b)
+{
+    for (uint16_t r = uint16_t(level->top + 1); r < level->visibleBottom(); ++r)
+        for (uint16_t c = 0; c < level->width; ++c) {
+            QuorFieldCell* cell = level->cellAt(c, r);
+            if (!canSwap(cell))
+                continue;
+            QuorFieldCell* partners[2] = {level->cellAt(uint16_t(c + 1), r), level->cellAt(c, uint16_t(r + 1))};
+            for (QuorFieldCell* n : partners) {
+                if (!canSwap(n))
+                    continue;
+                // The lines the swap would make, looked at in place and swapped back.
+                QuorFieldElement* ea = cell->element;
+                QuorFieldElement* eb = n->element;
+                std::swap(ea->kind, eb->kind);
+                std::swap(ea->special, eb->special);
+                bool helps = false;
+                for (QuorFieldCell* from : {cell, n})
+                    for (QuorFieldCell* struck : level->findLines(from, 0))
+                        helps = helps || helpsFinish(struck);
+                std::swap(ea->kind, eb->kind);
+                std::swap(ea->special, eb->special);
+                if (helps) {
+                    *a = cell;
+                    *b = n;
+                    return true;
+                }
+            }
         }
     return false;
 }
@@ -102,6 +174,12 @@ void QuorGame::watchMoves()
         hintA = hintB = nullptr;
         if (!findMove(&hintA, &hintB))
             hintA = hintB = nullptr;
+        // Near the end the hint shows a swap that brings it closer, when one does.
+        QuorFieldCell *a = nullptr, *b = nullptr;
+        if (hintA && finishInSight() && findFinishingMove(&a, &b)) {
+            hintA = a;
+            hintB = b;
+        }
     }
     if (hintA || timeBar.stepsLeft == 0) {
         deadSteps = 0;

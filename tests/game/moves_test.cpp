@@ -238,6 +238,57 @@ TEST_F(MovesTest, ChargedPowerWaitsInsteadOfAReshuffle)
     EXPECT_EQ(g->reshuffles, 1u);
 }
 
+// Near the end the hint shows a swap that helps finish: with three tiles or
+// fewer left one that strikes a tile (arcade), with three wanted stones or
+// fewer one that strikes a goal's stone (puzzle); otherwise the first swap.
+TEST_F(MovesTest, NearTheEndTheHintHelpsFinish)
+{
+    // Kinds a..e: the first swap in reading order makes a line of a in row 1;
+    // the swap of (2,3) and (2,4) makes a line of c in row 4 over (0..2, 4).
+    const char* const rows[4] = {"abacd", "cadec", "decbe", "ccedb"};
+    struct Case {
+        int type;
+        const char* last;  // the map's last row (arcade tiles: 1)
+        const char* end;   // puzzle goals
+        bool finishing;
+    } cases[] = {
+        {ARCADE, "1bbbb", "", true},
+        {ARCADE, "2bbbb", "", true},   // a double tile is a tile too
+        {ARCADE, "1111b", "", false},  // four tiles left
+        {PUZZLE, "11111", "end=blue:3", true},
+        {PUZZLE, "11111", "end=blue:4", false},
+        {PUZZLE, "11111", "end=red:2+blue:1", false},  // the first swap strikes red
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.type == ARCADE ? "arcade " : "puzzle ") + c.last + " " + c.end;
+        writeLevel(c.type, 1, std::string("e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=600\n") + c.end,
+                   {"11111", "bbbbb", "bbbbb", "bbbbb", c.last});
+        uint32_t seed = 7;
+        auto g = std::make_unique<QuorGame>(c.type, 1, &seed);
+        for (int i = 0; i < 2000 && !g->started; ++i)
+            g->update(25);
+        ASSERT_TRUE(g->started) << where;
+        clearBoard(g->level);
+        for (int r = 1; r <= 4; ++r)
+            for (int col = 0; col < 5; ++col)
+                put(g->level, col, r, uint8_t(rows[r - 1][col] - 'a'));
+        ASSERT_EQ(g->level->findAllLines().count(), 0) << where;
+        g->level->lines.clear();
+        QuorFieldCell *a = nullptr, *b = nullptr;
+        ASSERT_TRUE(g->findMove(&a, &b));
+        ASSERT_EQ(a->row, 1) << "the first swap is up in row 1";
+        run(*g, 3);
+        ASSERT_NE(g->hintA, nullptr) << where;
+        if (c.finishing) {
+            EXPECT_EQ(g->hintA, g->level->cellAt(2, 3)) << where;
+            EXPECT_EQ(g->hintB, g->level->cellAt(2, 4)) << where;
+        } else {
+            EXPECT_EQ(g->hintA, a) << where << ": the first swap";
+            EXPECT_EQ(g->hintB, b) << where;
+        }
+    }
+}
+
 // Three free elements of two kinds among locked cells: no pairing helps, so
 // the board stays as it is and the search does not run again every step.
 TEST_F(MovesTest, BoardNoShuffleCanMendStaysAsItIs)
