@@ -52,6 +52,9 @@ void QuorGame::pointAt(int16_t x, int16_t y)
     if (!inputOpen())
         return;
     hoverCell = nullptr;
+    // The frame follows the pointer: off the board (or off any stone it may
+    // take) it is not left on the stone last hovered.
+    hoverMark.visible = 0;
     if (level->scrollState != 0)
         return;
     hoverItem = nullptr;

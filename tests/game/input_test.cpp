@@ -144,6 +144,24 @@ TEST_F(InputTest, LockedAndFrozenCellsCannotBeHovered)
     EXPECT_EQ(g->hoverCell, nullptr);
 }
 
+// The hover frame follows the pointer: it leaves the last stone when the
+// pointer leaves the board or moves onto a stone it cannot take.
+TEST_F(InputTest, HoverFrameGoesWhenThePointerLeavesTheBoard)
+{
+    auto g = open();
+    at(*g, 2, 2);
+    ASSERT_EQ(g->hoverCell, g->level->cellAt(2, 2));
+    EXPECT_EQ(g->hoverMark.visible, 1);
+    g->mouseMove(790, 590);
+    EXPECT_EQ(g->hoverCell, nullptr);
+    EXPECT_EQ(g->hoverMark.visible, 0) << "left on the last stone";
+    at(*g, 3, 3);
+    EXPECT_EQ(g->hoverMark.visible, 1);
+    g->level->cellAt(1, 1)->lock = 'z';
+    at(*g, 1, 1);
+    EXPECT_EQ(g->hoverMark.visible, 0) << "a locked stone takes no frame";
+}
+
 TEST_F(InputTest, MightySwordStrikesALockedCell)
 {
     ownPiece(ARMOUR_SWORD, 3, 40);
