@@ -10,6 +10,7 @@
 #include "content/registry.h"
 #include "foundation/lang.h"
 #include "screens/dialog.h"
+#include "screens/main_menu.h"
 #include "screens/root.h"
 #include "screens_fixture.h"
 #include "shipped_scripts.h"
@@ -117,3 +118,37 @@ TEST_F(DialogTextsTest, EveryDialogTextStaysInsideItsFrameInEveryLanguage)
     }
     EXPECT_GE(texts, 60) << "texts of every dialog in three languages";
 }
+
+// The options screen's title stands inside its panel, below the panel's
+// rims (the panel picture's outer rim lies 10 pixels in, the inner one 16),
+// and above the first label under it.
+TEST_F(DialogTextsTest, OptionsTitleStaysBelowThePanelsTopFrame)
+{
+    const fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
+    if (!fs::exists(data / "fonts" / "title.tga") || !fs::exists(data / "gfx" / "ui"))
+        GTEST_SKIP() << "content not generated";
+    copyGameScripts();
+    for (const char* dir : {"fonts", "gfx", "lang"})
+        fs::create_directory_symlink(data / dir, fs::path("data") / dir);
+    registryLoadSprites();
+    for (const char* lang : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        langSelect(nullptr, nullptr, nullptr, lang);
+        iniCloseAll();
+        resetScreens(nullptr);
+        openScreen(new UIRootMenu(new UIOptions(0)));
+        frames(2);
+        auto* wrapper = dynamic_cast<UIRootMenu*>(root->children[root->childCount() - 1]);
+        ASSERT_NE(wrapper, nullptr);
+        UIWnd* options = wrapper->children[wrapper->childCount() - 1];
+        UIWnd* panel = options->findChild("panel");
+        UIWnd* title = options->findChild("title");
+        UIWnd* label = options->findChild("lscreen");
+        ASSERT_TRUE(panel && title && label) << lang;
+        const Box t = captionBox(title), l = captionBox(label);
+        ASSERT_GT(t.count, 50) << lang << ": the title is drawn";
+        EXPECT_GT(t.y0, panel->y + 18) << lang << ": the title's letters start at y " << t.y0 << ", the panel's rims end at "
+                                       << panel->y + 18;
+        EXPECT_LT(t.y1 + 2, l.y0) << lang << ": title down to y " << t.y1 << ", the label below from " << l.y0;
+    }
+}
+
