@@ -2,6 +2,7 @@
 // comics pages and adventure pictures.
 #include <string>
 
+#include "caption_fit.h"
 #include "pictures.h"
 
 namespace gen {
@@ -207,13 +208,17 @@ void comicsPage(Canvas& c, const Page& pg, const std::string& more) {
         setRGB(cr, hex(0x3A2A3A));
         cairo_set_line_width(cr, 3);
         cairo_stroke(cr);
-        // Captions shrink to fit their panel.
-        double size = 17;
-        while (size > 11 && textWidth(cr, SERIF, size, pg.caption[i]) > b[2] - 44) size -= 0.5;
-        double tw = textWidth(cr, SERIF, size, pg.caption[i]);
-        roundRect(cr, b[0] + 10, b[1] + b[3] - 40, std::min(b[2] - 20, tw + 24), 30, 8);
+        // Every caption at one size: a long one takes two lines, not a smaller type.
+        CaptionFit fit = fitCaption(pg.caption[i], b[2] - 44,
+                                    [cr](const std::string& t, double sz) { return textWidth(cr, SERIF, sz, t); });
+        double tw = 0;
+        for (const std::string& line : fit.lines) tw = std::max(tw, textWidth(cr, SERIF, fit.size, line));
+        const double lineH = 20, plateH = 10 + lineH * double(fit.lines.size());
+        roundRect(cr, b[0] + 10, b[1] + b[3] - 10 - plateH, std::min(b[2] - 20, tw + 24), plateH, 8);
         fillThenStroke(cr, hex(0xFFF8E8), 0.93, hex(0x5A3A2A), 1, 1.5);
-        drawText(cr, SERIF, size, b[0] + 22, b[1] + b[3] - 19, pg.caption[i], hex(0x3A2030), hex(0), 0, -1);
+        for (size_t l = 0; l < fit.lines.size(); l++)
+            drawText(cr, SERIF, fit.size, b[0] + 22, b[1] + b[3] - 19 - lineH * double(fit.lines.size() - 1 - l),
+                     fit.lines[l], hex(0x3A2030), hex(0), 0, -1);
     }
     drawText(cr, SANS_BOLD, 13, 776, 594, more, hex(0x7A5A6A), hex(0), 0, 1);
 }
