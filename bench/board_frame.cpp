@@ -16,6 +16,20 @@ using namespace board_scene;
 
 namespace {
 
+// A board of n x n cells from the rows of the 10 x 10 one, repeated or cut.
+std::string squareMap(int n)
+{
+    const char* rows[] = {"1y112Z1121", "21y1121Z12", "11211y1211", "Z121121y11", "1211Z11211",
+                          "11y1211121", "2112y1Z112", "1121121y11", "y112112112", "11Z1121121"};
+    std::string map(size_t(n), '1');
+    for (int r = 0; r < n; ++r) {
+        map += "\r\n";
+        for (int c = 0; c < n; ++c)
+            map += rows[r % 10][c % 10];
+    }
+    return map;
+}
+
 std::string tenByTenMap()
 {
     std::string map = "1111111111";
@@ -100,3 +114,45 @@ void BM_BoardFrame(benchmark::State& state)
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
+
+// Board frames over the board sizes: the game's whole frame (board, panel,
+// no effects) with every cell filled, drawn whole, 6 x 6 to 16 x 16; the
+// cost per cell stays under one bound at every size.
+void BM_BoardFrameSizes(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    char pattern[] = "/tmp/quor-bench-XXXXXX";
+    char* dir = mkdtemp(pattern);
+    char old[PATH_MAX];
+    if (!dir || !getcwd(old, sizeof old) || chdir(dir) != 0) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    {
+        g_profile = QuorProfile{};
+        Scene scene(n, squareMap(n));
+        QuorGame& game = *scene.game;
+        const char bonuses[] = {'2', 'i', 'f', 'q', 'p', 'r', 'h', '0', '0', '0'};
+        for (int r = 1; r <= n; ++r)
+            for (int c = 0; c < n; ++c)
+                scene.place({uint8_t(c), uint8_t(r), uint8_t((c + r) % 4), bonuses[(c * 3 + r) % 10]});
+        softDeviceSetRedrawAll(grDevice(), true);
+        int frames = 0;
+        const double start = benchThreadMs();
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(scene.frame());
+            ++frames;
+        }
+        const double frameMs = (benchThreadMs() - start) / frames;
+        softDeviceSetRedrawAll(grDevice(), false);
+        state.counters["cells"] = double(n * n);
+        state.counters["frame_ms"] = frameMs;
+        benchAtMost(state, "per_cell_us", frameMs * 1000.0 / (n * n), kBoardCellUs);
+        (void)game;
+    }
+    if (chdir(old) != 0)
+        state.SkipWithError("chdir back failed");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_BoardFrameSizes)->DenseRange(6, 16, 2)->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 #include "graphics/gr.h"
 #include "graphics/sprite.h"
 #include "platform/clock.h"
+#include "platform/soft_device.h"
 #include "platform/window.h"
 
 namespace {
@@ -130,7 +131,75 @@ void drawFrame(const Scene& s, int frame)
     grEndScene();
 }
 
+// A twig: a soft-edged stroke across a clear picture with blossoms on it,
+// mostly clear texels as the menu's swaying twigs are.
+uint32_t twig(int x, int y, int w, int h)
+{
+    const float t = float(y) / float(h), cx = w * (0.2f + 0.6f * t);
+    const float d = std::fabs(float(x) - cx);
+    if (d < 4.0f)
+        return 0xFF503020u;
+    if (d < 6.0f)
+        return uint32_t((6.0f - d) * 127.0f) << 24 | 0x503020u;
+    return disc(x % 32, y % 32, 32, 0xF0B0C0) & (((x / 32 + y / 32) % 3 == 0) ? 0xFFFFFFFFu : 0x00FFFFFFu);
+}
+
 }  // namespace
+
+// The rotated-sprite path: eleven twigs of 128 x 192 turned a little more
+// every frame (as the main menu's twigs sway), over the background, drawn
+// whole each frame so that every turned pixel is rasterised.
+static void BM_RotatedQuads(benchmark::State& state)
+{
+    char pattern[] = "/tmp/quor-bench-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    char cwd[PATH_MAX];
+    if (!dir || !getcwd(cwd, sizeof cwd) || chdir(dir) != 0) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    windowSetHeadless(true);
+    timerUseVirtual(true);
+    grForceSoftware(true);
+    grInit(800, 600, 32, false);
+    softDeviceSetRedrawAll(grDevice(), true);
+    writeTga("bg.tga", 800, 600, 24, [](int x, int y) { return 0xFF000000u | uint32_t(x * 255 / 800) << 16 | uint32_t(y * 255 / 600) << 8 | 0x40; });
+    CSprite* background = sprGet("bg.tga");
+    std::vector<SpriteRef> twigs;
+    for (int i = 0; i < 11; ++i) {
+        const std::string name = "twig" + std::to_string(i) + ".tga";
+        writeTga(name, 128, 192, 32, [](int x, int y) { return twig(x, y, 128, 192); });
+        twigs.push_back(SpriteRef{sprGet(name.c_str()), 't'});
+    }
+    int frames = 0;
+    const double start = benchThreadMs();
+    for (auto _ : state) {
+        grClearFrame();
+        grBlit(0, 0, background);
+        for (int i = 0; i < 11; ++i) {
+            const float angle = 0.5f + 4.0f * std::sin(float(frames) * 0.01f + float(i));
+            grDrawSprite(250 + (i % 4) * 100, 40 + (i / 4) * 170, twigs[size_t(i)], 0, 0, 0, 0, 0, 0, angle, 0);
+        }
+        grEndScene();
+        benchmark::DoNotOptimize(softDevicePixels(grDevice()));
+        ++frames;
+    }
+    // 11 x 128 x 192 turned pixels a frame, 0.27 megapixels.
+    const double frameMs = (benchThreadMs() - start) / frames;
+    state.counters["turned_mpixels"] = 11.0 * 128 * 192 / 1e6;
+    benchAtMost(state, "frame_ms", frameMs, kRotatedFrameMs);
+    softDeviceSetRedrawAll(grDevice(), false);
+    for (SpriteRef& t : twigs)
+        sprRelease(t.sprite);
+    sprRelease(background);
+    grDone();
+    grForceSoftware(false);
+    if (chdir(cwd) != 0)
+        std::perror("chdir");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_RotatedQuads)->Unit(benchmark::kMillisecond);
 
 static void BM_DrawFrame(benchmark::State& state)
 {

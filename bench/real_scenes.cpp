@@ -84,7 +84,7 @@ private:
 
 // Runs the game (argument 0) or draws the standing screens whole (1), one
 // frame per iteration.
-void drawFrames(benchmark::State& state, RealGame& game)
+void drawFrames(benchmark::State& state, RealGame& game, double idleMs = kIdleFrameMs)
 {
     const bool whole = state.range(0) != 0;
     softDeviceSetRedrawAll(grDevice(), whole);
@@ -109,7 +109,7 @@ void drawFrames(benchmark::State& state, RealGame& game)
     state.counters["quads"] = quads;
     state.counters["draw_calls"] = calls;
     benchAtLeast(state, "quads_per_call", calls > 0 ? quads / calls : 0, kQuadsPerCall);
-    benchAtMost(state, "frame_ms", frameMs, whole ? kWholeFrameMs : kIdleFrameMs);
+    benchAtMost(state, "frame_ms", frameMs, whole ? kWholeFrameMs : idleMs);
 }
 
 void BM_RealMainMenu(benchmark::State& state)
@@ -120,7 +120,7 @@ void BM_RealMainMenu(benchmark::State& state)
         return;
     }
     game.steps(200);  // the loading screen, then the menu
-    drawFrames(state, game);
+    drawFrames(state, game, kIdleMenuFrameMs);
 }
 BENCHMARK(BM_RealMainMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

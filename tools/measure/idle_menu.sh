@@ -80,11 +80,12 @@ soundEnv()
 windowOf()
 {
     local pid=$1 w
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         w=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.05
     done
+    echo "no window of process $pid" >&2
     return 1
 }
 
