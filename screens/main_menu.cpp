@@ -318,26 +318,41 @@ UIOptions::UIOptions(uint8_t openedFromGame) : fromGame(openedFromGame)
     selectChild(indexOfChild("ok"), 0);
 }
 
-// While M mutes the game the bars' values say so; the volumes stay as set.
 void UIOptions::showVolume(const char* textName, float volume)
 {
-    UIWnd* t = findChild(textName);
-    if (!t)
-        return;
-    const wchar16* muted = iniText("#opt_muted");
-    if (sndMuted() && muted[0])
-        wndSetCaptionW(t, muted);
-    else
+    if (UIWnd* t = findChild(textName))
         t->setCaption("%d", int(std::lround(volume * 10.0f)));
+}
+
+// While M mutes the game the bars' labels say so ("Sound effects (muted)");
+// the volumes stay as set.
+void UIOptions::showMuted()
+{
+    shownMuted = sndMuted() ? 1 : 0;
+    static const char* const labels[2][2] = {{"lsound", "#opt_sound"}, {"lmusic", "#opt_music"}};
+    for (const auto& label : labels) {
+        UIWnd* t = findChild(label[0]);
+        if (!t)
+            continue;
+        wchar16 text[WND_CAPTION_LEN];
+        int n = 0;
+        for (const wchar16* p = iniText(label[1]); *p && n < WND_CAPTION_LEN - 2; ++p)
+            text[n++] = *p;
+        const wchar16* muted = iniText("#opt_muted");
+        if (shownMuted && muted[0]) {
+            text[n++] = 0xA0;
+            for (const wchar16* p = muted; *p && n < WND_CAPTION_LEN - 1; ++p)
+                text[n++] = *p;
+        }
+        text[n] = 0;
+        wndSetCaptionW(t, text);
+    }
 }
 
 int UIOptions::draw()
 {
-    if (shownMuted != (sndMuted() ? 1 : 0)) {
-        shownMuted = sndMuted() ? 1 : 0;
-        showVolume("varsound", soundVolume);
-        showVolume("varmusic", musicVolume);
-    }
+    if (shownMuted != (sndMuted() ? 1 : 0))
+        showMuted();
     UIWindow::draw();
     for (int i = 0; i < 6; ++i) {
         const SpriteRef& picture = spr_element[0][i];

@@ -82,6 +82,7 @@ public:
 
 private:
     void showVolume(const char* textName, float volume);
+    void showMuted();
     void leave();
 };
 

@@ -303,7 +303,10 @@ TEST_F(MenuTest, MutedShowsAMarkAndTheOptionsSaySo)
     writeSolidTga("gfx/muted.tga", 32, 28, 0xFFFF0000);
     SpriteRef saved = spr_ui_muted;
     spr_ui_muted = SpriteRef{sprGet("gfx/muted.tga"), 't'};
-    putFile("data/translation.ini", "#opt_muted=Muted\r\n");
+    putFile("data/translation.ini", "#opt_sound=Sound\r\n#opt_music=Music\r\n#opt_muted=(muted)\r\n");
+    putFile("data/scripts/menu/options.ini", std::string(kOptionsScript) +
+                                                 "[lsound]\ntype=text\nx=450\ny=240\nxs=200\nys=20\nname=#opt_sound\n"
+                                                 "[lmusic]\ntype=text\nx=450\ny=300\nxs=200\nys=20\nname=#opt_music\n");
     iniCloseAll();
     makePlayer("ann");
     sndSetMuted(false);
@@ -319,14 +322,17 @@ TEST_F(MenuTest, MutedShowsAMarkAndTheOptionsSaySo)
     frames(1);
     UIWnd* options = menu();
     ASSERT_NE(options, nullptr);
-    EXPECT_EQ(captionOf(options->findChild("varsound")), "Muted");
-    EXPECT_EQ(captionOf(options->findChild("varmusic")), "Muted");
+    EXPECT_EQ(captionOf(options->findChild("lsound")), "Sound\xA0(muted)");
+    EXPECT_EQ(captionOf(options->findChild("lmusic")), "Music\xA0(muted)");
+    EXPECT_EQ(captionOf(options->findChild("varsound")), std::to_string(std::lround(g_profile.soundVolume * 10)))
+        << "the volume stays as set";
     drawFrame(*root);
     EXPECT_EQ(pixel(markX, markY), 0xFF0000u) << "on the options screen too";
     key(UIRoot::kMuteKey);
     frames(1);
     EXPECT_FALSE(sndMuted());
-    EXPECT_EQ(captionOf(options->findChild("varsound")), std::to_string(std::lround(g_profile.soundVolume * 10)));
+    EXPECT_EQ(captionOf(options->findChild("lsound")), "Sound");
+    EXPECT_EQ(captionOf(options->findChild("lmusic")), "Music");
     drawFrame(*root);
     EXPECT_NE(pixel(markX, markY), 0xFF0000u) << "gone once the sound is back";
     sprRelease(spr_ui_muted.sprite);

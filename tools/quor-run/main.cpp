@@ -36,6 +36,9 @@
 //   moves N        the reference player makes N moves on the game screen
 //   power          the reference player plays on until a hero power is
 //                  charged, then sets it off (and strikes with the sword)
+//   charge         every hero item on the game screen is charged
+//   dead           the stones in view take a pattern of three kinds that no
+//                  swap lines up (a board without a move)
 //   state          prints "state level L score S shown S destroyed D time
 //                  LEFT/MAX result R rng STATE", each goal ("goal KIND N"),
 //                  each hero item ("charge PIECE LEFT/MAX"), "sword S gloves

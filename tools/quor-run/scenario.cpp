@@ -424,6 +424,37 @@ int Scenario::moves(int lineNumber, long count, bool power)
     return SCENARIO_OK;
 }
 
+// charge: every hero item charged; dead: the stones in view take three of
+// the level's kinds in a pattern no swap lines up.
+int Scenario::setBoard(int lineNumber, bool dead)
+{
+    UIGame* game = gameScreen();
+    if (m_ended || !game || !game->game)
+        return fail(lineNumber, "%s: the game screen is not on top (%s)", dead ? "dead" : "charge", top().c_str());
+    QuorGame& g = *game->game;
+    if (!dead) {
+        for (QuorHeroItem& item : g.heroItems)
+            item.charge = item.chargeShown = 0;
+        return SCENARIO_OK;
+    }
+    uint8_t kinds[3];
+    int n = 0;
+    for (uint8_t k : g.palette)
+        if (n < 3 && k != 255 && (n == 0 || kinds[0] != k) && (n < 2 || kinds[1] != k))
+            kinds[n++] = k;
+    if (n < 3)
+        return fail(lineNumber, "dead: the level deals fewer than three kinds");
+    QuorLevel* lv = g.level;
+    for (uint16_t r = 0; r < lv->visibleBottom(); ++r)
+        for (uint16_t c = 0; c < lv->width; ++c)
+            if (QuorFieldElement* e = lv->cellAt(c, r)->element; e && e->kind != kObstacleKind)
+                e->kind = kinds[(c + r) % 3];
+    QuorFieldCell *a = nullptr, *b = nullptr;
+    if (g.findMove(&a, &b))
+        return fail(lineNumber, "dead: a swap is still left");
+    return SCENARIO_OK;
+}
+
 // Everything a kept level must give back, one line: score, time, goals,
 // the hero items' charges, the armed powers and the generator; then the
 // rows of the board as board prints them. Also while the in-game menu
@@ -664,6 +695,8 @@ int Scenario::command(const std::string& line, int lineNumber)
         return moves(lineNumber, n, false);
     } else if (command == "power") {
         return moves(lineNumber, 0, true);
+    } else if (command == "charge" || command == "dead") {
+        return setBoard(lineNumber, command == "dead");
     } else if (command == "state") {
         return state(lineNumber);
     } else if (command == "restart") {

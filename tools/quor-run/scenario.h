@@ -46,6 +46,7 @@ private:
     int play(int lineNumber, bool byKeys);
     int board(int lineNumber, bool hint);
     int moves(int lineNumber, long count, bool power);
+    int setBoard(int lineNumber, bool dead);
     int state(int lineNumber);
     UIGame* gameScreen() const;
     std::string resolve(const std::string& path) const;
