@@ -542,6 +542,29 @@ TEST_F(DeadBoard, StaysDeadWithReshuffleSwitchedOff)
     EXPECT_FALSE(slurp("nomoves.png").empty());
 }
 
+// A board without a move while the sword is charged, in the real game: it
+// names the sword, shuffles nothing, and after the hint's wait the sword's
+// button is the hint.
+TEST_F(Scenario, ADeadBoardWithAChargedPowerNamesItAndHintsItsButton)
+{
+    writeFile("profiles.ini", "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nCOMMON_GAMETYPE=1\r\n"
+                              "COMMON_SCREENMODE=0\r\nPUZZLE_LEVEL=1\r\nPUZZLE_IB2=1\r\nmain_name=Ann\r\n");
+    std::string scenario = std::string("steps 200\nexpect UIMainMenu\n") + kToTheGame +
+                           "steps 800\ncharge\ndead\nmove 10 10\nsteps 20\nboard\nhint\nsteps 620\nboard\nhint\n";
+    ASSERT_EQ(run(scenario), 0) << output;
+    std::vector<Board> boards = allBoards(output);
+    ASSERT_EQ(boards.size(), 2u) << output;
+    for (const Board& b : boards) {
+        EXPECT_EQ(b.notice, "No moves left ? use your sword") << output;
+        EXPECT_EQ(b.reshuffles, 0) << output;
+        EXPECT_FALSE(hasMove(b)) << output;
+    }
+    size_t first = output.find("hint ");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.compare(first, 10, "hint none\n"), 0) << "not before the wait:\n" << output;
+    EXPECT_NE(output.find("hint button ", first), std::string::npos) << output;
+}
+
 // Each level opens with a card stating its goal: up while the board is
 // revealed (from once the screen has faded in until play starts), then gone
 // for good. Its text per game type, a puzzle's goals as kind and count, and
