@@ -404,6 +404,9 @@ private:
     void placeRect();
     void growRect(uint16_t firstRow, uint8_t bottom);
     void toggleCursorPower(uint8_t& mode, SndEffect armedSound, const SpriteRef* armedCursor);
+    bool findSwap(QuorFieldCell** a, QuorFieldCell** b, bool (QuorGame::*test)(QuorFieldCell*, QuorFieldCell*));
+    bool swapLines(QuorFieldCell* a, QuorFieldCell* b);
+    bool swapHelpsFinish(QuorFieldCell* a, QuorFieldCell* b);
     void stepReveal();
     void stepHide();
     void stepPanels(uint16_t stepMs);

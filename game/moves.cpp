@@ -15,7 +15,9 @@ bool QuorGame::canSwap(const QuorFieldCell* cell) const
     return !(e->special == 'i' && static_cast<const QuorFieldElementStd*>(e)->iceAlpha == 255);
 }
 
-bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
+// The first pair of swappable neighbours in reading order (the right one
+// before the one below) that passes test.
+bool QuorGame::findSwap(QuorFieldCell** a, QuorFieldCell** b, bool (QuorGame::*test)(QuorFieldCell*, QuorFieldCell*))
 {
     for (uint16_t r = uint16_t(level->top + 1); r < level->visibleBottom(); ++r)
         for (uint16_t c = 0; c < level->width; ++c) {
@@ -24,7 +26,7 @@ bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
                 continue;
             QuorFieldCell* partners[2] = {level->cellAt(uint16_t(c + 1), r), level->cellAt(c, uint16_t(r + 1))};
             for (QuorFieldCell* n : partners)
-                if (canSwap(n) && level->swapMakesLine(cell, n)) {
+                if (canSwap(n) && (this->*test)(cell, n)) {
                     *a = cell;
                     *b = n;
                     return true;
@@ -32,6 +34,10 @@ bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b)
         }
     return false;
 }
+
+bool QuorGame::swapLines(QuorFieldCell* a, QuorFieldCell* b) { return level->swapMakesLine(a, b); }
+
+bool QuorGame::findMove(QuorFieldCell** a, QuorFieldCell** b) { return findSwap(a, b, &QuorGame::swapLines); }
 
 // The end in sight: at most kFinishLeft tiles to break (arcade), stones the
 // goals want (puzzle) or pieces to bring down (adventure).
@@ -71,36 +77,25 @@ bool QuorGame::helpsFinish(const QuorFieldCell* cell) const
     return cell->type == '1' || cell->type == '2';
 }
 
+// The lines the swap would make, looked at in place and swapped back.
+bool QuorGame::swapHelpsFinish(QuorFieldCell* a, QuorFieldCell* b)
+{
+    QuorFieldElement* ea = a->element;
+    QuorFieldElement* eb = b->element;
+    std::swap(ea->kind, eb->kind);
+    std::swap(ea->special, eb->special);
+    bool helps = false;
+    for (QuorFieldCell* from : {a, b})
+        for (QuorFieldCell* struck : level->findLines(from, 0))
+            helps = helps || helpsFinish(struck);
+    std::swap(ea->kind, eb->kind);
+    std::swap(ea->special, eb->special);
+    return helps;
+}
+
 bool QuorGame::findFinishingMove(QuorFieldCell** a, QuorFieldCell** b)
 {
-    for (uint16_t r = uint16_t(level->top + 1); r < level->visibleBottom(); ++r)
-        for (uint16_t c = 0; c < level->width; ++c) {
-            QuorFieldCell* cell = level->cellAt(c, r);
-            if (!canSwap(cell))
-                continue;
-            QuorFieldCell* partners[2] = {level->cellAt(uint16_t(c + 1), r), level->cellAt(c, uint16_t(r + 1))};
-            for (QuorFieldCell* n : partners) {
-                if (!canSwap(n))
-                    continue;
-                // The lines the swap would make, looked at in place and swapped back.
-                QuorFieldElement* ea = cell->element;
-                QuorFieldElement* eb = n->element;
-                std::swap(ea->kind, eb->kind);
-                std::swap(ea->special, eb->special);
-                bool helps = false;
-                for (QuorFieldCell* from : {cell, n})
-                    for (QuorFieldCell* struck : level->findLines(from, 0))
-                        helps = helps || helpsFinish(struck);
-                std::swap(ea->kind, eb->kind);
-                std::swap(ea->special, eb->special);
-                if (helps) {
-                    *a = cell;
-                    *b = n;
-                    return true;
-                }
-            }
-        }
-    return false;
+    return findSwap(a, b, &QuorGame::swapHelpsFinish);
 }
 
 bool QuorGame::powerWaiting() const { return waitingPiece() >= 0; }

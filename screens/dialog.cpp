@@ -475,25 +475,8 @@ int UIDialogAreYouSureToBuyThisBonus::update(int dt)
     const wchar16* item = itemKey.c_str()[0] ? iniText(itemKey.c_str()) : nullptr;
     if (!msg || !format[0] || !item || !item[0])
         return 1;
-    // %s takes the item's name, %d its price.
     wchar16 text[WND_CAPTION_LEN];
-    int n = 0;
-    for (int i = 0; format[i] && n < WND_CAPTION_LEN - 8; ++i) {
-        if (format[i] == '%' && format[i + 1] == 's') {
-            for (int k = 0; item[k] && n < WND_CAPTION_LEN - 8; ++k)
-                text[n++] = item[k];
-            ++i;
-        } else if (format[i] == '%' && format[i + 1] == 'd') {
-            char digits[8];
-            std::snprintf(digits, sizeof digits, "%u", unsigned(price));
-            for (int k = 0; digits[k]; ++k)
-                text[n++] = wchar16(digits[k]);
-            ++i;
-        } else {
-            text[n++] = format[i];
-        }
-    }
-    text[n] = 0;
+    screenFormatText(text, WND_CAPTION_LEN, format, item, price);
     wndSetCaptionW(msg, text);
     return 1;
 }

@@ -157,19 +157,7 @@ void UIMap::showReplayBest(int level)
         std::copy(std::begin(promptCaption), std::end(promptCaption), replayPrompt->caption);
     } else {
         wchar16 text[WND_CAPTION_LEN];
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%u", unsigned(best));
-        int n = 0;
-        for (int i = 0; format[i] && n < WND_CAPTION_LEN - 16; ++i) {
-            if (format[i] == '%' && format[i + 1] == 'd') {
-                for (int k = 0; digits[k]; ++k)
-                    text[n++] = wchar16(digits[k]);
-                ++i;
-            } else {
-                text[n++] = format[i];
-            }
-        }
-        text[n] = 0;
+        screenFormatText(text, WND_CAPTION_LEN, format, nullptr, best);
         wndSetCaptionW(replayPrompt, text);
     }
     fitReplayPrompt();

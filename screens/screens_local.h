@@ -1,11 +1,35 @@
 #pragma once
 #include "graphics/font.h"
 // Helpers shared by the screens' own files; not for other subsystems.
+#include <cstdio>
 #include <cstring>
 
 #include "content/settings.h"
 #include "foundation/str.h"
 #include "ui/wnd.h"
+
+// A text from a translated format: %s takes name (when given), %d the
+// number; out holds max characters with the end.
+inline void screenFormatText(wchar16* out, int max, const wchar16* format, const wchar16* name, unsigned number)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%u", number);
+    int n = 0;
+    for (int i = 0; format[i] && n < max - 1; ++i) {
+        if (format[i] == '%' && format[i + 1] == 's' && name) {
+            for (int k = 0; name[k] && n < max - 1; ++k)
+                out[n++] = name[k];
+            ++i;
+        } else if (format[i] == '%' && format[i + 1] == 'd') {
+            for (int k = 0; digits[k] && n < max - 1; ++k)
+                out[n++] = wchar16(digits[k]);
+            ++i;
+        } else {
+            out[n++] = format[i];
+        }
+    }
+    out[n] = 0;
+}
 
 // The name a sender carries (empty for none), copied before the command
 // may destroy the sender.

@@ -37,6 +37,20 @@ protected:
         langSelect(nullptr, nullptr, nullptr, nullptr);
         ScreensTest::TearDown();
     }
+    // The game's scripts, and the pictures, fonts and translations the build
+    // generates, with its sprites loaded; false when they are missing.
+    bool useGameContent()
+    {
+        const fs::path built = fs::path(QUOR_BINARY_DIR) / "data";
+        if (!fs::exists(built / "fonts" / "text.tga") || !fs::exists(built / "gfx" / "dialog"))
+            return false;
+        copyGameScripts();
+        for (const char* dir : {"fonts", "gfx", "lang"})
+            if (!fs::exists(fs::path("data") / dir))
+                fs::create_directory_symlink(built / dir, fs::path("data") / dir);
+        registryLoadSprites();
+        return true;
+    }
     // The pixels that w's caption alone changes in a frame of the root.
     Box captionBox(UIWnd* w)
     {
@@ -62,13 +76,9 @@ protected:
 
 TEST_F(DialogTextsTest, EveryDialogTextStaysInsideItsFrameInEveryLanguage)
 {
-    const fs::path data = fs::path(QUOR_BINARY_DIR) / "data";
-    if (!fs::exists(data / "fonts" / "text.tga") || !fs::exists(data / "gfx" / "dialog"))
+    if (!useGameContent())
         GTEST_SKIP() << "content not generated";
-    copyGameScripts();
-    for (const char* dir : {"fonts", "gfx", "lang"})
-        fs::create_directory_symlink(data / dir, fs::path("data") / dir);
-    registryLoadSprites();
+    const fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
     std::vector<std::string> scripts;
     for (const auto& entry : fs::directory_iterator(data / "scripts" / "menu" / "dialogs"))
         if (entry.path().extension() == ".ini")
@@ -124,13 +134,8 @@ TEST_F(DialogTextsTest, EveryDialogTextStaysInsideItsFrameInEveryLanguage)
 // and above the first label under it.
 TEST_F(DialogTextsTest, OptionsTitleStaysBelowThePanelsTopFrame)
 {
-    const fs::path data = fs::path(QUOR_SOURCE_DIR) / "data";
-    if (!fs::exists(data / "fonts" / "title.tga") || !fs::exists(data / "gfx" / "ui"))
+    if (!useGameContent())
         GTEST_SKIP() << "content not generated";
-    copyGameScripts();
-    for (const char* dir : {"fonts", "gfx", "lang"})
-        fs::create_directory_symlink(data / dir, fs::path("data") / dir);
-    registryLoadSprites();
     for (const char* lang : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
         langSelect(nullptr, nullptr, nullptr, lang);
         iniCloseAll();
