@@ -124,7 +124,7 @@ TEST_F(GameScreenTest, AReplayShowsItsOwnScoreAndKeepsTheLevelsBest)
     g_profile.modes[PUZZLE].score = 1260;
     saveProfile(false);
     const std::string profiles = readFile("profiles.ini");
-    for (uint32_t score : {5780u, 3000u, 6100u}) {
+    for (uint32_t score : {5780u, 6100u, 3000u}) {
         g_replayLevel = 1;
         game = show(new UIGame);
         frames(2);
@@ -143,7 +143,7 @@ TEST_F(GameScreenTest, AReplayShowsItsOwnScoreAndKeepsTheLevelsBest)
         EXPECT_EQ(readFile("profiles.ini"), profiles) << "the profile file is left alone";
     }
     g_replayLevel = 0;
-    EXPECT_EQ(replayBest("Ann", PUZZLE, 1), 6100u) << "the best of 5780, 3000 and 6100";
+    EXPECT_EQ(replayBest("Ann", PUZZLE, 1), 6100u) << "the best of 5780, 6100 and 3000";
     EXPECT_EQ(replayBest("Ann", ARCADE, 1), 0u);
     EXPECT_EQ(replayBest("Ann", PUZZLE, 2), 0u);
     EXPECT_NE(readFile("replays.ini").find("PUZZLE_1=6100"), std::string::npos) << readFile("replays.ini");
