@@ -258,7 +258,7 @@ TEST_P(BareX, FullScreenIsLetterboxedIntoTheRealWindowAndClicksLandOnTheButtons)
         const char *before, *after;  // top screen before and after the click
     } stages[] = {
         {0, 0, 458, 360, "UIMainMenu", "UIOptions"},  // Options, 8 pixels inside its left end
-        {800, 720, 482, 480, "UIOptions", "UIMainMenu"},  // OK, bars above and below
+        {800, 720, 482, 510, "UIOptions", "UIMainMenu"},  // OK, bars above and below
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(std::string("clicking towards ") + stage.after);
