@@ -289,6 +289,44 @@ TEST_F(MovesTest, NearTheEndTheHintHelpsFinish)
     }
 }
 
+// On an adventure level with three pieces or fewer to bring down, the hint
+// is a swap that strikes a cell below a piece (so the piece comes down).
+TEST_F(MovesTest, NearTheEndOfAnAdventureTheHintBringsAPieceDown)
+{
+    const char* const rows[4] = {"abacd", "cadec", "decbe", "ccedb"};
+    for (int parts : {3, 4}) {
+        std::string picture = "[map]\nparts=" + std::to_string(parts) + "\nx=10\ny=10\n";
+        for (int i = 1; i <= parts; ++i)
+            picture += "[" + std::to_string(i) + "]\nx=" + std::to_string(10 * i) + "\ny=10\n";
+        writeFile("data/scripts/game/adventure/pic.ini", picture);
+        writeLevel(ARCADE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\ntime=600\nadventure=pic.ini",
+                   {"11111", "11111", "11111", "11111", "11111"});
+        uint32_t seed = 7;
+        auto g = std::make_unique<QuorGame>(ARCADE, 1, &seed);
+        ASSERT_NE(g->adventureMap, nullptr);
+        for (int i = 0; i < 2000 && !g->started; ++i)
+            g->update(25);
+        clearBoard(g->level);
+        for (int r = 1; r <= 4; ++r)
+            for (int col = 0; col < 5; ++col)
+                put(g->level, col, r, uint8_t(rows[r - 1][col] - 'a'));
+        // A piece at (0, 2): the line of c in row 4 strikes (0, 4) below it.
+        g->level->cellAt(0, 2)->element->special = 'a';
+        g->adventureMap->toCollect = uint16_t(parts);
+        QuorFieldCell *a = nullptr, *b = nullptr;
+        ASSERT_TRUE(g->findMove(&a, &b));
+        ASSERT_EQ(a->row, 1);
+        run(*g, 3);
+        ASSERT_NE(g->hintA, nullptr) << parts;
+        if (parts == 3) {
+            EXPECT_EQ(g->hintA, g->level->cellAt(2, 3));
+            EXPECT_EQ(g->hintB, g->level->cellAt(2, 4));
+        } else {
+            EXPECT_EQ(g->hintA, a) << "four pieces left: the first swap";
+        }
+    }
+}
+
 // Three free elements of two kinds among locked cells: no pairing helps, so
 // the board stays as it is and the search does not run again every step.
 TEST_F(MovesTest, BoardNoShuffleCanMendStaysAsItIs)
