@@ -30,9 +30,10 @@ TEST(CaptionFit, LongCaptionsTakeTwoLinesAtTheSameSize)
         gen::CaptionFit fit = gen::fitCaption(c.text, c.room, halfEm);
         EXPECT_DOUBLE_EQ(fit.size, c.size) << c.text;
         EXPECT_EQ(fit.lines, c.lines) << c.text;
-        if (fit.size > 11)
+        if (fit.size > 11) {
             for (const std::string& line : fit.lines)
                 EXPECT_LE(halfEm(line, fit.size), c.room) << c.text;
+        }
     }
 }
 
