@@ -23,7 +23,9 @@ CBaseCounterManager<TexturePage>* g_pages = nullptr;
 int g_contentScale = 1;
 
 // One atlas texture: columns x rows page slots of one format and scale,
-// filled from the top, so that the rows below the last page cost no memory.
+// filled from the top. Each slot is a block of the texture that no quad
+// reads beyond, its border copying the page's edges, so a device may hold
+// only the pages, each on its own.
 struct Atlas {
     GrTexture* texture = nullptr;
     const GrFormat* format = nullptr;
@@ -51,14 +53,14 @@ bool atlasPlace(TexturePage* page, const GrFormat* format)
     const int stride = pageStride(scale);
     if (!atlas) {
         // An atlas of 2x pages holds a quarter as many, so that it takes the
-        // texels of a 1x atlas: a device may hold the whole texture from the
-        // start (Mesa's software rasteriser does), whatever is filled.
+        // texels of a 1x atlas.
         const int fit = grDevice() ? grDevice()->maxTextureSize() / stride : 1;
         const int columns = std::clamp(fit, 1, std::max(1, int(SPR_ATLAS_COLUMNS) / scale));
         const int rows = std::clamp(fit, 1, std::max(1, int(SPR_ATLAS_ROWS) / scale));
         GrTexture* tex = grCreateTexture(columns * stride, rows * stride, format);
         if (!tex)
             return false;
+        tex->setBlocks(stride, stride, SPR_PAGE_BORDER);
         atlas = new Atlas();
         atlas->texture = tex;
         atlas->format = format;
@@ -89,12 +91,15 @@ void atlasRelease(TexturePage* page)
             a->slots[size_t(page->slot)] != page)
             continue;
         a->slots[size_t(page->slot)] = nullptr;
-        page->slot = -1;
         if (--a->used == 0) {
             grDestroyTexture(a->texture);
             delete a;
             g_atlases.erase(g_atlases.begin() + long(i));
+        } else {
+            const int stride = pageStride(a->scale);
+            a->texture->discard((page->slot % a->columns) * stride, (page->slot / a->columns) * stride, stride, stride);
         }
+        page->slot = -1;
         return;
     }
 }

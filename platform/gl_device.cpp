@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <chrono>
 #include <cctype>
@@ -36,6 +37,7 @@ attribute vec2 aPos;
 attribute vec4 aDiffuse;
 attribute vec4 aSpecular;
 attribute vec2 aUV;
+uniform vec2 uTexOrigin;
 uniform vec2 uTexScale;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
@@ -46,8 +48,9 @@ void main() {
     gl_Position = vec4(p.x / 400.0 - 1.0, p.y / 300.0 - 1.0, 0.0, 1.0);
     vDiffuse = aDiffuse.bgra;
     vSpecular = aSpecular.bgra;
-    // Coordinates come as texels / 256 whatever the texture's size.
-    vUV = aUV * uTexScale;
+    // Coordinates come as texels / 256 of the whole texture; they are read
+    // from the GL texture of one block, which starts at uTexOrigin.
+    vUV = (aUV * 256.0 - uTexOrigin) * uTexScale;
 }
 )";
 
@@ -177,23 +180,126 @@ GLuint makeTexture(int w, int h, const uint32_t* argb)
     return id;
 }
 
-// The texels live in the GL texture alone: nothing decoded is kept beside it.
+class GlDevice;
+
+// The texels live in GL textures alone: nothing decoded is kept beside them.
+// Each block of the texture (a page of an atlas) is a GL texture of its own
+// holding the block's inner texels, made when the block is first written
+// and let go when discarded: the slots of an atlas that hold no page take no
+// memory, and clamping at the GL texture's edge reads what the block's
+// border holds.
 class GlTexture : public GrTexture {
 public:
-    GlTexture(int w, int h, const GrFormat* f) : GrTexture(w, h, f, false)
+    GlTexture(GlDevice* device, int w, int h, const GrFormat* f) : GrTexture(w, h, f, false), m_device(device) {}
+    ~GlTexture() override
     {
-        // Nothing is drawn from texels before they are written and uploaded.
-        id = makeTexture(w, h, nullptr);
+        for (GLuint id : m_ids)
+            if (id)
+                glDeleteTextures(1, &id);
     }
-    ~GlTexture() override { glDeleteTextures(1, &id); }
-    GLuint id = 0;
+
+    // A block's GL texture (0 until written) and the texels it holds.
+    struct Block {
+        GLuint id;
+        int x, y, w, h;
+    };
+    // The block under texel (x, y), clamped to the texture; with make, its GL
+    // texture is made (all texels 0) when there is none.
+    Block blockAt(float x, float y, bool make)
+    {
+        const int bx = std::clamp(int(std::floor(x / float(blockWidth()))), 0, columns() - 1);
+        const int by = std::clamp(int(std::floor(y / float(blockHeight()))), 0, rows() - 1);
+        return block(bx, by, make);
+    }
 
     bool readTexels(int x, int y, int w, int h, uint32_t* out) const override
     {
         if (!out || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > width() || y + h > height())
             return false;
-        // Read through a framebuffer of its own; the device binds its own
-        // target before every draw.
+        bool ok = true;
+        forBlocks(x, y, w, h, [&](int bx, int by, int rx, int ry, int rw, int rh) {
+            const Block b = inner(bx, by);
+            const GLuint id = m_ids.empty() ? 0 : m_ids[size_t(by) * columns() + bx];
+            // The border reads as the inner texels next to it.
+            const int x0 = std::clamp(rx, b.x, b.x + b.w - 1), x1 = std::clamp(rx + rw - 1, b.x, b.x + b.w - 1);
+            const int y0 = std::clamp(ry, b.y, b.y + b.h - 1), y1 = std::clamp(ry + rh - 1, b.y, b.y + b.h - 1);
+            const int cw = x1 - x0 + 1, ch = y1 - y0 + 1;
+            // Never written: reads as the zeroed texels of a new texture.
+            std::vector<uint32_t> held(size_t(cw) * ch, 0u);
+            if (id && !readBlock(id, x0 - b.x, y0 - b.y, cw, ch, held.data()))
+                ok = false;
+            for (int r = 0; r < rh; ++r)
+                for (int c = 0; c < rw; ++c)
+                    out[size_t(ry - y + r) * w + (rx - x + c)] =
+                        held[size_t(std::clamp(ry + r, y0, y1) - y0) * cw + (std::clamp(rx + c, x0, x1) - x0)];
+        });
+        return ok;
+    }
+
+    void discard(int x, int y, int w, int h) override;
+
+    size_t residentBytes() const override
+    {
+        size_t bytes = 0;
+        for (int by = 0; by < rows(); ++by)
+            for (int bx = 0; bx < columns(); ++bx)
+                if (!m_ids.empty() && m_ids[size_t(by) * columns() + bx]) {
+                    const Block b = inner(bx, by);
+                    bytes += size_t(b.w) * b.h * sizeof(uint32_t);
+                }
+        return bytes;
+    }
+
+protected:
+    void uploaded(int x, int y, int w, int h, const uint32_t* texels) override
+    {
+        forBlocks(x, y, w, h, [&](int bx, int by, int rx, int ry, int rw, int rh) {
+            // Only the inner texels are held; the border copies them.
+            const Block b = block(bx, by, true);
+            const int x0 = std::max(rx, b.x), x1 = std::min(rx + rw, b.x + b.w);
+            const int y0 = std::max(ry, b.y), y1 = std::min(ry + rh, b.y + b.h);
+            if (x0 >= x1 || y0 >= y1)
+                return;
+            glBindTexture(GL_TEXTURE_2D, b.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x0 - b.x, y0 - b.y, x1 - x0, y1 - y0, GL_BGRA, GL_UNSIGNED_BYTE,
+                            texels + size_t(y0 - y) * w + (x0 - x));
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        });
+    }
+
+private:
+    GlDevice* m_device;
+    // One GL texture name per block, row by row; empty until a block is made.
+    std::vector<GLuint> m_ids;
+
+    int columns() const { return (width() + blockWidth() - 1) / blockWidth(); }
+    int rows() const { return (height() + blockHeight() - 1) / blockHeight(); }
+    // The inner texels of a block (its GL texture's, id 0): the block less
+    // its border, the last ones ending with the texture.
+    Block inner(int bx, int by) const
+    {
+        const int x = bx * blockWidth(), y = by * blockHeight();
+        const int w = std::min(blockWidth(), width() - x), h = std::min(blockHeight(), height() - y);
+        const int border = w > 2 * blockBorder() && h > 2 * blockBorder() ? blockBorder() : 0;
+        return {0, x + border, y + border, w - 2 * border, h - 2 * border};
+    }
+    Block block(int bx, int by, bool make)
+    {
+        if (m_ids.empty())
+            m_ids.assign(size_t(columns()) * rows(), 0);
+        GLuint& id = m_ids[size_t(by) * columns() + bx];
+        Block b = inner(bx, by);
+        if (!id && make)
+            id = makeTexture(b.w, b.h, nullptr);
+        b.id = id;
+        return b;
+    }
+    // Reads w x h texels at (x, y) of a block's GL texture through a
+    // framebuffer of its own (the device binds its own target before every draw).
+    static bool readBlock(GLuint id, int x, int y, int w, int h, uint32_t* out)
+    {
         GLuint fbo = 0;
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -207,13 +313,17 @@ public:
         glDeleteFramebuffers(1, &fbo);
         return complete && glGetError() == GL_NO_ERROR;
     }
-
-protected:
-    void uploaded(int x, int y, int w, int h, const uint32_t* texels) override
+    // Calls f(block column, block row, rectangle) for each block's part of
+    // the rectangle (x, y, w, h), which lies inside the texture.
+    template <class F>
+    void forBlocks(int x, int y, int w, int h, F f) const
     {
-        glBindTexture(GL_TEXTURE_2D, id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, texels);
+        for (int by = y / blockHeight(); by * blockHeight() < y + h; ++by)
+            for (int bx = x / blockWidth(); bx * blockWidth() < x + w; ++bx) {
+                const int x0 = std::max(x, bx * blockWidth()), x1 = std::min(x + w, (bx + 1) * blockWidth());
+                const int y0 = std::max(y, by * blockHeight()), y1 = std::min(y + h, (by + 1) * blockHeight());
+                f(bx, by, x0, y0, x1 - x0, y1 - y0);
+            }
     }
 };
 
@@ -225,8 +335,10 @@ public:
     GrTexture* createTexture(int w, int h, const GrFormat* f) override
     {
         SDL_GL_MakeCurrent(m_window, m_context);
-        return new GlTexture(w, h, f);
+        return new GlTexture(this, w, h, f);
     }
+    // Draws what is batched (before a texture lets go of texels it reads).
+    void drawPending() { flush(); }
     bool present() override;
     bool readBackBuffer(uint32_t* out) override;
     void outputSize(int* w, int* h) const override;
@@ -245,7 +357,10 @@ private:
     GLuint m_program = 0, m_present = 0, m_fbo = 0, m_colour = 0;
     GLint m_uHasTex = -1, m_uColorOp = -1, m_uAlphaOp = -1, m_uColorArg1 = -1, m_uColorArg2 = -1;
     GLint m_uAlphaArg1 = -1, m_uAlphaArg2 = -1, m_uSpecular = -1, m_uAlphaTest = -1, m_uAlphaRef = -1;
-    GLint m_uTexScale = -1, m_uSharp = -1, m_uTexSize = -1;
+    GLint m_uTexOrigin = -1, m_uTexScale = -1, m_uSharp = -1, m_uTexSize = -1;
+    // Binds a block of a texture (none for null) and tells the shaders where
+    // it lies.
+    void bindBlock(GlTexture* texture, const GlTexture::Block& block);
     std::chrono::steady_clock::time_point m_lastPresent{};
     double m_refreshMs = 1000.0 / 60.0;
     std::string m_renderer;
@@ -257,6 +372,25 @@ private:
     bool readTarget(std::vector<uint32_t>* out);
     int m_maxTexture = 2048;
 };
+
+void GlTexture::discard(int x, int y, int w, int h)
+{
+    if (m_ids.empty())
+        return;
+    bool drawn = false;
+    forBlocks(x, y, w, h, [&](int bx, int by, int rx, int ry, int rw, int rh) {
+        GLuint& id = m_ids[size_t(by) * columns() + bx];
+        // Only blocks the rectangle covers whole go.
+        if (!id || rx != bx * blockWidth() || ry != by * blockHeight() ||
+            rw != std::min(blockWidth(), width() - rx) || rh != std::min(blockHeight(), height() - ry))
+            return;
+        if (!drawn)
+            m_device->drawPending();
+        drawn = true;
+        glDeleteTextures(1, &id);
+        id = 0;
+    });
+}
 
 void GlDevice::outputSize(int* w, int* h) const
 {
@@ -344,6 +478,7 @@ bool GlDevice::init(SDL_Window* window, bool fullScreen, GlDeviceError* error, b
     m_uSpecular = glGetUniformLocation(m_program, "uSpecular");
     m_uAlphaTest = glGetUniformLocation(m_program, "uAlphaTest");
     m_uAlphaRef = glGetUniformLocation(m_program, "uAlphaRef");
+    m_uTexOrigin = glGetUniformLocation(m_program, "uTexOrigin");
     m_uTexScale = glGetUniformLocation(m_program, "uTexScale");
     m_uSharp = glGetUniformLocation(m_program, "uSharp");
     m_uTexSize = glGetUniformLocation(m_program, "uTexSize");
@@ -392,13 +527,8 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glViewport(0, 0, m_fbW, m_fbH);
     glUseProgram(m_program);
     GlTexture* tex = static_cast<GlTexture*>(s.texture0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex->id : 0);
     glUniform1i(m_uHasTex, tex ? 1 : 0);
-    glUniform2f(m_uTexScale, tex ? float(GR_TEXELS_PER_UNIT) / float(tex->width()) : 1.0f,
-                tex ? float(GR_TEXELS_PER_UNIT) / float(tex->height()) : 1.0f);
     glUniform1f(m_uSharp, m_fbW > W ? kSharpen : 0.0f);
-    glUniform2f(m_uTexSize, tex ? float(tex->width()) : 1.0f, tex ? float(tex->height()) : 1.0f);
     glUniform1i(m_uColorOp, int(s.colorOp0));
     glUniform1i(m_uAlphaOp, int(s.alphaOp0));
     glUniform1i(m_uColorArg1, int(s.colorArg1 & 0xF));
@@ -427,7 +557,39 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GrVertex), base + offsetof(GrVertex, diffuse));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GrVertex), base + offsetof(GrVertex, specular));
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GrVertex), base + offsetof(GrVertex, u));
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    if (!tex) {
+        bindBlock(nullptr, {});
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        return;
+    }
+    // Each triangle reads one block (one page of an atlas): the one under
+    // its centre. Runs of triangles on the same block are drawn together, in
+    // the batch's order.
+    auto blockOf = [&](int triangle) {
+        const GrVertex* t = v + 3 * triangle;
+        const float k = float(GR_TEXELS_PER_UNIT) / 3.0f;
+        return tex->blockAt((t[0].u + t[1].u + t[2].u) * k, (t[0].v + t[1].v + t[2].v) * k, true);
+    };
+    const int triangles = count / 3;
+    for (int first = 0; first < triangles;) {
+        const GlTexture::Block block = blockOf(first);
+        int end = first + 1;
+        while (end < triangles && blockOf(end).id == block.id)
+            ++end;
+        bindBlock(tex, block);
+        glDrawArrays(GL_TRIANGLES, 3 * first, 3 * (end - first));
+        first = end;
+    }
+}
+
+void GlDevice::bindBlock(GlTexture* texture, const GlTexture::Block& block)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? block.id : 0);
+    const float w = texture ? float(block.w) : 1.0f, h = texture ? float(block.h) : 1.0f;
+    glUniform2f(m_uTexOrigin, texture ? float(block.x) : 0.0f, texture ? float(block.y) : 0.0f);
+    glUniform2f(m_uTexScale, 1.0f / w, 1.0f / h);
+    glUniform2f(m_uTexSize, w, h);
 }
 
 bool GlDevice::readTarget(std::vector<uint32_t>* out)

@@ -2,6 +2,7 @@
 // device state table and the batching of consecutive primitives.
 #include "platform/render_device.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,12 +57,19 @@ uint32_t grDecodeTexel(const GrFormat* f, const uint8_t* texel)
 // --- textures ---
 
 GrTexture::GrTexture(int width, int height, const GrFormat* format, bool keepTexels)
-    : m_width(width), m_height(height), m_format(format),
+    : m_width(width), m_height(height), m_format(format), m_blockW(width), m_blockH(height),
       m_argb(keepTexels ? static_cast<uint32_t*>(std::calloc(size_t(width) * height, sizeof(uint32_t))) : nullptr)
 {
 }
 
 void GrTexture::FreeDeleter::operator()(void* p) const { std::free(p); }
+
+void GrTexture::setBlocks(int w, int h, int border)
+{
+    m_blockW = w > 0 && w < m_width ? w : m_width;
+    m_blockH = h > 0 && h < m_height ? h : m_height;
+    m_blockBorder = std::clamp(border, 0, (std::min(m_blockW, m_blockH) - 1) / 2);
+}
 
 GrTexture::~GrTexture() = default;
 

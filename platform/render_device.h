@@ -98,6 +98,22 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     const GrFormat* format() const { return m_format; }
+    // The texels are read in blocks of w x h from the top-left corner, no
+    // primitive sampling two of them (the pages of an atlas), and the
+    // `border` texels along each block's edges copy the texels next to them
+    // (what clamping reads at the edge of a texture of its own). A backend
+    // may then hold each block's inner texels on their own, and only the
+    // blocks written. Set before the first lock; the whole texture is one
+    // block without a border unless set.
+    void setBlocks(int w, int h, int border);
+    int blockWidth() const { return m_blockW; }
+    int blockHeight() const { return m_blockH; }
+    int blockBorder() const { return m_blockBorder; }
+    // The texels of the rectangle are not read again before they are
+    // written: a backend may let go of the blocks it covers.
+    virtual void discard(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+    // Bytes of texel storage the backend holds for the texture.
+    virtual size_t residentBytes() const { return m_argb ? size_t(m_width) * m_height * sizeof(uint32_t) : 0; }
     // Decoded texels, 0xAARRGGBB, alpha 0xFF for formats without alpha bits;
     // null for a texture that does not keep them.
     const uint32_t* argb() const { return m_argb.get(); }
@@ -121,6 +137,7 @@ private:
     };
     int m_width, m_height;
     const GrFormat* m_format;
+    int m_blockW, m_blockH, m_blockBorder = 0;
     // The locked rectangle and its staging texels.
     int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
     std::unique_ptr<uint32_t[], FreeDeleter> m_staging;
