@@ -2,6 +2,7 @@
 // both, compared pixel by pixel. Skipped where SDL cannot open a display.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -101,6 +102,25 @@ std::string mappedDrivers()
             if (line.find(name) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
                 found += line.substr(line.rfind(' ') + 1) + "\n";
     return found;
+}
+
+// A picture that fills a 1x page of its own: 256 x 256, a ramp told apart
+// by its seed.
+uint32_t pagePixel(int seed, int x, int y)
+{
+    return 0xFF000000 | uint32_t((x + seed * 37) & 0xFF) << 16 | uint32_t((y + seed * 71) & 0xFF) << 8 |
+           (uint32_t((x ^ y) + seed * 13) & 0xFF);
+}
+
+std::string pageFile(int seed) { return "page" + std::to_string(seed) + ".tga"; }
+
+void writePage(int seed, int w = 256, int h = 256)
+{
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[size_t(y) * w + x] = pagePixel(seed, x, y);
+    grWriteFile(pageFile(seed), makeTga(w, h, 24, px));
 }
 
 }  // namespace
@@ -582,4 +602,151 @@ TEST(GlDevice, SoftwareWindowHoldsEveryFrame)
     windowSetOpenGL(true);
     windowSetHeadless(true);
     timerUseVirtual(false);
+}
+
+// An atlas holds the texels of its pages and nothing else: a picture of one
+// page takes one page's texels (not the atlas texture's, nor the border
+// around the page, which clamping reads the same); a full atlas takes them
+// for each slot; a page let go gives its texels back, and the picture that
+// takes its slot next reads back as itself, the border as its edge.
+TEST(GlDevice, AtlasHoldsTheTexelsOfItsPagesOnly)
+{
+    std::string driver;
+    if (!openTestWindow(&driver))
+        GTEST_SKIP() << "no window on the " << driver << " video driver";
+    GrTempDir dir;
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grSetScaleChoice(GrScaleChoice::one);
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    const size_t page = 256 * 256 * sizeof(uint32_t);
+    writePage(0);
+    std::vector<CSprite*> sprites = {sprGet(pageFile(0).c_str())};
+    ASSERT_EQ(sprExt(sprites[0])->tileCount(), 1);
+    GrTexture* atlas = sprExt(sprites[0])->tiles[0].page->texture;
+    const size_t whole = size_t(atlas->width()) * size_t(atlas->height()) * sizeof(uint32_t);
+    EXPECT_EQ(atlas->residentBytes(), page);
+    EXPECT_LT(atlas->residentBytes() * 100, whole);
+
+    const int stride = 256 + 2 * SPR_PAGE_BORDER;
+    const int slots = (atlas->width() / stride) * (atlas->height() / stride);
+    ASSERT_GT(slots, 8);
+    for (int i = 1; i < slots; ++i) {
+        writePage(i);
+        sprites.push_back(sprGet(pageFile(i).c_str()));
+        ASSERT_EQ(sprExt(sprites.back())->tiles[0].page->texture, atlas) << i;
+    }
+    EXPECT_EQ(atlas->residentBytes(), size_t(slots) * page);
+    EXPECT_LT(atlas->residentBytes(), whole);
+
+    const TexturePage* gone = sprExt(sprites[5])->tiles[0].page;
+    const int originX = gone->originX, originY = gone->originY;
+    sprRelease(sprites[5]);
+    EXPECT_EQ(atlas->residentBytes(), size_t(slots - 1) * page);
+    writePage(500);
+    CSpriteExt* next = sprExt(sprGet(pageFile(500).c_str()));
+    const TexturePage* taken = next->tiles[0].page;
+    ASSERT_EQ(taken->texture, atlas);
+    EXPECT_EQ(taken->originX, originX);
+    EXPECT_EQ(taken->originY, originY);
+    EXPECT_EQ(atlas->residentBytes(), size_t(slots) * page);
+    int wrong = 0;
+    for (int y = -1; y <= 256; y += 3)
+        for (int x = -1; x <= 256; x += 5)
+            wrong += sprPageTexel(taken, x, y) != pagePixel(500, std::clamp(x, 0, 255), std::clamp(y, 0, 255));
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(sprPageTexel(taken, 255, 256), pagePixel(500, 255, 255));
+    // Its neighbour in the atlas is still itself.
+    const TexturePage* beside = sprExt(sprites[6])->tiles[0].page;
+    EXPECT_EQ(sprPageTexel(beside, 0, 0), pagePixel(6, 0, 0));
+    EXPECT_EQ(sprPageTexel(beside, -1, 100), pagePixel(6, 0, 100));
+
+    // The last page of the atlas takes the texture with it.
+    const int atlases = sprAtlasCount();
+    sprites[5] = next;
+    for (CSprite* sprite : sprites)
+        sprRelease(sprite);
+    EXPECT_EQ(sprAtlasCount(), atlases - 1);
+    closeTestWindow();
+}
+
+// Quads of many pages of one atlas in one batch, each drawn from its own
+// page: plain and tinted blits of whole-page pictures between the four
+// pages of a 512 x 512 picture drawn scaled, turned and mirrored, and a
+// picture put in a slot let go before, as on the software device.
+TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
+{
+    windowSetHeadless(true);
+    timerUseVirtual(true);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video display: " << SDL_GetError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland")
+        GTEST_SKIP() << "no display, only the " << driver << " video driver";
+    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!win)
+        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    GrTempDir dir;
+    for (int i = 0; i < 6; ++i)
+        writePage(i);
+    writePage(100, 512, 512);
+    auto scene = [] {
+        std::vector<CSprite*> pages;
+        for (int i = 0; i < 6; ++i)
+            pages.push_back(sprGet(pageFile(i).c_str()));
+        CSprite* big = sprGet(pageFile(100).c_str());
+        // A slot let go and taken again by the next picture.
+        sprRelease(pages[2]);
+        pages[2] = sprGet(pageFile(2).c_str());
+        const SpriteRef bigRef{big, 't'};
+        grClearFrame();
+        for (int i = 0; i < 6; ++i) {
+            const SpriteRef ref{pages[size_t(i)], 't'};
+            grDrawSprite(10 + i * 130, 10, ref, 120, 120, 0, 0, 256, 256, 0, 0, 0xFFFFFFFF, 0xFFFF8080, 0xFF80FF80,
+                         0xFF8080FF);
+            grDrawSprite(10 + (5 - i) * 130, 460, ref, 64, 128, 64 * (i % 3), 0, 128, 256);
+        }
+        grDrawSprite(20, 150, bigRef, 300, 300, 0, 0, 512, 512);
+        grDrawSprite(330, 140, bigRef, 200, 200, 0, 0, 0, 0, 30.0f);
+        grDrawSprite(560, 150, bigRef, -220, 280, 0, 0, 512, 512, 0, 0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+                     0xFFFFFFFF, 0xFF202020, 0, 0, 0xFF202020);
+        grBlitPart(600, 330, 180, 120, pages[2], 10, 20, 200, 130);
+        grEndScene();
+        for (CSprite* p : pages)
+            sprRelease(p);
+        sprRelease(big);
+    };
+    grInit(800, 600, 32, false);
+    ASSERT_STREQ(grDevice()->name(), "software");
+    scene();
+    std::vector<uint32_t> soft(800 * 600), gl(800 * 600);
+    grDevice()->readBackBuffer(soft.data());
+    const GrDeviceStats softStats = grDevice()->stats();
+
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grInit(800, 600, 32, false, win);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    scene();
+    ASSERT_TRUE(grDevice()->readBackBuffer(gl.data()));
+    const GrDeviceStats glStats = grDevice()->stats();
+    grDone();
+    SDL_DestroyWindow(win);
+    timerUseVirtual(false);
+
+    // The picture is there: the first page's quad and the big picture's.
+    EXPECT_NE(soft[70 * 800 + 70], 0xFF000000u);
+    EXPECT_NE(soft[300 * 800 + 170], 0xFF000000u);
+    EXPECT_EQ(glStats.drawCalls, softStats.drawCalls);
+    // The tinted quads of six pages and of the big picture's four share batches.
+    EXPECT_LT(glStats.drawCalls * 4, glStats.drawPrimitives);
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < soft.size(); ++i) {
+        const int d = colourDistance(soft[i], gl[i]);
+        worst = std::max(worst, d);
+        off += d > 6;
+    }
+    EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
 }
