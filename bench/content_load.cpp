@@ -75,6 +75,7 @@ void loadPictures(benchmark::State& state, bool gl)
         return;
     }
     int atlases = 0, pages = 0;
+    double texelsPerPage = 0;
     double spent = 0;
     for (auto _ : state) {
         const double start = benchThreadMs();
@@ -84,6 +85,10 @@ void loadPictures(benchmark::State& state, bool gl)
         state.PauseTiming();
         atlases = sprAtlasCount();
         pages = sprPageTable().count();
+        int live = 0;
+        for (int32_t i = 0; i < sprPageTable().count(); ++i)
+            live += sprPageTable().at(i) != nullptr;
+        texelsPerPage = live ? double(sprAtlasResidentBytes()) / 1024.0 / live : 0.0;
         registryRelease();
         state.ResumeTiming();
     }
@@ -94,6 +99,13 @@ void loadPictures(benchmark::State& state, bool gl)
     // loading was made cheaper (331 ms software, 405 ms OpenGL); the 2x
     // pictures at most 1.5 times that.
     benchAtMost(state, "load_ms", spent / double(state.iterations()), scale == 2 ? 600.0 : 400.0);
+    // OpenGL holds a page's texels for each page and nothing for the slots of
+    // an atlas that hold none (38 % of the 2x atlases' slots were empty and
+    // held: 1.6 MiB a page); the software device keeps whole atlases.
+    if (gl)
+        benchAtMost(state, "texel_KiB_per_page", texelsPerPage, 256.0 * scale * scale);
+    else
+        state.counters["texel_KiB_per_page"] = texelsPerPage;
 }
 
 void BM_LoadPicturesSoftware(benchmark::State& state) { loadPictures(state, false); }

@@ -247,6 +247,14 @@ TexturePage::~TexturePage()
 
 int sprAtlasCount() { return int(g_atlases.size()); }
 
+size_t sprAtlasResidentBytes()
+{
+    size_t bytes = 0;
+    for (const Atlas* a : g_atlases)
+        bytes += a->texture->residentBytes();
+    return bytes;
+}
+
 uint32_t sprPageTexel(const TexturePage* page, int x, int y)
 {
     const int size = 256 * (page ? page->scale : 1);

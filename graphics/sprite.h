@@ -2,6 +2,7 @@
 // Sprites: named images shared by reference count, animated as vertical
 // strips of frames, packed into 256 x 256 texture pages; and every drawing
 // call the screens and the board use. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include "foundation/counter_manager.h"
 #include "platform/render_device.h"
@@ -55,6 +56,8 @@ enum : int {
 };
 // Number of atlas textures alive (tests, figures).
 int sprAtlasCount();
+// Bytes of texel storage the device holds for all of them (figures).
+size_t sprAtlasResidentBytes();
 // Texel (x, y) of a page (in its texels, scale per pixel) as 0xAARRGGBB, read
 // from the device's texture; 0 where it cannot be read.
 uint32_t sprPageTexel(const TexturePage* page, int x, int y);
