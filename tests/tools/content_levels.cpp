@@ -1,10 +1,13 @@
 // Every level of both game types is played by the tuning player at a
 // person's pace, two seconds of thought before each move, with the profile
 // a player reaching that level would have (quor-profiles) and the hero's
-// powers, on seeds 1 to 5: at least four are won, the median seed leaves 10
-// to 50 % of the time, the median win takes at most six minutes, and no
-// level prints a diagnostic. The first ten of each type are also won on four
-// seeds at three seconds a move. See tools/gen/tune/README.md.
+// powers, on the twenty seeds the times are tuned on (1-10 and 21-30): four
+// in five are won, the median seed leaves 10 to 50 % of the time, the median
+// win takes at most six minutes, and no level prints a diagnostic. The first
+// ten of each type are also won on four seeds in five at three seconds a
+// move. Seeds 11-20 are left for tools/gen/tune/check_times.sh, which shows
+// how the times hold on games the tuning never saw. See
+// tools/gen/tune/README.md.
 // Under the sanitizers the players are slow: a few levels only.
 #include <gtest/gtest.h>
 
@@ -60,45 +63,61 @@ std::string readLog() {
     return text;
 }
 
-// Starts the five seeds of one level at once and reads their results.
+// The seeds the times are tuned on (tools/gen/tune_levels.sh).
+const std::vector<int>& tunedSeeds() {
+    static const std::vector<int> seeds = [] {
+        std::vector<int> v;
+        for (int s = 1; s <= 10; s++) v.push_back(s);
+        for (int s = 21; s <= 30; s++) v.push_back(s);
+        return v;
+    }();
+    return seeds;
+}
+
+// Plays one level on every tuned seed, five players at a time, and reads
+// their results.
 std::vector<Run> playLevel(const char* type, int level, int think) {
-    std::vector<FILE*> pipes;
-    std::vector<std::string> errs;
+    std::vector<Run> runs;
     char profile[64];
     std::snprintf(profile, sizeof profile, "profiles/profile%02d.ini", level);
-    for (int seed = 1; seed <= 5; seed++) {
-        std::string err = (std::filesystem::temp_directory_path() /
-                           ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + std::to_string(seed)))
-                              .string();
-        std::string cmd = "cd " + scratch().string() + " && " + bin("/tools/gen/quor-tune") + " " + type + " " +
-                          std::to_string(level) + " --seed " + std::to_string(seed) + " --think " + std::to_string(think) +
-                          " --profile " + profile + " --powers 2>" + err;
-        pipes.push_back(popen(cmd.c_str(), "r"));
-        errs.push_back(err);
-    }
-    std::vector<Run> runs;
-    for (size_t i = 0; i < pipes.size(); i++) {
-        Run r;
-        char line[512];
-        while (pipes[i] && std::fgets(line, sizeof line, pipes[i])) {
-            char res[16];
-            long left;
-            if (std::sscanf(line, "result=%15s score=%*u steps=%*u time_left=%ld", res, &left) == 2) {
-                r.result = res;
-                r.timeLeft = left;
-            }
+    const std::vector<int>& seeds = tunedSeeds();
+    for (size_t from = 0; from < seeds.size(); from += 5) {
+        std::vector<FILE*> pipes;
+        std::vector<std::string> errs;
+        for (size_t i = from; i < seeds.size() && i < from + 5; i++) {
+            std::string seed = std::to_string(seeds[i]);
+            std::string err = (std::filesystem::temp_directory_path() /
+                               ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + seed))
+                                  .string();
+            std::string cmd = "cd " + scratch().string() + " && " + bin("/tools/gen/quor-tune") + " " + type + " " +
+                              std::to_string(level) + " --seed " + seed + " --think " + std::to_string(think) +
+                              " --profile " + profile + " --powers 2>" + err;
+            pipes.push_back(popen(cmd.c_str(), "r"));
+            errs.push_back(err);
         }
-        if (pipes[i]) pclose(pipes[i]);
-        FILE* e = std::fopen(errs[i].c_str(), "r");
-        while (e && std::fgets(line, sizeof line, e)) r.diagnostics += line;
-        if (e) std::fclose(e);
-        std::remove(errs[i].c_str());
-        runs.push_back(r);
+        for (size_t i = 0; i < pipes.size(); i++) {
+            Run r;
+            char line[512];
+            while (pipes[i] && std::fgets(line, sizeof line, pipes[i])) {
+                char res[16];
+                long left;
+                if (std::sscanf(line, "result=%15s score=%*u steps=%*u time_left=%ld", res, &left) == 2) {
+                    r.result = res;
+                    r.timeLeft = left;
+                }
+            }
+            if (pipes[i]) pclose(pipes[i]);
+            FILE* e = std::fopen(errs[i].c_str(), "r");
+            while (e && std::fgets(line, sizeof line, e)) r.diagnostics += line;
+            if (e) std::fclose(e);
+            std::remove(errs[i].c_str());
+            runs.push_back(r);
+        }
     }
     return runs;
 }
 
-// The middle of five values.
+// The middle value (the upper of the two middle ones for an even count).
 long median(std::vector<long> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
@@ -129,7 +148,9 @@ void checkLevels(const char* type, int first, int last) {
                 shares.push_back(won ? r.timeLeft * 1000 / (time * 40) : 0);
                 if (won) used.push_back(time - r.timeLeft / 40);
             }
-            EXPECT_GE(wins, 4) << at << " at " << think << " s a move: won on " << wins << " of 5 seeds";
+            const int want = int(4 * runs.size() + 4) / 5;  // four in five, rounded up
+            EXPECT_EQ(runs.size(), tunedSeeds().size()) << at;
+            EXPECT_GE(wins, want) << at << " at " << think << " s a move: won on " << wins << " of " << runs.size() << " seeds";
             if (think != 2) continue;
             long share = median(shares);
             EXPECT_GE(share, 100) << at << ": the median seed leaves " << share / 10 << " % of the time";

@@ -5,11 +5,11 @@
 #     pace the times are tuned for (2 s a move), the game seeded with an
 #     unseen seed after Try again: one line per level, its wall time and
 #     whether every path passed.
-#  2. tools/gen/tune/level_table.sh on the tuning's seeds 1-5 and on unseen
-#     seeds 6-10 (2 s a move, the planned purchases and the powers), side by
+#  2. tools/gen/tune/level_table.sh on the tuning's seeds (1-10, 21-30) and
+#     on unseen seeds 11-20 (2 s a move, the planned purchases and the powers), side by
 #     side: wins and the median share of the time left on each.
 # usage: tools/measure/soak.sh BUILD_DIR [--jobs N] [--think SECONDS] [--draw N] [--only soak|seeds]
-#        [--seeds "6 7 8 9 10"]
+#        [--seeds "11 12 ... 20"]
 # Exit 1 when a level's soak failed.
 set -euo pipefail
 build=$(cd "${1:?usage: soak.sh BUILD_DIR [--jobs N] [--think S] [--draw N] [--only soak|seeds]}" && pwd)
@@ -18,7 +18,8 @@ jobs=8
 think=2
 draw=4
 only=""
-unseen="6 7 8 9 10"
+unseen="$(seq 11 20 | tr '\n' ' ')"
+tuned="$(seq 1 10 | tr '\n' ' ')$(seq 21 30 | tr '\n' ' ')"
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs=$2; shift 2 ;;
@@ -69,8 +70,8 @@ if [ "$only" != seeds ]; then
 fi
 
 if [ "$only" != soak ]; then
-  echo "seeds: quor-tune at $think s a move, tuned seeds 1-5 against unseen seeds $unseen"
-  sh "$root/tools/gen/tune/level_table.sh" "$build" --think "$think" --jobs "$jobs" >"$work/tuned"
+  echo "seeds: quor-tune at $think s a move, tuned seeds $tuned against unseen seeds $unseen"
+  sh "$root/tools/gen/tune/level_table.sh" "$build" --think "$think" --jobs "$jobs" --seeds "$tuned" >"$work/tuned"
   sh "$root/tools/gen/tune/level_table.sh" "$build" --think "$think" --jobs "$jobs" --seeds "$unseen" >"$work/unseen"
   # TYPE LEVEL  tuned: wins left  unseen: wins left  and a mark where the unseen seeds do worse.
   join -j1 <(awk '{ print $1 "_" $2, $4, $5 }' "$work/tuned" | sort) \
@@ -78,7 +79,7 @@ if [ "$only" != soak ]; then
     awk '{
       split($1, k, "_"); tw = $2; sub(/wins=/, "", tw); uw = $4; sub(/wins=/, "", uw)
       tl = $3; sub(/left=/, "", tl); sub(/%/, "", tl); ul = $5; sub(/left=/, "", ul); sub(/%/, "", ul)
-      split(uw, u, "/"); mark = u[1] < 4 ? "  UNDER 4 WINS" : ""
+      split(uw, u, "/"); mark = u[1] < int((4 * u[2] + 4) / 5) ? "  UNDER 4 IN 5" : ""
       printf "%s %2d  tuned %s %3d%% left  unseen %s %3d%% left  (%+d points)%s\n", k[1], k[2], tw, tl, uw, ul, ul - tl, mark
     }' | sort -k1,1 -k2,2n
 fi
