@@ -92,9 +92,17 @@ void closeWindow()
 void runWindowed(const ShellOptions& options, SingleInstance& instance)
 {
     int32_t framesRun = 0;
+    // A later start is looked for five times a second, not on every pass
+    // (two system calls each, some 80 passes a second).
+    constexpr auto kRaisePeriod = std::chrono::milliseconds(200);
+    auto raiseChecked = std::chrono::steady_clock::now() - kRaisePeriod;
     while (!g_shell.closed) {
-        if (instance.raiseRequested())
-            windowRaise();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - raiseChecked >= kRaisePeriod) {
+            raiseChecked = now;
+            if (instance.raiseRequested())
+                windowRaise();
+        }
         ShellEvent event;
         if (eventPoll(&event)) {
             shellHandleEvent(event);

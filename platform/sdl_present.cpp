@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/window.h"
@@ -45,10 +46,16 @@ public:
         if (view.w == W && view.h == H && target->w == W && target->h == H) {
             if (kept && count > 0) {
                 m_rects.resize(size_t(count));
+                // A surface that takes the picture as it is gets its rows
+                // copied; SDL's blit converts pixel by pixel.
+                const bool direct = scalable(target);
                 for (int i = 0; i < count && ok == 0; ++i) {
                     SDL_Rect r = {changed[i].x, changed[i].y, changed[i].w, changed[i].h};
                     m_rects[size_t(i)] = r;
-                    ok = SDL_BlitSurface(picture, &r, target, &m_rects[size_t(i)]);
+                    if (direct)
+                        copyRect(pixels, target, r);
+                    else
+                        ok = SDL_BlitSurface(picture, &r, target, &m_rects[size_t(i)]);
                 }
                 SDL_FreeSurface(picture);
                 ok = ok == 0 ? SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), count) : ok;
@@ -74,6 +81,14 @@ private:
     {
         const Uint32 f = target->format->format;
         return (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) && !SDL_MUSTLOCK(target);
+    }
+
+    // The picture's rectangle r into the same place of the surface.
+    static void copyRect(const uint32_t* pixels, SDL_Surface* target, const SDL_Rect& r)
+    {
+        for (int y = r.y; y < r.y + r.h; ++y)
+            std::memcpy(static_cast<uint8_t*>(target->pixels) + size_t(y) * size_t(target->pitch) + size_t(r.x) * 4,
+                        pixels + size_t(y) * W + size_t(r.x), size_t(r.w) * 4);
     }
 
     // Nearest-pixel scaling into the view: window pixel x shows picture pixel

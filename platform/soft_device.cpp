@@ -899,23 +899,27 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
             continue;
         const float fx = float(xs);
         int32_t tu = fixed(pu.at(fx, fy) - 0.5), tv = fixed(pv.at(fx, fy) - 0.5);
-        int32_t col[7];
-        for (int k = 0; k < 7; ++k)
-            col[k] = fixed(pc[k].at(fx, fy) + 0.5);
+        // Colours vary over the triangle only when its corners differ.
+        int32_t col[7] = {};
+        if (!flat)
+            for (int k = 0; k < 7; ++k)
+                col[k] = fixed(pc[k].at(fx, fy) + 0.5);
         if (xs < clip.x) {
             const uint32_t n = uint32_t(clip.x - xs);
             tu = int32_t(uint32_t(tu) + uint32_t(duX) * n);
             tv = int32_t(uint32_t(tv) + uint32_t(dvX) * n);
-            for (int k = 0; k < 7; ++k)
-                col[k] = int32_t(uint32_t(col[k]) + uint32_t(dcX[k]) * n);
+            if (!flat)
+                for (int k = 0; k < 7; ++k)
+                    col[k] = int32_t(uint32_t(col[k]) + uint32_t(dcX[k]) * n);
             xs = clip.x;
         }
         xe = std::min(xe, clip.x + clip.w - 1);
         uint32_t* row = &m_target[size_t(y) * W];
         if (p.tex && flat) {
-            // The span's fragments first, then blended as a run. A clear
-            // fragment the alpha test drops is left 0, which it drops too.
+            // The span's fragments first, then blended as runs. A clear
+            // fragment the alpha test drops ends a run: the pixel stays.
             uint32_t* frag = m_span;
+            int runStart = xs;
             for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
                 const int32_t x0 = tu >> 16, y0 = tv >> 16;
                 uint32_t t;
@@ -923,20 +927,21 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
                     // The four texels lie inside: no clamping.
                     const uint32_t* r0 = p.tex + y0 * p.texW + x0;
                     const uint32_t* r1 = r0 + p.texW;
-                    const uint32_t a = r0[0], b = r0[1], c = r1[0], d = r1[1];
-                    if (dropClear && ((a | b | c | d) >> 24) == 0) {
-                        *frag++ = 0;
+                    if (dropClear && ((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
+                        if (frag != m_span)
+                            putSpan(p, row + runStart, m_span, int(frag - m_span));
+                        frag = m_span;
+                        runStart = x + 1;
                         continue;
                     }
-                    const uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
-                    t = (fx | fy) == 0 ? a : lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
+                    t = filter(r0, r1, (uint32_t(tu) >> 8) & 0xFF, (uint32_t(tv) >> 8) & 0xFF);
                 } else {
                     t = sample(p, tu, tv);
                 }
                 *frag++ = plain ? t : shade(p, t, v[0]->diffuse, v[0]->specular);
             }
-            if (xe >= xs)
-                putSpan(p, row + xs, m_span, xe - xs + 1);
+            if (frag != m_span)
+                putSpan(p, row + runStart, m_span, int(frag - m_span));
             continue;
         }
         for (int x = xs; x <= xe; ++x) {

@@ -3,6 +3,10 @@
 // operations, specular, the alpha test and the blend into the back buffer.
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace soft {
 
 // The pipeline of one batch.
@@ -29,6 +33,43 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f)
     uint32_t g = (ag * (256 - f) + bg * f) >> 8;
     return (rb & 0x00FF00FF) | ((g & 0x00FF00FF) << 8);
 }
+
+// The bilinear filter of the texels a b (row r0) over c d (row r1) at
+// fractions fx, fy / 256, one by one: the plain path filter() must equal.
+inline uint32_t filterPlain(const uint32_t* r0, const uint32_t* r1, uint32_t fx, uint32_t fy)
+{
+    return lerp(lerp(r0[0], r0[1], fx), lerp(r1[0], r1[1], fx), fy);
+}
+
+#if defined(__SSE2__)
+// Weights (256 - f) in a pixel's four lanes and f in the next four.
+inline __m128i filterWeights(uint32_t f)
+{
+    const __m128i w = _mm_cvtsi32_si128(int32_t(f << 16 | (256 - f)));
+    return _mm_unpacklo_epi32(_mm_shufflelo_epi16(w, 0x50), _mm_shufflelo_epi16(w, 0x50));
+}
+
+// filterPlain with all four texels at once, channels in 16-bit lanes; each
+// product and sum stays under 65536 (at most 255 * 256), so the truncating
+// shifts give lerp's values exactly.
+inline uint32_t filter(const uint32_t* r0, const uint32_t* r1, uint32_t fx, uint32_t fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = filterWeights(fx);
+    const __m128i ab = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0)), zero), wx);
+    const __m128i cd = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1)), zero), wx);
+    // The top row's blend in the low half, the bottom row's in the high one.
+    const __m128i rows = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd)), 8);
+    const __m128i m = _mm_mullo_epi16(rows, filterWeights(fy));
+    const __m128i out = _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_si128(m, 8)), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+}
+#else
+inline uint32_t filter(const uint32_t* r0, const uint32_t* r1, uint32_t fx, uint32_t fy)
+{
+    return filterPlain(r0, r1, fx, fy);
+}
+#endif
 
 // Bilinear sample at 16.16 texel coordinates (texel centres at integers).
 inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)

@@ -57,3 +57,23 @@ TEST(SoftSpan, FourAtATimeEqualsOneByOne)
                                 << " ref " << c.alphaRef << " run of " << n;
             }
 }
+
+// The four-tap filter of the rotated-sprite path, all channels at once, gives
+// what three lerps one channel at a time give, at every pair of fractions.
+TEST(SoftSpan, FilterAtOnceEqualsLerps)
+{
+    std::mt19937 rng(2028);
+    // Extremes (clear, opaque, black, white) beside random texels.
+    const uint32_t fixed[] = {0x00000000, 0xFFFFFFFF, 0xFF000000, 0x00FFFFFF, 0x80808080, 0x7F7F7F7F};
+    for (int round = 0; round < 24; ++round) {
+        uint32_t t[4];
+        for (uint32_t& x : t)
+            x = round < 6 ? fixed[(size_t(round) + size_t(&x - t)) % 6] : pixel(rng);
+        const uint32_t r0[2] = {t[0], t[1]}, r1[2] = {t[2], t[3]};
+        for (uint32_t fx = 0; fx < 256; ++fx)
+            for (uint32_t fy = 0; fy < 256; ++fy)
+                ASSERT_EQ(soft::filter(r0, r1, fx, fy), soft::filterPlain(r0, r1, fx, fy))
+                    << std::hex << t[0] << " " << t[1] << " / " << t[2] << " " << t[3] << std::dec << " at " << fx
+                    << ", " << fy;
+    }
+}
