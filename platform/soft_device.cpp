@@ -162,14 +162,25 @@ private:
         size_t primFirst, prims;
         bool clear;
     };
+    // One primitive in the frame's order: its first vertex in the frame's
+    // list, its vertex count (0 for a clear) and the pixels it can touch,
+    // found once however many rectangles it is drawn in (finite false: its
+    // place is not known, it is drawn wherever asked).
+    struct Prim {
+        int first, n;
+        SoftRect r;
+        bool finite;
+    };
     struct Frame {
         std::vector<Command> commands;
         std::vector<GrVertex> vertices;
+        std::vector<Prim> primList;
         size_t prims = 0;
         void reset()
         {
             commands.clear();
             vertices.clear();
+            primList.clear();
             prims = 0;
         }
     };
@@ -386,6 +397,7 @@ void SoftDevice::clearBuffer(uint32_t colour)
     c.primFirst = m_frame.prims;
     c.prims = 1;
     m_frame.prims += 1;
+    m_frame.primList.push_back({c.first, 0, {0, 0, 0, 0}, false});
     m_frame.commands.push_back(c);
     if (m_checking)
         drawChecked();
@@ -401,7 +413,12 @@ void SoftDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     c.first = int(m_frame.vertices.size());
     c.count = count;
     c.primFirst = m_frame.prims;
-    forEachPrimitive(v, count, [&c](const GrVertex*, int) { ++c.prims; });
+    forEachPrimitive(v, count, [&](const GrVertex* q, int n) {
+        Prim prim{c.first + int(q - v), n, {0, 0, 0, 0}, false};
+        prim.finite = bounds(q, n, &prim.r);
+        m_frame.primList.push_back(prim);
+        ++c.prims;
+    });
     m_frame.prims += c.prims;
     m_frame.vertices.insert(m_frame.vertices.end(), v, v + count);
     m_frame.commands.push_back(c);
@@ -665,17 +682,17 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
     p.additive = s.srcBlend == GR_BLEND_ONE && s.destBlend == GR_BLEND_ONE;
     p.specular = s.specular;
     const bool whole = clip.x == 0 && clip.y == 0 && clip.w == W && clip.h == H;
-    size_t place = c.primFirst;
-    forEachPrimitive(vertices + c.first, c.count, [&](const GrVertex* q, int n) {
-        SoftRect r;
-        const size_t at = place++;
-        if (at < from || at >= to || (!whole && bounds(q, n, &r) && !overlap(r, clip)))
-            return;
-        if (n == 6)
+    const size_t end = std::min(to, c.primFirst + c.prims);
+    for (size_t at = std::max(from, c.primFirst); at < end; ++at) {
+        const Prim& prim = m_frame.primList[at];
+        if (!whole && prim.finite && !overlap(prim.r, clip))
+            continue;
+        const GrVertex* q = vertices + prim.first;
+        if (prim.n == 6)
             drawRect(p, q, clip);
         else
             drawTriangle(p, q, q + 1, q + 2, clip);
-    });
+    }
 }
 
 // Fast path: an axis-aligned quad of one colour with u along x and v along y.
