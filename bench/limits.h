@@ -13,11 +13,11 @@
 // A frame on the software device while the game stands idle: a quarter of a
 // core at 40 frames a second.
 constexpr double kIdleFrameMs = 6.25;
-// The real main menu standing idle, drawn where it changed: 3 % of a core
-// at 40 frames a second (0.51 ms here).
-constexpr double kIdleMenuFrameMs = 0.75;
-// Eleven turned twigs over a background, every pixel drawn (1.7 ms here).
-constexpr double kRotatedFrameMs = 2.5;
+// The real main menu standing idle, drawn where it changed: 2.2 % of a core
+// at 40 frames a second (0.36 ms here).
+constexpr double kIdleMenuFrameMs = 0.55;
+// Eleven turned twigs over a background, every pixel drawn (1.3 ms here).
+constexpr double kRotatedFrameMs = 1.9;
 // A board frame over its cells, at every size from 6 x 6 to 16 x 16 (8.2 us
 // at 6 x 6, where the panel weighs most, 3.3 us at 16 x 16 here).
 constexpr double kBoardCellUs = 12.0;
