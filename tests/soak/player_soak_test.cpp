@@ -8,7 +8,7 @@
 // time and tried again as a replay, and left through the in-game menu.
 //
 // The won game is seeded with a seed the times were not tuned on (they were
-// tuned on seeds 1-10 and 21-30). Each level prints one line:
+// tuned on seeds 1-10, 21-30 and 61-80). Each level prints one line:
 //   soak TYPE LEVEL think=SECONDS seed=S result=won|lost tries=LLW used=SECONDS time=SECONDS left=P% steps=N
 // (tries: the result of each game played, a new unseen seed each, at most
 // three at the pace, then one after a "+" at one step a move, and the line
@@ -88,7 +88,7 @@ std::vector<SoakLevel> soakLevels()
     return out;
 }
 
-// Unseen seeds: far from the tuning's 1-30, one per level and try.
+// Unseen seeds: far from the tuning's 1-80, one per level and try.
 uint32_t soakSeed(const SoakLevel& l, int attempt)
 {
     return 100000u + 1000u * uint32_t(l.type) + 10u * l.level + uint32_t(attempt);

@@ -1,11 +1,11 @@
 // Every level of both game types is played by the tuning player at a
 // person's pace, two seconds of thought before each move, with the profile
 // a player reaching that level would have (quor-profiles) and the hero's
-// powers, on the twenty seeds the times are tuned on (1-10 and 21-30): four
+// powers, on the forty seeds the times are tuned on (1-10, 21-30, 61-80): four
 // in five are won, the median seed leaves 10 to 50 % of the time, the median
 // win takes at most six minutes, and no level prints a diagnostic. The first
 // ten of each type are also won on four seeds in five at three seconds a
-// move. Seeds 11-20 are left for tools/gen/tune/check_times.sh, which shows
+// move. Seeds 11-20 and 31-60 are left for tools/gen/tune/check_times.sh, which shows
 // how the times hold on games the tuning never saw. See
 // tools/gen/tune/README.md.
 // Under the sanitizers the players are slow: a few levels only.
@@ -69,6 +69,7 @@ const std::vector<int>& tunedSeeds() {
         std::vector<int> v;
         for (int s = 1; s <= 10; s++) v.push_back(s);
         for (int s = 21; s <= 30; s++) v.push_back(s);
+        for (int s = 61; s <= 80; s++) v.push_back(s);
         return v;
     }();
     return seeds;

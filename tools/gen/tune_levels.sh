@@ -2,15 +2,15 @@
 # Tunes the time of every level for a person's pace (tools/gen/tune/README.md):
 # each level is played by quor-tune with two seconds of thought per move
 # (and the first ten also with three), with the profile a player reaching it
-# would have (quor-profiles) and the hero's powers, on seeds 1-10 with a long
+# would have (quor-profiles) and the hero's powers, on seeds 1-10, 21-30 and 61-80 with a long
 # clock, to learn how long each seed's win takes. The time then is the
 # larger of
 #   - the median win plus the share of time left wanted on the median seed,
 #     falling evenly from 45 % on level 1 to 15 % on level 45;
-#   - the win that four fifths of the seeds reach (the eighth-quickest of
-#     ten) at 2 s (and, for levels 1-10, at 3 s) with a small margin, so that
+#   - the win that four fifths of the seeds reach (the 32nd-quickest of
+#     forty) at 2 s (and, for levels 1-10, at 3 s) with a small margin, so that
 #     four seeds in five are won.
-# Seeds 11-20 are never tuned on: they check that the times hold on games
+# Seeds 11-20 and 31-60 are never tuned on: they check that the times hold on games
 # the tuning did not see (tools/gen/tune/check_times.sh).
 # The level scripts are rewritten in place (key "time" of each level
 # section); levels that cannot meet the rules (fewer than four wins in five,
@@ -23,7 +23,7 @@ build=$(cd "${1:?usage: tune_levels.sh BUILD_DIR [TYPES] [--levels LIST] [--cap 
 shift
 types=""
 levels=$(seq 1 45)
-seeds="$(seq 1 10) $(seq 21 30)"
+seeds="$(seq 1 10) $(seq 21 30) $(seq 61 80)"
 cap=1800
 jobs=5
 while [ $# -gt 0 ]; do

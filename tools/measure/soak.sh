@@ -5,7 +5,7 @@
 #     pace the times are tuned for (2 s a move), the game seeded with an
 #     unseen seed after Try again: one line per level, its wall time and
 #     whether every path passed.
-#  2. tools/gen/tune/level_table.sh on the tuning's seeds (1-10, 21-30) and
+#  2. tools/gen/tune/level_table.sh on the tuning's seeds (1-10, 21-30, 61-80) and
 #     on unseen seeds 11-20 (2 s a move, the planned purchases and the powers), side by
 #     side: wins and the median share of the time left on each.
 # usage: tools/measure/soak.sh BUILD_DIR [--jobs N] [--think SECONDS] [--draw N] [--only soak|seeds]
@@ -19,7 +19,7 @@ think=2
 draw=4
 only=""
 unseen="$(seq 11 20 | tr '\n' ' ')"
-tuned="$(seq 1 10 | tr '\n' ' ')$(seq 21 30 | tr '\n' ' ')"
+tuned="$(seq 1 10 | tr '\n' ' ')$(seq 21 30 | tr '\n' ' ')$(seq 61 80 | tr '\n' ' ')"
 while [ $# -gt 0 ]; do
   case "$1" in
     --jobs) jobs=$2; shift 2 ;;

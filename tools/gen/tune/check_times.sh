@@ -1,7 +1,7 @@
 #!/bin/sh
 # How the level times hold on seeds the tuning never saw. Plays every level
 # at 2 s a move (and the first ten also at 3 s) with the planned profile and
-# the powers, on the tuning's seeds (1-10 and 21-30, tools/gen/tune_levels.sh)
+# the powers, on the tuning's seeds (1-10, 21-30, 61-80, tools/gen/tune_levels.sh)
 # and on held-out seeds (11-20) that the tuning never plays,
 # each at the level's own time, and once more on the held-out seeds with a
 # long clock to learn the time they would need. One line per level:
@@ -10,14 +10,14 @@
 # from the sorted wins) and UNDER marks a level that wins fewer than four in
 # five held-out seeds at 2 s (or, for levels 1-10, at 3 s).
 # usage: tools/gen/tune/check_times.sh BUILD_DIR [--types "arcade puzzle"] [--levels "1 2"]
-#        [--tuned "1 ... 10 21 ... 30"] [--held "11 ... 20"] [--jobs N]
+#        [--tuned "1 ... 10 21 ... 30 61 ... 80"] [--held "11 ... 20"] [--jobs N]
 # Exit 1 when a level is UNDER.
 set -eu
 build=$(cd "${1:?usage: check_times.sh BUILD_DIR [options]}" && pwd)
 shift
 types="arcade puzzle"
 levels=$(seq 1 45)
-tuned="$(seq 1 10) $(seq 21 30)"
+tuned="$(seq 1 10) $(seq 21 30) $(seq 61 80)"
 held=$(seq 11 20)
 jobs=5
 while [ $# -gt 0 ]; do
