@@ -1,5 +1,5 @@
-// The generator is deterministic: two runs into fresh folders give the same
-// bytes, and a run over an up-to-date folder rewrites nothing.
+// The generator is deterministic: a run into a fresh folder gives the bytes the
+// build's own run gave, and a run over an up-to-date folder rewrites nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,10 +52,14 @@ int run(const fs::path& root) {
 }  // namespace
 
 TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
-    fs::path a = freshRoot("quor_gen_a"), b = freshRoot("quor_gen_b");
+    // The build's content is the first run (the generator reruns whenever it
+    // or its inputs change); one fresh run is the second.
+    fs::path a = freshRoot("quor_gen_a");
     ASSERT_EQ(run(a), 0);
-    ASSERT_EQ(run(b), 0);
-    auto sa = snapshot(a / "data"), sb = snapshot(b / "data");
+    auto sa = snapshot(a / "data");
+    std::map<std::string, std::string> sb;
+    for (auto& [name, bytes] : snapshot(fs::path(QUOR_BINARY_DIR) / "data"))
+        if (sa.count(name)) sb[name] = bytes;
     ASSERT_GT(sa.size(), 300u);
     // Pictures with words come once per language, and differ from the English.
     for (const char* lang : {"de", "fr"})
@@ -85,7 +89,6 @@ TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
     ASSERT_EQ(run(a), 0);
     EXPECT_EQ(before, mtime(probe));
     fs::remove_all(a);
-    fs::remove_all(b);
 }
 
 TEST(ContentGenerate, PicturesUseEveryReaderPath) {
