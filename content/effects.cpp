@@ -358,6 +358,14 @@ void FxPieceFlights::step(int32_t)
     releaseDone();
 }
 
+uint16_t FxPieceFlights::flying() const
+{
+    uint16_t n = 0;
+    for (uint16_t i = 0; i < count(); ++i)
+        n = uint16_t(n + !at(i).done);
+    return n;
+}
+
 void FxPieceFlights::draw() const
 {
     for (uint16_t i = 0; i < count(); ++i) {

@@ -158,6 +158,8 @@ public:
     void start(FxPoint from, FxPoint to, FxPoint control, const SpriteRef& sprite, int32_t piece);
     void step(int32_t ms);
     void draw() const;
+    // Pieces still on their way (not yet arrived).
+    uint16_t flying() const;
 
 private:
     Arrival m_arrival = nullptr;

@@ -266,8 +266,9 @@ void QuorGame::stepHide()
     if (anyBright)
         return;
     uint8_t bottom = level->visibleBottom();
+    // A piece still flying lands in its picture before the level is gone.
     if (!anyVisible && rectLeft == 0 && rectRight + 1 >= level->width && rectTop <= level->top &&
-        rectBottom + 1 >= bottom) {
+        rectBottom + 1 >= bottom && effects.pieceFlights.flying() == 0) {
         hidden = 1;
         return;
     }
@@ -287,10 +288,11 @@ void QuorGame::checkEnd()
     // run out: lines that the last move set off while the board settles
     // (falls, cascades, a running earthquake) still count, and a goal they
     // meet wins; a board still short of its goal once quiet, or when the
-    // overtime is over, loses.
+    // overtime is over, loses. A picture piece that has left the board is
+    // brought down, though it is still flying to its place.
     bool goalMet;
     if (isAdventure) {
-        goalMet = !adventureMap || adventureMap->toCollect == 0;
+        goalMet = !adventureMap || adventureMap->toCollect <= effects.pieceFlights.flying();
     } else if (gameType == ARCADE) {
         goalMet = true;
         uint32_t total = uint32_t(level->width) * level->rows;

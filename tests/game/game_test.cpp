@@ -276,6 +276,55 @@ TEST_F(GameTest, AdventureLevelEndsByItsPieces)
     EXPECT_EQ(g->result, 1) << "won although every cell is still single";
 }
 
+// The boundary of the clock on an adventure level: a piece that leaves the
+// board in the last step of the time is still flying when the time is out,
+// and it counts as brought down; with no step left it never leaves. The
+// level is hidden only once the piece has landed in its picture.
+TEST_F(GameTest, APieceStillFlyingWhenTheTimeRunsOutIsBroughtDown)
+{
+    const struct {
+        const char* name;
+        int parts;
+        uint32_t stepsLeft;  // when the piece stands on the bottom row
+        int result;
+    } kCases[] = {
+        {"last piece leaves with one step left", 1, 1, 1},
+        {"last piece leaves with time to spare", 1, 200, 1},
+        {"no step left for it to leave", 1, 0, 2},
+        {"one piece leaves, another is still to come", 2, 1, 2},
+    };
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.name);
+        writeFile("data/scripts/game/adventure/a.ini",
+                  "[map]\nparts=" + std::to_string(k.parts) + "\n[1]\nx=3\ny=4\n[2]\nx=9\ny=4\n");
+        auto g = makePatterned(ARCADE, 5, 4, "adventure=a.ini");
+        playUntilOpen(*g);
+        ASSERT_TRUE(g->inputOpen() && g->isBoardQuiet());
+        QuorLevel* lv = g->level;
+        QuorFieldCell* bottom = lv->cellAt(0, uint16_t(lv->visibleBottom() - 1));
+        uint8_t kind = bottom->element->kind;
+        bottom->element->release();
+        bottom->element = nullptr;
+        put(lv, 0, bottom->row, kind, 'a')->pieceIndex = 0;
+        g->adventureMap->pieces[0].state = 1;
+        g->timeBar.stepsLeft = k.stepsLeft;
+        uint16_t flyingAtTheEnd = 0;
+        for (int i = 0; i < 3000 && !g->hidden; ++i) {
+            g->update(25);
+            if (g->result && !flyingAtTheEnd && g->timeBar.stepsLeft == 0)
+                flyingAtTheEnd = uint16_t(g->effects.pieceFlights.flying() + 1);
+        }
+        EXPECT_EQ(g->result, k.result);
+        ASSERT_EQ(g->hidden, 1);
+        EXPECT_EQ(g->effects.pieceFlights.flying(), 0) << "hidden before the piece landed";
+        EXPECT_EQ(g->adventureMap->toCollect, k.parts - (k.stepsLeft > 0));
+        EXPECT_EQ(g->adventureMap->pieces[0].state, k.stepsLeft > 0 ? 2 : 1);
+        if (k.stepsLeft == 1) {
+            EXPECT_EQ(flyingAtTheEnd, 2) << "the end was decided while the piece was in the air";
+        }
+    }
+}
+
 TEST_F(GameTest, ScoreClimbsByTenAndMultiplierRestoresAtOne)
 {
     g_profile.mode().score = 1000;
