@@ -21,8 +21,6 @@
 // sanitizers (the paths are what the suite checks; drawing is most of the
 // cost); tools/measure/soak.sh plays all 90 at 2 s a move, the pace the
 // times are tuned for.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +29,9 @@
 #include <vector>
 
 #include "content/play_options.h"
-#include "content/registry.h"
-#include "platform/clock.h"
-#include "screens/game_screen.h"
 #include "screens/main_menu.h"
-#include "screens/map_screen.h"
-#include "screens/screens_fixture.h"
 #include "planned_profile.h"
+#include "player_walk.h"
 #include "tuned_player.h"
 
 using namespace screentest;
@@ -50,8 +44,6 @@ struct SoakLevel {
 };
 
 void PrintTo(const SoakLevel& l, std::ostream* out) { *out << (l.type == PUZZLE ? "puzzle " : "arcade ") << l.level; }
-
-const char* typeName(int32_t type) { return type == PUZZLE ? "puzzle" : "arcade"; }
 
 // The levels with an adventure picture, read from the level script.
 std::vector<uint16_t> adventureLevels(int32_t type)
@@ -94,21 +86,14 @@ uint32_t soakSeed(const SoakLevel& l, int attempt)
     return 100000u + 1000u * uint32_t(l.type) + 10u * l.level + uint32_t(attempt);
 }
 
-class PlayerSoak : public ScreensTest, public ::testing::WithParamInterface<SoakLevel> {
+class PlayerSoak : public PlayerWalk, public ::testing::WithParamInterface<SoakLevel> {
 protected:
     void SetUp() override
     {
-        ScreensTest::SetUp();
-        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
-            GTEST_SKIP() << "content not generated";
-        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
-        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
-        // The real pictures and fonts: the sizes of buttons, map points and
-        // hero buttons that the clicks aim at.
-        iniCloseAll();  // the root was built before data/ was there
-        registryLoadSprites();
-        registryLoadFonts();
-        loaded = true;
+        PlayerWalk::SetUp();
+        loadContent();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         const char* every = std::getenv("QUOR_SOAK_DRAW");
         if (every && std::atoi(every) > 0)
             drawEvery = std::atoi(every);
@@ -127,151 +112,8 @@ protected:
         timerInit();
     }
 
-    void TearDown() override
-    {
-        resetScreens(nullptr);
-        if (loaded)
-            registryRelease();
-        ScreensTest::TearDown();
-    }
-
-    // One update step and the frame after it: every frame for a while after
-    // the screen on top changed, else every drawEvery-th (drawing is most of
-    // the cost, and the update runs every step as the frame driver runs it).
-    void step()
-    {
-        root->update(25);
-        UIWnd* shown = seenWindow();
-        if (shown != lastShown) {
-            lastShown = shown;
-            freshFrames = 4;
-        }
-        ++frameCount;
-        if (freshFrames > 0 || frameCount % uint32_t(drawEvery) == 0) {
-            if (freshFrames > 0)
-                --freshFrames;
-            grClearFrame();
-            root->draw();
-            grEndScene();
-            ++drawn;
-        }
-    }
-    // The screen a player sees on top: a dialog, or the menu inside a
-    // UIRootMenu.
-    std::string seen() const
-    {
-        UIWnd* t = top();
-        if (auto* wrapper = dynamic_cast<UIRootMenu*>(t))
-            if (wrapper->childCount())
-                return className(wrapper->children[wrapper->childCount() - 1]);
-        return className(t);
-    }
-    UIWnd* seenWindow() const
-    {
-        UIWnd* t = top();
-        if (auto* wrapper = dynamic_cast<UIRootMenu*>(t))
-            if (wrapper->childCount())
-                return wrapper->children[wrapper->childCount() - 1];
-        return t;
-    }
-    // Steps until the screen on top is `name`; false after `max` steps.
-    bool until(const std::string& name, int max = 600)
-    {
-        for (int i = 0; i < max && seen() != name; ++i)
-            step();
-        return seen() == name;
-    }
-    UIGame* gameScreen() const { return dynamic_cast<UIGame*>(top()); }
-    // Steps until the board takes input.
-    bool untilPlaying(int max = 4000)
-    {
-        for (int i = 0; i < max; ++i) {
-            UIGame* s = gameScreen();
-            if (s && s->game->inputOpen() && s->fader.mode == ScreenFader::IDLE)
-                return true;
-            step();
-        }
-        return false;
-    }
-    // The clock the next game takes its seed from.
-    static void setClock(uint32_t ms)
-    {
-        timerInit();
-        timerAdvance(double(ms));
-    }
-
-    // Main menu: the game type's button opens the map.
-    void mainMenuToMap()
-    {
-        ASSERT_TRUE(until("UIMainMenu"));
-        for (int i = 0; i < 30; ++i)
-            step();
-        clickOn(seenWindow()->findChild(typeName(GetParam().type)));
-        ASSERT_TRUE(until("UIMap")) << seen();
-    }
-    // Map: Start, the comics before the level (a key turns each page), the game.
-    void mapToGame()
-    {
-        for (int i = 0; i < 30; ++i)
-            step();
-        clickOn(seenWindow()->findChild("start"));
-        for (int i = 0; i < 2000 && seen() != "UIGame"; ++i) {
-            if (seen() == "UIComics") {
-                for (int k = 0; k < 10; ++k)
-                    step();
-                key(VK_RETURN_CODE);
-            }
-            step();
-        }
-        ASSERT_EQ(seen(), "UIGame");
-    }
-    // The in-game menu's abort, confirmed: back to the main menu.
-    void abortThroughTheMenu()
-    {
-        key(VK_ESCAPE_CODE);
-        ASSERT_TRUE(until("UIGameMenu")) << seen();
-        for (int i = 0; i < 20; ++i)
-            step();
-        clickOn(seenWindow()->findChild("abort"));
-        ASSERT_TRUE(until("UIDialogAbortGame"));
-        for (int i = 0; i < 20; ++i)
-            step();
-        key(VK_UP_CODE);  // from no to yes
-        key(VK_RETURN_CODE);
-        ASSERT_TRUE(until("UIMainMenu")) << seen();
-        EXPECT_EQ(root->childCount(), 1) << "the game screen is gone";
-    }
-    // No input on a settled board while the last step of time runs out:
-    // "Out of time!", the lost dialog. (With seconds left, the falls of an
-    // untouched board can meet a small puzzle goal and win.)
-    void loseByTime()
-    {
-        ASSERT_TRUE(untilPlaying());
-        QuorGame* g = gameScreen()->game;
-        for (int i = 0; i < 2000 && !g->boardSettled(); ++i)
-            step();
-        g->timeBar.stepsLeft = 1;
-        ASSERT_TRUE(until("UIDialogLevelLoose", 4000)) << seen();
-        EXPECT_EQ(g->result, 2);
-    }
-    // Return on "Try again" with the clock at `seed`: a new game of the level.
-    UIGame* tryAgain(uint32_t seed)
-    {
-        UIWnd* lost = root->children[0];
-        for (int i = 0; i < 20; ++i)
-            step();
-        setClock(seed);
-        key(VK_RETURN_CODE);
-        for (int i = 0; i < 200 && (seen() != "UIGame" || top() == lost); ++i)
-            step();
-        UIGame* again = gameScreen();
-        EXPECT_NE(again, nullptr) << seen();
-        EXPECT_EQ(root->childCount(), 1);
-        if (again) {
-            EXPECT_STREQ(again->game->levelName.c_str(), std::to_string(GetParam().level).c_str());
-        }
-        return again;
-    }
+    void mainMenuToMap() { PlayerWalk::mainMenuToMap(GetParam().type); }
+    UIGame* tryAgain(uint32_t seed) { return PlayerWalk::tryAgain(seed, GetParam().level); }
     // The tuned player plays the game on top to its end at its pace,
     // its inputs travelling through the root as mouse moves and clicks.
     int32_t playToTheEnd(UIGame* s, uint32_t think)
@@ -322,12 +164,7 @@ protected:
         return !g.findMove(&a, &b) && lv->findAllLines().count() == 0;
     }
 
-    bool loaded = false;
-    int drawEvery = 64;
     uint32_t thinkSteps = 1;
-    UIWnd* lastShown = nullptr;
-    int freshFrames = 0;
-    uint32_t frameCount = 0, drawn = 0;
     bool reshuffled = false;
     uint32_t pos = 0;
     uint32_t steps = 0;
@@ -415,26 +252,9 @@ TEST_P(PlayerSoak, WalksEveryPathOfTheLevel)
         step();
 
     // Replay from the map: the won level's point, dragged into view if need be.
-    auto* map = dynamic_cast<UIMap*>(seenWindow());
-    ASSERT_NE(map, nullptr);
-    const MapPoint& p = map->points[l.level - 1];
-    ASSERT_EQ(p.state, 2);
-    for (int i = 0; i < 20; ++i) {
-        int px = p.x + map->mapX;
-        if (px >= 40 && px <= 700)
-            break;
-        int dx = px < 40 ? 300 : -300;
-        move(400, 300);
-        root->keyDown(VK_LBUTTON_CODE, at(400, 300));
-        for (int k = 1; k <= 4; ++k) {
-            move(400 + dx * k / 4, 300);
-            step();
-        }
-        root->keyUp(VK_LBUTTON_CODE, at(400 + dx, 300));
-        step();
-    }
-    click(p.x + map->mapX + 4, p.y + 4);
-    ASSERT_TRUE(until("UIGame")) << "the point did not start a replay";
+    replayFromTheMap(l.level);
+    if (HasFatalFailure())
+        return;
     UIGame* replay = gameScreen();
     ASSERT_TRUE(untilPlaying());
     EXPECT_EQ(replay->replayLevel, l.level);
