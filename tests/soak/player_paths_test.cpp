@@ -93,6 +93,21 @@ std::string withValues(std::string file, const std::string& section, const Chang
     return file;
 }
 
+// Where two files part: the first line that differs, or the one missing.
+std::string firstDifference(const std::string& got, const std::string& want)
+{
+    std::istringstream a(got), b(want);
+    std::string x, y;
+    for (int line = 1;; ++line) {
+        bool more = bool(std::getline(a, x)), expected = bool(std::getline(b, y));
+        if (!more && !expected)
+            return "no line differs";
+        if (!more || !expected || x != y)
+            return "line " + std::to_string(line) + " is \"" + (more ? x : "<end>") + "\", expected \"" +
+                   (expected ? y : "<end>") + "\"";
+    }
+}
+
 class PlayerPaths;
 
 struct PathRow {
@@ -176,8 +191,9 @@ protected:
     void expectProfile(Changes changes)
     {
         changes["COMMON_GAMETYPE"] = std::to_string(GetParam().kind.type);
-        EXPECT_EQ(readFile("profiles.ini"), withValues(before, "Walker", changes))
-            << "after the path " << GetParam().path.name;
+        const std::string got = readFile("profiles.ini"), want = withValues(before, "Walker", changes);
+        EXPECT_TRUE(got == want) << "profiles.ini on the path " << GetParam().path.name
+                                 << " changes other bytes than the values it names: " << firstDifference(got, want);
     }
     // The changes of the level won in the game type of the kind.
     Changes winChanges(uint32_t levelScore) const
