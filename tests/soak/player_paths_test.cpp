@@ -114,6 +114,7 @@ struct PathRow {
     const char* name;
     void (PlayerPaths::*walk)();
     const char* reaches;  // the screen on top at the end
+    bool replays = false;  // the player is a level further: the kind's level is replayed
 };
 
 struct PathCase {
@@ -394,6 +395,51 @@ public:
         EXPECT_EQ(root->childCount(), 0) << "every screen is gone";
         EXPECT_TRUE(journalKept()) << "the level is kept for the next start";
         expectProfile({});
+        // The next start: the last player, the game type, the kept level
+        // offered and taken up where it was left.
+        gameQuitReset();
+        profileReset();
+        iniCloseAll();
+        ASSERT_TRUE(loadProfile(""));
+        ASSERT_STREQ(profileCurrentName(), "Walker");
+        resetScreens(new UIRootMenu(new UIMainMenu));
+        ASSERT_TRUE(until("UIMainMenu")) << seen();
+        steps(30);
+        clickOn(seenWindow()->findChild(typeName(GetParam().kind.type)));
+        ASSERT_TRUE(until("UIDialogResumeLevel")) << "the kept level is not offered: " << seen();
+        steps(20);
+        key(VK_RETURN_CODE);  // yes has the cursor
+        ASSERT_TRUE(until("UIGame")) << seen();
+        EXPECT_STREQ(gameScreen()->game->levelName.c_str(), std::to_string(level).c_str());
+        EXPECT_EQ(gameScreen()->replayLevel, 0);
+        ASSERT_TRUE(untilPlaying());
+        expectProfile({});
+    }
+
+    // A replay lost by time and tried again is the same replay, and
+    // records nothing.
+    void replayLoseTryAgain()
+    {
+        const uint16_t replayed = uint16_t(level - 1);
+        mainMenuToMap(GetParam().kind.type);
+        steps(30);
+        replayFromTheMap(replayed);
+        if (HasFatalFailure())
+            return;
+        loseByTime();
+        if (HasFatalFailure())
+            return;
+        UIGame* again = tryAgain(11, replayed);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->replayLevel, replayed) << "Try again on a replay plays the replay";
+        ASSERT_TRUE(untilPlaying());
+        winTheGame();
+        if (HasFatalFailure())
+            return;
+        continueOn();
+        ASSERT_TRUE(until("UIMap")) << seen();
+        expectProfile({});
+        EXPECT_EQ(replayBest("Walker", GetParam().kind.type, replayed), wonScore);
     }
 
     // The level before the player's is played again from the map: the
@@ -483,8 +529,9 @@ const PathRow kPaths[] = {
     {"MenuOptions", &PlayerPaths::menuOptions, "UIGame"},
     {"MenuPlayer", &PlayerPaths::menuPlayer, "UIPlayer"},
     {"MenuAbort", &PlayerPaths::menuAbort, "UIMainMenu"},
-    {"MenuExit", &PlayerPaths::menuExit, "none"},
-    {"ReplayThenStart", &PlayerPaths::replayThenStart, "UIDialogLevelWin"},
+    {"MenuExitNextStartResumes", &PlayerPaths::menuExit, "UIGame"},
+    {"ReplayThenStart", &PlayerPaths::replayThenStart, "UIDialogLevelWin", true},
+    {"ReplayLoseTryAgain", &PlayerPaths::replayLoseTryAgain, "UIMap", true},
 };
 const PathRow kFinal = {"WinTheLastLevelFinalComics", &PlayerPaths::finalComics, "UIComics"};
 
@@ -494,8 +541,7 @@ std::vector<PathCase> pathCases()
     for (const LevelKind& k : kKinds)
         for (const PathRow& p : kPaths) {
             LevelKind kind = k;
-            // A replay needs a played level before the player's.
-            if (p.walk == &PlayerPaths::replayThenStart)
+            if (p.replays)
                 ++kind.level;
             out.push_back({kind, p});
         }
