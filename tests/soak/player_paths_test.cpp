@@ -283,6 +283,7 @@ public:
         if (HasFatalFailure())
             return;
         expectProfile({});
+        EXPECT_FALSE(journalKept()) << "a lost level is not kept";
         UIGame* again = tryAgain(7, level);
         ASSERT_NE(again, nullptr);
         EXPECT_FALSE(lost) << "the lost game's screen is gone";
@@ -294,6 +295,7 @@ public:
         ASSERT_TRUE(untilPlaying());
         steps(200);
         EXPECT_EQ(g.result, 0) << "the new game wins or loses nothing by itself";
+        EXPECT_TRUE(journalKept()) << "the new game is kept as it is played";
         expectProfile({});
     }
 
@@ -304,6 +306,7 @@ public:
         if (HasFatalFailure())
             return;
         expectProfile(winChanges(wonScore));
+        EXPECT_FALSE(journalKept()) << "a won level is not kept";
         continueOn();
         ASSERT_TRUE(until("UIUpgradeMenu")) << seen();
         EXPECT_EQ(root->childCount(), 1) << "the won game's screen is gone";
