@@ -216,7 +216,7 @@ protected:
         ASSERT_EQ(gameScreen()->game->levelName.c_str(), std::to_string(level));
     }
     // The goal met on a quiet board: the game's end follows by itself.
-    // The level's points are whatever the board made of them.
+    // The level's points are the board's own and 1230 more.
     void winTheGame()
     {
         UIGame* s = gameScreen();
@@ -238,6 +238,7 @@ protected:
                 goal.count = 0;
         }
         ASSERT_TRUE(until("UIDialogLevelWin", 4000)) << seen();
+        ASSERT_TRUE(kept) << "the game screen runs on below the dialog";
         EXPECT_EQ(g.result, 1);
         wonScore = g.levelScore;
     }
