@@ -378,9 +378,29 @@ public:
         expectProfile({});
     }
 
+    // No to a question of the in-game menu: the menu again, the level in play.
+    void answerNo(const char* entry, const char* question)
+    {
+        UIWndAlive kept(gameScreen());
+        chooseInTheGameMenu(entry);
+        ASSERT_TRUE(until(question)) << seen();
+        steps(20);
+        key(VK_ESCAPE_CODE);
+        ASSERT_TRUE(until("UIGameMenu")) << "no to " << question << ": " << seen();
+        steps(20);
+        EXPECT_TRUE(kept) << "the level is still in play after no";
+        EXPECT_FALSE(gameQuitRequested());
+        clickOn(seenWindow()->findChild("resume"));
+        ASSERT_TRUE(until("UIGame")) << seen();
+        ASSERT_TRUE(untilPlaying());
+    }
+
     void menuAbort()
     {
         intoTheLevel();
+        answerNo("abort", "UIDialogAbortGame");
+        if (HasFatalFailure())
+            return;
         abortThroughTheMenu();
         EXPECT_FALSE(journalKept()) << "the level left is not offered again";
         expectProfile({});
@@ -389,6 +409,9 @@ public:
     void menuExit()
     {
         intoTheLevel();
+        answerNo("exit", "UIDialogExitGame");
+        if (HasFatalFailure())
+            return;
         chooseInTheGameMenu("exit");
         ASSERT_TRUE(until("UIDialogExitGame")) << seen();
         steps(20);
