@@ -210,6 +210,11 @@ void grDoneImpl(bool rebuilding)
     if (!rebuilding) {
         sprDestroyAll();
         g.deviceWindow = nullptr;
+        // The choice belongs to the window it was made for: a later window
+        // may come at the same address and must be asked again.
+        g.autoSoftware = -1;
+        g.autoWindow = nullptr;
+        g.loggedChoice = "";
     }
     delete g.device;
     g.device = nullptr;

@@ -9,8 +9,11 @@ shift || true
 cmake -S . -B "$build" -G Ninja -DQUOR_TESTS=ON "$@"
 cmake --build "$build"
 # OpenGL tests want a display; give them a virtual one when there is none.
+# -noreset: an X server starts afresh whenever its last client leaves and
+# refuses connections meanwhile, so a test that connects just after another
+# test (or its own renderer probe) left would find no display.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  Xvfb :97 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb :97 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
   export DISPLAY=:97

@@ -1,6 +1,16 @@
 // The OpenGL device against the software device: the same scene through
 // both, compared pixel by pixel. Skipped where SDL cannot open a display.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Status
+#undef Bool
+#undef True
+#undef False
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +114,56 @@ std::string mappedDrivers()
     return found;
 }
 
+#if __has_include(<X11/Xlib.h>)
+// Whether every pixel of the window is on the screen and under no other
+// window (a server without backing store then holds them all).
+bool unobscured(Display* display, Window window)
+{
+    XWindowAttributes mine;
+    if (!XGetWindowAttributes(display, window, &mine) || mine.map_state != IsViewable)
+        return false;
+    const Window root = mine.root;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    if (x < 0 || y < 0 || x + mine.width > WidthOfScreen(mine.screen) || y + mine.height > HeightOfScreen(mine.screen))
+        return false;
+    // The top-level window that holds this one (a window manager's frame).
+    Window top = window;
+    for (;;) {
+        Window rootOut = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(display, top, &rootOut, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        top = parent;
+    }
+    Window rootOut = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display, root, &rootOut, &parent, &children, &n))
+        return false;
+    bool clear = true, above = false;
+    // Children come bottom first: those after this window lie above it.
+    for (unsigned i = 0; i < n && clear; ++i) {
+        if (children[i] == top) {
+            above = true;
+            continue;
+        }
+        XWindowAttributes other;
+        if (!above || !XGetWindowAttributes(display, children[i], &other) || other.map_state != IsViewable)
+            continue;
+        clear = other.x >= x + mine.width || other.x + other.width + 2 * other.border_width <= x ||
+                other.y >= y + mine.height || other.y + other.height + 2 * other.border_width <= y;
+    }
+    if (children)
+        XFree(children);
+    return clear;
+}
+#endif
+
 // A picture that fills a 1x page of its own: 256 x 256, a ramp told apart
 // by its seed.
 uint32_t pagePixel(int seed, int x, int y)
@@ -170,7 +230,32 @@ TEST(GlDevice, ProbeReadsTheRendererWithoutLoadingTheDriver)
     ASSERT_NE(grDevice(), nullptr);
     EXPECT_EQ(glDeviceRenderer(grDevice()), renderer);
     grDone();
+
+    // The automatic choice ends with its device: a probe's answer taken for
+    // one device is not the answer for the next one, which asks the renderer
+    // itself (a window made later may come at the same address).
     grSetDeviceChoice(GrDeviceChoice::automatic);
+    grSetProbedRenderer("llvmpipe (probed)");
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    EXPECT_STREQ(grDevice()->name(), "software");
+    grDone();
+    grSetProbedRenderer(nullptr);
+    logClose();
+    std::remove("gerr.log");
+    grInit(800, 600, 32, false);
+    ASSERT_NE(grDevice(), nullptr);
+    const bool software = glRendererIsSoftware(renderer.c_str());
+    EXPECT_STREQ(grDevice()->name(), software ? "software" : "opengl")
+        << "the automatic choice of an ended device was kept for the next one";
+    grDone();
+    logClose();
+    std::ifstream again("gerr.log");
+    const std::string asked((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_NE(asked.find(std::string(software ? "video: software device: renderer " : "video: OpenGL device: renderer ") +
+                         renderer),
+              std::string::npos)
+        << "the next device's choice does not name the renderer it asked: " << asked;
     windowDestroy();
     windowSetHeadless(true);
     timerUseVirtual(false);
@@ -554,47 +639,119 @@ TEST(GlDevice, SoftwareWindowHoldsEveryFrame)
     writeScene();
     grSetDeviceChoice(GrDeviceChoice::soft);
     std::vector<uint32_t> back(800 * 600);
+    // "" when the X server shows the window's surface in the window (the
+    // changed rectangles were sent, not only copied); "" off X.
+    auto onScreen = [](SDL_Surface* surface) -> std::string {
+#if __has_include(<X11/Xlib.h>)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(windowSdl(), &info) || info.subsystem != SDL_SYSWM_X11)
+            return "";
+        Display* display = info.info.x11.display;
+        const Window window = info.info.x11.window;
+        // With the server held, nothing else draws or moves meanwhile; other
+        // tests' windows on a shared display may cover this one, whose
+        // covered pixels the server does not keep: then nothing is compared.
+        // A window uncovered since the last frame waits for its repaint (the
+        // presenter hears of it at the next frame's events): not compared either.
+        XGrabServer(display);
+        XSync(display, 0);
+        XEvent exposed;
+        const bool waiting = XCheckTypedWindowEvent(display, window, Expose, &exposed);
+        if (waiting)
+            XPutBackEvent(display, &exposed);
+        XImage* image = !waiting && unobscured(display, window)
+                            ? XGetImage(display, window, 0, 0, unsigned(surface->w), unsigned(surface->h), AllPlanes,
+                                        ZPixmap)
+                            : nullptr;
+        XUngrabServer(display);
+        XSync(display, 0);
+        if (!image) {
+            std::printf("the window is covered: its pixels on the display are not compared\n");
+            return "";
+        }
+        std::string wrong;
+        for (int y = 0; y < surface->h && wrong.empty(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                size_t(y) * size_t(surface->pitch));
+            for (int x = 0; x < surface->w && wrong.empty(); ++x)
+                if ((XGetPixel(image, x, y) & 0xFFFFFF) != (row[x] & 0xFFFFFF))
+                    wrong = "the display shows other pixels than the surface at " + std::to_string(x) + ", " +
+                            std::to_string(y);
+        }
+        XDestroyImage(image);
+        return wrong;
+#else
+        (void)surface;
+        return "";
+#endif
+    };
+    // "" when the window's surface holds the back buffer (scaled into the
+    // view, black around it), else where it does not.
+    auto unlike = [&back, &onScreen]() -> std::string {
+        if (!grDevice()->readBackBuffer(back.data()))
+            return "no back buffer";
+        SDL_Surface* surface = SDL_GetWindowSurface(windowSdl());
+        if (!surface)
+            return "no window surface";
+        if (SDL_BYTESPERPIXEL(surface->format->format) != 4 ||
+            (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+            return "skip";
+        int vx = 0, vy = 0, vw = 1, vh = 1;
+        windowViewRect(surface->w, surface->h, &vx, &vy, &vw, &vh);
+        if (!grFullScreen() && vw != 800)
+            return "a window view " + std::to_string(vw) + " wide";
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                                size_t(y) * size_t(surface->pitch));
+            for (int x = 0; x < surface->w; ++x) {
+                const bool inside = x >= vx && x < vx + vw && y >= vy && y < vy + vh;
+                const uint32_t want =
+                    inside ? back[size_t(int64_t(y - vy) * 600 / vh) * 800 + size_t(int64_t(x - vx) * 800 / vw)] & 0xFFFFFF
+                           : 0;
+                if ((row[x] & 0xFFFFFF) != want)
+                    return std::to_string(x) + ", " + std::to_string(y) + " of " + std::to_string(surface->w) + " x " +
+                           std::to_string(surface->h);
+            }
+        }
+        return onScreen(surface);
+    };
     for (const bool fullScreen : {false, true}) {
         grInit(800, 600, 32, fullScreen);
         ASSERT_STREQ(grDevice()->name(), "software");
         CSprite* photo = sprGet("photo.tga");
         CSprite* glow = sprGet("glow.tga");
-        for (int i = 0; i < 6; ++i) {
-            SCOPED_TRACE(std::string(fullScreen ? "full screen, frame " : "window, frame ") + std::to_string(i));
-            SDL_PumpEvents();
+        auto frame = [&](int i) {
             grClearFrame();
             grBlitPart(0, 0, 800, 600, photo, 0, 0, 64, 64);
             grBlit(100 + 37 * i, 200, glow);  // moves
             grDrawSprite(500, 300, SpriteRef{photo, 't'}, 0, 0, 0, 0, 0, 0, 10.0f * float(i / 2));  // turns now and then
             grEndScene();
             grFlip();
-            ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
-            SDL_Surface* surface = SDL_GetWindowSurface(windowSdl());
-            ASSERT_NE(surface, nullptr);
-            if (SDL_BYTESPERPIXEL(surface->format->format) != 4 ||
-                (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888))
+        };
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(std::string(fullScreen ? "full screen, frame " : "window, frame ") + std::to_string(i));
+            SDL_PumpEvents();
+            frame(i);
+            const std::string wrong = unlike();
+            if (wrong == "skip")
                 GTEST_SKIP() << "a window surface of another format is scaled by SDL";
-            int vx = 0, vy = 0, vw = 1, vh = 1;
-            windowViewRect(surface->w, surface->h, &vx, &vy, &vw, &vh);
-            if (!fullScreen) {
-                ASSERT_EQ(vw, 800);
-            }
-            std::string wrong;
-            for (int y = 0; y < surface->h && wrong.empty(); ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
-                                                                    size_t(y) * size_t(surface->pitch));
-                for (int x = 0; x < surface->w && wrong.empty(); ++x) {
-                    const bool inside = x >= vx && x < vx + vw && y >= vy && y < vy + vh;
-                    const uint32_t want = inside ? back[size_t(int64_t(y - vy) * 600 / vh) * 800 +
-                                                        size_t(int64_t(x - vx) * 800 / vw)] & 0xFFFFFF
-                                                 : 0;
-                    if ((row[x] & 0xFFFFFF) != want)
-                        wrong = std::to_string(x) + ", " + std::to_string(y) + " of " + std::to_string(surface->w) +
-                                " x " + std::to_string(surface->h);
-                }
-            }
             EXPECT_EQ(wrong, "");
         }
+        // Uncovered, the window lost what it showed: the same frame again
+        // (nothing changed) is shown whole, not as no rectangle at all.
+        SDL_Surface* surface = SDL_GetWindowSurface(windowSdl());
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+        SDL_Event exposed{};
+        exposed.type = SDL_WINDOWEVENT;
+        exposed.window.windowID = SDL_GetWindowID(windowSdl());
+        exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+        SDL_PushEvent(&exposed);  // the presenter's watch sees it as it is pushed
+        frame(5);
+        EXPECT_EQ(unlike(), "") << (fullScreen ? "full screen: " : "window: ")
+                                << "an exposed window did not get the whole unchanged frame again";
+        SDL_PumpEvents();
     }
     grDone();
     grSetDeviceChoice(GrDeviceChoice::automatic);

@@ -1,0 +1,82 @@
+// The real game's automatic device choice in a window on a virtual display
+// (bare X, Mesa's llvmpipe): the renderer is asked in a child process before
+// the window is made, so the game draws on the software device, names the
+// renderer in gerr.log, and its own process never maps the GL driver.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "common/virtual_display.h"
+#include "foundation/temp_dir.h"
+
+namespace {
+
+const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
+
+// The GL driver's libraries a process maps, one per line.
+std::string mappedDrivers(pid_t pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line, found;
+    while (std::getline(maps, line))
+        for (const char* name : {"_dri.so", "libgallium", "libGLX_mesa", "libLLVM"})
+            if (line.find(name) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
+                found += line.substr(line.rfind(' ') + 1) + "\n";
+    return found;
+}
+
+}  // namespace
+
+TEST(DeviceProbe, TheGameAsksTheRendererBeforeItsWindowAndKeepsTheDriverOut)
+{
+    if (!onPath("Xvfb"))
+        GTEST_SKIP() << "no Xvfb";
+    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
+        GTEST_SKIP() << "content not generated";
+    VirtualDisplay display("1024x768x24");
+    ASSERT_FALSE(display.name().empty());
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
+    ASSERT_EQ(mkdir("run", 0700), 0);
+    writeFile("game.ini", "[main]\r\nname=Quor probe " + std::to_string(getpid()) +
+                              "\r\nx=-1\r\ny=-1\r\nxs=800\r\nys=600\r\nAlwaysActive=1\r\n");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
+            _exit(127);
+        setenv("DISPLAY", display.name().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir.path() + "/run").c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(kQuor.c_str(), kQuor.c_str(), "--device", "auto", "--frames", "100", (char*)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The choice is logged once the device is made; the game then draws its
+    // frames, and its maps are read while it runs.
+    std::string log, drivers;
+    for (int i = 0; i < 600 && log.find("video: ") == std::string::npos; ++i, usleep(50000))
+        log = readFile("gerr.log");
+    drivers = mappedDrivers(pid);
+    int status = 0;
+    for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) != pid; ++i)
+        usleep(50000);
+    if (kill(pid, 0) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    log = readFile("gerr.log");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile("out.txt");
+    const size_t soft = log.find("video: software device: renderer ");
+    if (soft == std::string::npos && log.find("video: OpenGL device: renderer ") != std::string::npos)
+        GTEST_SKIP() << "OpenGL here is no software rasteriser: " << log;
+    ASSERT_NE(soft, std::string::npos) << "the automatic choice does not name the probed renderer: " << log;
+    EXPECT_NE(log.find(" is a software rasteriser", soft), std::string::npos) << log;
+    EXPECT_EQ(drivers, "") << "the GL driver was loaded into the game, though the probe found a software rasteriser";
+}
