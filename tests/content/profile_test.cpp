@@ -216,7 +216,12 @@ TEST_F(ProfileTest, EachSaveEventIsOneWriteWithTheKeyByKeyBytes)
     const Event events[] = {
         {"create Ann", [] { profileNewPlayer("Ann"); }},
         {"create Ben", [] { profileNewPlayer("Ben"); }},
-        {"select Ann", [] { profileSwitchPlayer("Ann"); }},
+        // Ben's settings changed since his last save: saved, then Ann chosen.
+        {"select Ann",
+         [] {
+             g_profile.musicVolume = 0.4f;
+             profileSwitchPlayer("Ann");
+         }},
         {"level won", [] { profileLevelWon(1234); }},
         {"purchase",
          [] {
@@ -252,7 +257,7 @@ TEST_F(ProfileTest, EachSaveEventIsOneWriteWithTheKeyByKeyBytes)
         events[i].run();
         std::string now = readFile("once.ini");
         EXPECT_EQ(now, keyByKey[i]) << events[i].name;
-        EXPECT_EQ(iniDiskWrites() - writes, now == before ? 0 : 1) << events[i].name;
+        EXPECT_EQ(iniDiskWrites() - writes, now == before ? 0 : 1) << events[i].name << " is one write of profiles.ini";
         before = now;
     }
     EXPECT_NE(keyByKey[3], keyByKey[2]);

@@ -379,7 +379,10 @@ TEST_F(MenuTest, OptionsSwitchHintAndReshuffleIntoGameIni)
             EXPECT_EQ(g_playOptions.reshuffle, 1);
             continue;
         }
+        const int32_t writes = iniDiskWrites();
         clickOn(options->findChild("ok"));
+        EXPECT_LE(iniDiskWrites() - writes, 2) << "OK on the options is one write of game.ini and one of profiles.ini";
+        EXPECT_GE(iniDiskWrites() - writes, 1);
         EXPECT_EQ(g_playOptions.reshuffle, 0);
         EXPECT_EQ(g_playOptions.hint, 1);
     }

@@ -188,6 +188,32 @@ TEST_F(ScoreTableTest, BuildingTheTableLeavesThePlayerAndTheRecordAlone)
     EXPECT_EQ(profileGetInt("ARCADE", "MONEY", 0, 268435455, -1), -1) << "and nothing of Ann went to Bob";
 }
 
+// Selecting each player writes its main_name (missing here in two sections,
+// as in a file begun by hand): the whole pass is one write of profiles.ini,
+// with the bytes the same writes made key by key leave.
+TEST_F(ScoreTableTest, ThePassOverThePlayersIsOneWriteWithTheKeyByKeyBytes)
+{
+    const char* profiles = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n[Ann]\r\nmain_name=Ann\r\nARCADE_SCORE=100\r\n"
+                           "[Bob]\r\nARCADE_SCORE=300\r\n[Cid]\r\nARCADE_SCORE=200\r\n";
+    std::string bytes[2];
+    int32_t writes[2];
+    for (int each = 0; each < 2; ++each) {
+        writeScript("profiles.ini", profiles);
+        delete root;
+        root = new UIRoot;
+        iniSetWriteEachKey(each != 0);
+        const int32_t before = iniDiskWrites();
+        ASSERT_NE(showTable(0, ARCADE), nullptr);
+        writes[each] = iniDiskWrites() - before;
+        iniSetWriteEachKey(false);
+        bytes[each] = readFile("profiles.ini");
+    }
+    EXPECT_EQ(writes[1], 3) << "key by key: a write per player selected";
+    EXPECT_EQ(writes[0], 1) << "the score table's pass over the players is one write of profiles.ini";
+    EXPECT_EQ(bytes[0], bytes[1]);
+    EXPECT_NE(bytes[0].find("[Bob]\r\nmain_name=Bob\r\n"), std::string::npos) << bytes[0];
+}
+
 TEST_F(ScoreTableTest, PlayersRowsAreDrawnInTheHighlightedStyle)
 {
     // Names the test font can draw: a default "bad" and a player "ace".

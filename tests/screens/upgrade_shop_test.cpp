@@ -316,8 +316,10 @@ TEST_F(UpgradeShopTest, YesPaysSavesAndOffersTheNextLevelAtOnce)
     EXPECT_EQ(fileValue("Ann", "ARCADE_MONEY"), "200");
 
     ASSERT_NE(openedDialog(), nullptr);
+    const int32_t writes = iniDiskWrites();
     key(VK_RETURN_CODE);  // yes has the cursor
     ASSERT_TRUE(backToShop());
+    EXPECT_EQ(iniDiskWrites() - writes, 1) << "a purchase is one write of profiles.ini";
     EXPECT_EQ(s->money, 140);
     EXPECT_STREQ(s->moneyText.c_str(), "140");
     EXPECT_EQ(s->buyPending, 0);
