@@ -2,8 +2,11 @@
 // first start and the settings written back; the window procedure's
 // activation, minimising and cursor handling.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,7 +221,9 @@ TEST_F(ShellSettings, WriteBackKeepsTheOtherSettings)
     shellState().x = 77;
     shellState().y = 88;
     windowSetFullScreenMode(true);
+    const int32_t writes = iniDiskWrites();
     shellWriteSettings("game.ini");
+    EXPECT_EQ(iniDiskWrites() - writes, 1) << "the window settings are one write of game.ini";
 
     EXPECT_EQ(readBack("FullScreen"), 1);
     EXPECT_EQ(readBack("x"), 77);
@@ -242,6 +247,81 @@ TEST_F(ShellSettings, CloseKeepsThePositionWithoutAWindow)
     EXPECT_TRUE(shellState().closed);
     EXPECT_EQ(shellState().x, 5);
     EXPECT_EQ(shellState().y, 6);
+}
+
+// Runs that are not the player's write game.ini only in a folder under a
+// temporary folder (TMPDIR, /tmp, /var/tmp, /dev/shm): the temporary folder
+// itself, a folder beside it whose name merely begins alike and the player's
+// folders are not one.
+TEST(ShellScratchFolder, OnlyAFolderUnderATemporaryFolderIsARunsOwn)
+{
+    namespace fs = std::filesystem;
+    const fs::path cwd = fs::current_path();
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    std::string inTmp = "/tmp/quor-scratch-XXXXXX";
+    ASSERT_NE(mkdtemp(inTmp.data()), nullptr);
+    // The build tree stands for the player's folders, unless it is in a temporary folder itself.
+    std::string base = std::string(QUOR_BINARY_DIR) + "/scratch-XXXXXX";
+    ASSERT_NE(mkdtemp(base.data()), nullptr);
+    for (const char* sub : {"/tmp", "/tmp/run", "/tmp2", "/tmp2/run"})
+        fs::create_directories(base + sub);
+    unsetenv("TMPDIR");
+    ASSERT_EQ(chdir(base.c_str()), 0);
+    const bool buildIsScratch = shellInScratchFolder();
+    struct Case {
+        const char* tmpdir;  // null: unset
+        std::string where;
+        bool scratch;
+    } cases[] = {
+        {nullptr, "/tmp", false},
+        {nullptr, inTmp, true},
+        {nullptr, "/", false},
+        {nullptr, "/var/tmp", false},
+        {"relative", inTmp, true},
+        {"", "/tmp", false},
+    };
+    for (const Case& c : cases) {
+        if (c.tmpdir)
+            setenv("TMPDIR", c.tmpdir, 1);
+        else
+            unsetenv("TMPDIR");
+        ASSERT_EQ(chdir(c.where.c_str()), 0) << c.where;
+        EXPECT_EQ(shellInScratchFolder(), c.scratch) << c.where << " with TMPDIR=" << (c.tmpdir ? c.tmpdir : "(unset)");
+    }
+    if (!buildIsScratch) {
+        const std::string tmpdir = base + "/tmp";
+        const Case own[] = {
+            {nullptr, tmpdir + "/run", false},
+            {nullptr, base, false},
+        };
+        const Case withTmpdir[] = {
+            {tmpdir.c_str(), tmpdir + "/run", true},
+            {tmpdir.c_str(), tmpdir, false},
+            {tmpdir.c_str(), base + "/tmp2/run", false},
+            {tmpdir.c_str(), inTmp, true},
+        };
+        for (const Case& c : own) {
+            unsetenv("TMPDIR");
+            ASSERT_EQ(chdir(c.where.c_str()), 0) << c.where;
+            EXPECT_EQ(shellInScratchFolder(), c.scratch) << c.where << " without TMPDIR";
+        }
+        for (const Case& c : withTmpdir) {
+            setenv("TMPDIR", c.tmpdir, 1);
+            ASSERT_EQ(chdir(c.where.c_str()), 0) << c.where;
+            EXPECT_EQ(shellInScratchFolder(), c.scratch) << c.where << " with TMPDIR=" << c.tmpdir;
+        }
+    }
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    fs::remove_all(inTmp, ec);
+    if (buildIsScratch)
+        GTEST_SKIP() << "the build folder lies in a temporary folder: TMPDIR elsewhere is not tried";
 }
 
 // On SDL's dummy video driver: the window's last place is stored when it is

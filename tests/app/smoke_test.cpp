@@ -2,6 +2,7 @@
 // through the normal stop path, a second start that hands over to the
 // first and writes nothing, and what test runs write.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/shell.h"
 #include "foundation/ini.h"
 #include "foundation/temp_dir.h"
 #include "platform/single_instance.h"
@@ -193,9 +195,11 @@ TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
 // A headless or --frames run outside a temporary folder is not the player's:
 // it leaves the player's game.ini byte for byte, whatever mode the profile
 // switches to; inside one it writes back, but never another screen mode.
+// The file places the window off the screen, so that any write-back changes
+// its bytes (a write of the values read would leave them as they are).
 TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
 {
-    const std::string ini = "[main]\r\nname=Quor\r\nx=30\r\ny=40\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n"
+    const std::string ini = "[main]\r\nname=Quor\r\nx=30\r\ny=5000\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n"
                             "[play]\r\nHint=1\r\n";
     const std::string windowed = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n"
                                  "[Ann]\r\nCOMMON_SCREENMODE=0\r\nmain_name=Ann\r\n";
@@ -204,22 +208,103 @@ TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
     ASSERT_NE(mkdtemp(home.data()), nullptr);
     std::string data = std::string(QUOR_BINARY_DIR) + "/data";
     ASSERT_EQ(symlink(data.c_str(), (home + "/data").c_str()), 0);
-    std::string cd = "cd '" + home + "' && ";
-    writeFile(home + "/game.ini", ini);
-    writeFile(home + "/profiles.ini", windowed);
-    EXPECT_EQ(std::system((cd + "env XDG_RUNTIME_DIR='" + m_run + "' timeout 120 '" + kQuor +
-                           "' --headless --frames 40 >out.txt 2>&1").c_str()),
-              0);
-    EXPECT_EQ(readFile(home + "/game.ini"), ini);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    const bool scratchBuild = shellInScratchFolder();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    if (!scratchBuild) {
+        // Headless, and in a window (SDL's dummy driver) for a count of frames.
+        for (const char* args : {"--headless --frames 40", "--device soft --frames 5"}) {
+            SCOPED_TRACE(args);
+            writeFile(home + "/game.ini", ini);
+            writeFile(home + "/profiles.ini", windowed);
+            EXPECT_EQ(std::system(("cd '" + home + "' && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+                                   "XDG_RUNTIME_DIR='" + m_run + "' timeout 120 '" + kQuor + "' " + args +
+                                   " >'" + dir.path() + "/out.txt' 2>&1").c_str()),
+                      0)
+                << readFile("out.txt");
+            EXPECT_EQ(readFile(home + "/game.ini"), ini) << "a test run wrote the player's game.ini";
+        }
+    }
     EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+    if (scratchBuild)
+        GTEST_SKIP() << "the build folder lies in a temporary folder: no folder of it can stand for the player's";
 
     writeFile("game.ini", ini);
     writeFile("profiles.ini", windowed);
     EXPECT_EQ(run("", "--headless --frames 40"), 0) << readFile("out.txt");
-    EXPECT_EQ(setting("FullScreen"), 1);
+    EXPECT_EQ(setting("FullScreen"), 1) << "a test run changed the screen mode";
     EXPECT_EQ(setting("x"), 30);
+    EXPECT_EQ(setting("y"), 84) << "in a temporary folder the settings are written back";
     iniCloseAll();
     EXPECT_EQ(iniGetInt("game.ini", "play", "Hint"), 1);
+}
+
+// The player's language, through the real program: gettext's order of the
+// variables. A forced OpenGL device without OpenGL (SDL's dummy driver) ends
+// at once with its box, which a run without a display prints in the chosen
+// language as "title: text".
+TEST_F(QuorBinary, TheLanguageIsTheEnvironmentsAsGettextReadsIt)
+{
+    if (access(QUOR_BINARY_DIR "/data/lang/de/translation.ini", F_OK) != 0)
+        GTEST_SKIP() << "translations not in the build's data";
+    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
+    const char* english = "Error: OpenGL could not be loaded";
+    const char* german = "Fehler: OpenGL konnte nicht geladen werden";
+    const char* french = "Erreur: Impossible de charger OpenGL";
+    const struct {
+        const char* env;
+        const char* box;
+    } cases[] = {
+        {"-u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8", german},
+        {"-u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_AT@euro", german},
+        {"-u LANGUAGE -u LC_ALL LC_MESSAGES=fr_FR.UTF-8 LANG=de_DE.UTF-8", french},
+        {"-u LANGUAGE -u LC_MESSAGES LC_ALL=de_DE.UTF-8 LANG=fr_FR.UTF-8", german},
+        {"-u LC_ALL -u LC_MESSAGES LANGUAGE=ja:fr LANG=de_DE.UTF-8", french},
+        {"-u LC_MESSAGES LANGUAGE=fr LC_ALL=C LANG=de_DE.UTF-8", english},
+        {"-u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8", english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env);
+        writeFile("game.ini", ini);
+        EXPECT_EQ(run(std::string(c.env) + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--device gl --frames 5"),
+                  1);
+        EXPECT_NE(readFile("out.txt").find(c.box), std::string::npos) << "the box is not in the chosen language\n"
+                                                                       << readFile("out.txt");
+    }
+}
+
+// Each save event is one replacement of profiles.ini (counted by the renames
+// the folder sees); WriteEachKey=1 in [files] writes key by key as before,
+// to the same bytes. The start's event writes two keys here: a file of an
+// older game without main_name lines.
+TEST_F(QuorBinary, TheStartsSaveIsOneWriteUnlessEachKeyIsAskedFor)
+{
+    const std::string profiles = "[MAIN]\r\nMAIN_PLAYER=Ann\r\n[Ann]\r\nCOMMON_SCREENMODE=0\r\nARCADE_LEVEL=3\r\n";
+    std::string bytes[2];
+    for (int each = 0; each < 2; ++each) {
+        SCOPED_TRACE(each ? "WriteEachKey=1" : "by default");
+        writeFile("game.ini", std::string("[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=800\r\nys=600\r\n") +
+                                  (each ? "[files]\r\nWriteEachKey=1\r\n" : ""));
+        writeFile("profiles.ini", profiles);
+        int watch = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        // The temporaries' moves come between: equal events in a row would be merged.
+        ASSERT_GE(inotify_add_watch(watch, ".", IN_MOVED_FROM | IN_MOVED_TO), 0);
+        EXPECT_EQ(run("", "--headless --frames 3"), 0) << readFile("out.txt");
+        int replaced = 0;
+        alignas(inotify_event) char buf[16384];
+        for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+            for (char* p = buf; p < buf + n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                replaced += (e->mask & IN_MOVED_TO) && e->len && std::string(e->name) == "profiles.ini";
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(watch);
+        EXPECT_EQ(replaced, each ? 2 : 1) << "profiles.ini replaced " << replaced << " times by the start";
+        bytes[each] = readFile("profiles.ini");
+    }
+    EXPECT_NE(bytes[0], profiles);
+    EXPECT_EQ(bytes[0], bytes[1]) << "one write leaves the bytes of the key-by-key writes";
 }
 
 // A start clears what a killed save left beside the game's files.

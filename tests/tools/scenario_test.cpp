@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/shell.h"
 #include "common/png_read.h"
 #include "foundation/temp_dir.h"
 
@@ -673,6 +674,33 @@ TEST_F(Scenario, ExitDialogYesEndsTheProgramAndWritesGameIni)
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_NE(wav.find_first_not_of('\0', 44), std::string::npos);
+}
+
+// quor-run is no player's run: outside a temporary folder it leaves game.ini
+// byte for byte (the window placed off the screen, so that a write-back would
+// change it); in one it writes the settings back, keeping the screen mode.
+TEST_F(Scenario, ARunOutsideATemporaryFolderLeavesGameIniAlone)
+{
+    const std::string ini = "[main]\r\nname=Quor\r\nx=30\r\ny=5000\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n";
+    std::string home = std::string(QUOR_BINARY_DIR) + "/player-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home.data()), nullptr);
+    ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), (home + "/data").c_str()), 0);
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    const bool scratchBuild = shellInScratchFolder();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    writeFile(home + "/game.ini", ini);
+    existingPlayer(0, 1);
+    EXPECT_EQ(run("steps 5\n", "--data '" + home + "' --profiles '" + dir.path() + "/profiles.ini'"), 0) << output;
+    if (!scratchBuild) {
+        EXPECT_EQ(slurp(home + "/game.ini"), ini) << "quor-run wrote the game.ini of a folder of the player's";
+    }
+    EXPECT_EQ(std::system(("rm -rf '" + home + "'").c_str()), 0);
+    writeFile("game.ini", ini);
+    ASSERT_EQ(run("steps 5\n"), 0) << output;
+    EXPECT_EQ(iniValue("game.ini", "main", "y"), "84") << "written back in a temporary folder";
+    EXPECT_EQ(iniValue("game.ini", "main", "FullScreen"), "1") << "a tool run changed the screen mode";
+    if (scratchBuild)
+        GTEST_SKIP() << "the build folder lies in a temporary folder: no folder of it can stand for the player's";
 }
 
 TEST_F(Scenario, RunnerFailsOnAWrongExpectationAndOnBadCommands)
