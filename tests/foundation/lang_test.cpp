@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -73,6 +74,20 @@ TEST_F(LangTest, ChoosesFromTheEnvironmentLikeGettext)
         {"::", nullptr, nullptr, "fr_FR", "fr"},
         {nullptr, nullptr, nullptr, "../de", ""},           // no path tricks
         {nullptr, nullptr, nullptr, "de/../fr", ""},
+        // Territory, codeset and modifier, each alone and together.
+        {nullptr, nullptr, nullptr, "de_DE@euro", "de"},
+        {nullptr, nullptr, nullptr, "de.ISO-8859-1", "de"},
+        {nullptr, nullptr, nullptr, "de_CH", "de"},
+        {nullptr, nullptr, nullptr, "de_AT.UTF-8@euro", "de"},
+        {nullptr, nullptr, nullptr, "pt_BR@mod", "pt_BR"},
+        {nullptr, nullptr, nullptr, "fr@euro", "fr"},
+        {nullptr, nullptr, nullptr, "xx_YY.UTF-8@mod", ""},
+        {"de_CH@euro:fr", nullptr, nullptr, "fr_FR.UTF-8", "de"},
+        // C and POSIX in any of the three, LANGUAGE set or not.
+        {"fr", "POSIX", nullptr, "de_DE.UTF-8", ""},
+        {"fr", nullptr, "C.UTF-8", "de_DE.UTF-8", ""},
+        {nullptr, nullptr, "C", "de_DE.UTF-8", ""},
+        {"", nullptr, nullptr, "fr_FR", "fr"},
     };
     for (const EnvCase& c : cases) {
         std::string where = std::string(c.language ? c.language : "-") + " " + (c.lcAll ? c.lcAll : "-") + " " +
@@ -81,6 +96,46 @@ TEST_F(LangTest, ChoosesFromTheEnvironmentLikeGettext)
         EXPECT_STREQ(langCurrent(), c.expected) << where;
         std::string file = c.expected[0] ? std::string("data/lang/") + c.expected + "/translation.ini" : "";
         EXPECT_EQ(langTranslationFile(), file) << where;
+    }
+}
+
+// The same through the environment itself: each variable read under its
+// own name (the suite runs with LC_ALL=C, which would hide the others).
+TEST_F(LangTest, ChoosesFromTheEnvironmentsOwnVariables)
+{
+    const char* names[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[4];
+    bool had[4];
+    for (int i = 0; i < 4; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        saved[i] = v ? v : "";
+    }
+    const EnvCase cases[] = {
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
+        {nullptr, nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "fr"},
+        {nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "fr"},
+        {"fr:de", nullptr, nullptr, "de_DE.UTF-8", "fr"},
+        {"fr", "C", nullptr, "de_DE.UTF-8", ""},
+        {nullptr, nullptr, nullptr, nullptr, ""},
+    };
+    for (const EnvCase& c : cases) {
+        const char* values[] = {c.language, c.lcAll, c.lcMessages, c.lang};
+        std::string where;
+        for (int i = 0; i < 4; ++i) {
+            if (values[i])
+                setenv(names[i], values[i], 1);
+            else
+                unsetenv(names[i]);
+            where += std::string(names[i]) + "=" + (values[i] ? values[i] : "(unset)") + " ";
+        }
+        EXPECT_STREQ(langSelectFromEnvironment(), c.expected) << where;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (had[i])
+            setenv(names[i], saved[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
     }
 }
 

@@ -254,7 +254,8 @@ TEST_F(SwitchTest, HeldArrowKeepsItsPaceAcrossTheClockWrap)
         EXPECT_GT(screen.time, 0);
         seen.push_back(bar->getValue());
     }
-    EXPECT_LT(bar->time, 1100) << "the clock went back";
+    EXPECT_LT(bar->time, 1100) << "the bar's clock went back at the wrap";
+    EXPECT_LT(screen.time, 1100) << "a window's clock goes back at the wrap as the bar's does";
     // The wrap restarts the count once; then a step every 200 ms again.
     EXPECT_NEAR(seen[3], 0.4f, 1e-5) << "no jump backwards nor a burst of steps";
     EXPECT_NEAR(seen[12], 0.4f, 1e-5);
@@ -267,6 +268,12 @@ TEST_F(SwitchTest, HeldArrowKeepsItsPaceAcrossTheClockWrap)
     EXPECT_EQ(wndClockAdd(int32_t(WND_CLOCK_WRAP) - 25, 25), int32_t(WND_CLOCK_WRAP));
     EXPECT_EQ(wndClockAdd(int32_t(WND_CLOCK_WRAP) - 24, 25), 1);
     EXPECT_EQ(wndClockAdd(0, 25), 25);
+    // The wrap is 2^30 ms: 2^30 itself is still reached, one past it is 1.
+    EXPECT_EQ(wndClockAdd(1073741800, 24), 1073741824);
+    EXPECT_EQ(wndClockAdd(1073741800, 25), 1);
+    EXPECT_EQ(wndClockAdd(536870900, 24), 536870924) << "half the wrap is no wrap";
+    // A sum of whole wraps comes to 2^30, never to 0 ("not updated yet").
+    EXPECT_EQ(wndClockAdd(1073741824, 1073741824), 1073741824);
 }
 
 TEST_F(SwitchTest, HeldLeftRepeatsDownwardsAndStopsAtZero)
