@@ -161,7 +161,7 @@ int chooseContentScale()
         return 1;
     int w = 800, h = 600;
     g.device->outputSize(&w, &h);
-    return int64_t(w) * 4 > 800 * 5 || int64_t(h) * 4 > 600 * 5 ? 2 : 1;
+    return grContentScaleForOutput(w, h);
 }
 
 // The three start-up failures of a device the player asked for by name
@@ -579,6 +579,11 @@ const GrFormat* grFmtAlpha() { return g.fmtAlpha; }
 const GrFormat* grFmtMask() { return g.fmtMask; }
 void grForce16Bit(bool on) { g.force16 = on; }
 void grSetDeviceChoice(GrDeviceChoice choice) { g.choice = choice; }
+int grContentScaleForOutput(int w, int h)
+{
+    return int64_t(w) * 4 > 800 * 5 || int64_t(h) * 4 > 600 * 5 ? 2 : 1;
+}
+
 void grSetProbedRenderer(const char* renderer) { g.probedRenderer = renderer ? renderer : ""; }
 GrDeviceChoice grDeviceChoice() { return g.choice; }
 void grSetScaleChoice(GrScaleChoice choice) { g.scaleChoice = choice; }

@@ -114,6 +114,10 @@ void grSetScaleChoice(GrScaleChoice choice);
 GrScaleChoice grScaleChoice();
 // Reads "auto", "1" or "2"; false for anything else.
 bool grParseScaleChoice(const char* text, GrScaleChoice* out);
+// The pictures' scale the automatic choice gives an OpenGL output of w x h
+// pixels: 2 once the 800 x 600 screen is drawn more than 1.25 times larger
+// in either direction, else 1.
+int grContentScaleForOutput(int w, int h);
 // Forces the software device even with a window (tests, tools); off: automatic.
 void grForceSoftware(bool on);
 // Called after a start-up failure's message box; default std::exit(1).

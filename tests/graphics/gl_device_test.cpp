@@ -485,6 +485,22 @@ TEST(GlDevice, AutomaticChoiceAvoidsASoftwareRasteriser)
     EXPECT_EQ(count("video: software device: forced"), 1u) << log;
 }
 
+// The automatic choice takes the 2x pictures once the screen is drawn more
+// than 1.25 times larger in either direction: 1000 x 750 is still 1x.
+TEST(GlDevice, PicturesTwiceTheSizeOnlyPastAQuarterLarger)
+{
+    const struct {
+        int w, h, scale;
+    } cases[] = {
+        {800, 600, 1},   {1000, 750, 1}, {1001, 750, 2}, {1000, 751, 2}, {1001, 600, 2},
+        {800, 751, 2},   {1024, 768, 2}, {1920, 1080, 2}, {1366, 600, 2}, {640, 480, 1},
+        {1000, 600, 1},  {800, 750, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grContentScaleForOutput(c.w, c.h), c.scale)
+            << c.w << " x " << c.h << ": the 2x pictures are for an output more than 1.25 times the screen";
+}
+
 // OpenGL draws at the window's size: an 800 x 600 window keeps the 1x
 // pictures and an 800 x 600 back buffer; full screen on a display more than
 // 1.25 times larger (the test display is 1024 x 768) draws at the display's
@@ -539,6 +555,20 @@ TEST(GlDevice, OutputSizeChoosesThePictures)
         std::vector<uint32_t> back(800 * 600);
         ASSERT_TRUE(grDevice()->readBackBuffer(back.data()));
         EXPECT_NE(back[300 * 800 + 400], 0xFF000000u);
+    }
+    // The choice is made again at the start of every frame, not only when the
+    // device is made: a window whose size settles later (a window manager
+    // carrying out full screen) or a choice changed meanwhile rebuilds the
+    // device with the other pictures at the next frame.
+    grSetScaleChoice(GrScaleChoice::automatic);
+    grInit(800, 600, 32, false);
+    ASSERT_EQ(sprContentScale(), 1);
+    for (const GrScaleChoice choice : {GrScaleChoice::two, GrScaleChoice::automatic}) {
+        grSetScaleChoice(choice);
+        drawScene();
+        grFlip();
+        EXPECT_EQ(sprContentScale(), choice == GrScaleChoice::two ? 2 : 1)
+            << "the frame after the choice changed drew from the pictures chosen before";
     }
     closeTestWindow();
 }

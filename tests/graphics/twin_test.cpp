@@ -3,10 +3,13 @@
 // falls back to 1x when its twin is missing or does not match.
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "gr_fixture.h"
 #include "foundation/file.h"
+#include "foundation/log.h"
 #include "graphics/font.h"
 
 namespace {
@@ -307,6 +310,12 @@ TEST_F(TwinTest, MissingOrMismatchedTwinFallsBackToOneX)
              grWriteFile(twinOf("g/size.tga"), packed(makeTga(48, 64, 24, solid(48, 64, 0xFF446688))));
          },
          1},
+        {"twin a row short",
+         [&] {
+             grWriteFile("g/short.tga", makeTga(32, 32, 24, px));
+             grWriteFile(twinOf("g/short.tga"), packed(makeTga(64, 63, 24, solid(64, 63, 0xFF446688))));
+         },
+         1},
         {"odd twin",
          [&] {
              grWriteFile("g/odd.tga", makeTga(32, 32, 24, px));
@@ -333,11 +342,14 @@ TEST_F(TwinTest, MissingOrMismatchedTwinFallsBackToOneX)
          2},
     };
     sprSetContentScale(2);
+    logClose();  // the log opens again in this folder
     for (const Case& c : cases) {
         platformMessageBoxClear();
         c.make();
     }
-    const char* paths[] = {"g/twin.tga", "g/none.tga", "g/size.tga", "g/odd.tga", "g/damaged.tga", "g/alpha.tga", "g/both.tga"};
+    const char* paths[] = {"g/twin.tga",    "g/none.tga",  "g/size.tga", "g/short.tga",
+                           "g/odd.tga",     "g/damaged.tga", "g/alpha.tga", "g/both.tga"};
+    static_assert(std::size(paths) == std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
         platformMessageBoxClear();
         CSpriteExt* s = sprExt(sprGet(paths[i]));
@@ -351,6 +363,15 @@ TEST_F(TwinTest, MissingOrMismatchedTwinFallsBackToOneX)
         const bool hasAlpha = std::filesystem::exists(std::string("g/_") + (paths[i] + 2));
         EXPECT_EQ(s->tiles[0].page->format->aBits != 0, hasAlpha) << cases[i].name;
     }
+    // The content has a twin for every picture: one missing is told, but not
+    // the twin of an alpha picture that is not there at 1x either.
+    logClose();
+    std::ifstream file("gerr.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("content: " + twinOf("g/none.tga") + ": missing"), std::string::npos)
+        << "the missing twin of a picture was not logged: " << log;
+    EXPECT_EQ(log.find(twinOf("g/_twin.tga")), std::string::npos)
+        << "the twin of an alpha picture missing at 1x too was logged: " << log;
 }
 
 // A device rebuild (mode switch) reloads every sprite at the scale chosen
