@@ -440,7 +440,8 @@ TEST(JpegReader, HeaderClaimingTooManyPixelsIsRefusedBeforeDecoding)
     struct Case {
         int w, h;
         bool refused;
-    } cases[] = {{20000, 20000, true}, {65535, 65535, true}, {6145, 2048, true}, {4096, 3072, false}};
+    } cases[] = {{20000, 20000, true}, {65535, 65535, true}, {6145, 2048, true}, {4096, 3073, true},
+                 {4096, 3072, false}, {4800, 1200, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> jpeg = makeJpeg(8, 8, 1, std::vector<uint8_t>(64, 90));
         size_t sof = 0;
