@@ -51,6 +51,9 @@ protected:
 
     TempDir dir;
     std::string m_run;
+    // A run with a window takes the user's single-instance lock of its name:
+    // one of this test's own, so that a game running beside the suite does not refuse it.
+    std::string m_name = "Quor " + std::to_string(getpid());
 };
 
 }  // namespace
@@ -84,7 +87,7 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
         GTEST_SKIP() << "content not generated";
     // Other tests open windows on the same display and take the focus; an
     // inactive game would wait for its next message forever.
-    writeFile("game.ini", "[main]\r\nname=Quor\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\nAlwaysActive=1\r\n");
+    writeFile("game.ini", "[main]\r\nname=" + m_name + "\r\nx=-1\r\ny=-1\r\nxs=640\r\nys=480\r\nAlwaysActive=1\r\n");
     // The GL driver's own allocations are not ours to free.
     EXPECT_EQ(run("ASAN_OPTIONS=detect_leaks=0", "--frames 30"), 0) << readFile("out.txt");
     EXPECT_EQ(readFile("out.txt").find("Error:"), std::string::npos) << readFile("out.txt");
@@ -101,7 +104,7 @@ TEST_F(QuorBinary, WindowedRunWritesTheWindowPlaceBack)
 // software device instead and says why in gerr.log.
 TEST_F(QuorBinary, WithoutOpenGLOnlyTheForcedDeviceEndsWithItsBox)
 {
-    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
+    const std::string ini = "[main]\r\nname=" + m_name + "\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
     writeFile("game.ini", ini);
     EXPECT_EQ(run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "--device gl --frames 5"), 1);
     EXPECT_NE(readFile("out.txt").find("Error: OpenGL could not be loaded"), std::string::npos)
@@ -199,7 +202,7 @@ TEST_F(QuorBinary, SecondStartRaisesTheFirstAndWritesNothing)
 // its bytes (a write of the values read would leave them as they are).
 TEST_F(QuorBinary, TestRunsLeaveThePlayersGameIniAlone)
 {
-    const std::string ini = "[main]\r\nname=Quor\r\nx=30\r\ny=5000\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n"
+    const std::string ini = "[main]\r\nname=" + m_name + "\r\nx=30\r\ny=5000\r\nxs=800\r\nys=600\r\nFullScreen=1\r\n"
                             "[play]\r\nHint=1\r\n";
     const std::string windowed = "[MAIN]\r\nMAIN_PLAYER=Ann\r\nmain_name=MAIN\r\n"
                                  "[Ann]\r\nCOMMON_SCREENMODE=0\r\nmain_name=Ann\r\n";
@@ -247,7 +250,7 @@ TEST_F(QuorBinary, TheLanguageIsTheEnvironmentsAsGettextReadsIt)
 {
     if (access(QUOR_BINARY_DIR "/data/lang/de/translation.ini", F_OK) != 0)
         GTEST_SKIP() << "translations not in the build's data";
-    const std::string ini = "[main]\r\nname=Quor\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
+    const std::string ini = "[main]\r\nname=" + m_name + "\r\nx=10\r\ny=10\r\nxs=800\r\nys=600\r\n";
     const char* english = "Error: OpenGL could not be loaded";
     const char* german = "Fehler: OpenGL konnte nicht geladen werden";
     const char* french = "Erreur: Impossible de charger OpenGL";
