@@ -221,11 +221,14 @@ TEST_F(TwinTest, SpriteOfTwoTilesKeepsTheFilterInsideEachTile)
     struct Case {
         float angle;
         int w;
-    } cases[] = {{0, 301}, {0, 313}, {0, 327}, {0, 338}, {0, 352}, {0, 366}, {30, 300}, {90, 300}, {207, 300}};
+        int srcX = 0, srcW = 300;
+    } cases[] = {{0, 301},         {0, 313},          {0, 327},          {0, 338},  {0, 352}, {0, 366},
+                 // The part around the seam magnified, so that pixel centres come near it.
+                 {0, 520, 200, 100}, {0, 563, 200, 100}, {0, 611, 200, 100}, {30, 300}, {90, 300}, {207, 300}};
     for (const Case& k : cases) {
         const int x = 400 - k.w / 2, y = 280;
         frame();
-        grDrawSprite(x, y, {wide, 't'}, k.w, 40, 0, 0, k.angle == 0 ? 300 : 0, k.angle == 0 ? 40 : 0, k.angle);
+        grDrawSprite(x, y, {wide, 't'}, k.w, 40, k.srcX, 0, k.angle == 0 ? k.srcW : 0, k.angle == 0 ? 40 : 0, k.angle);
         end();
         std::vector<uint32_t> px(800 * 600);
         grDevice()->readBackBuffer(px.data());
@@ -245,6 +248,38 @@ TEST_F(TwinTest, SpriteOfTwoTilesKeepsTheFilterInsideEachTile)
         EXPECT_GT(inside, 10000) << k.angle << " degrees, " << k.w << " wide";
         EXPECT_EQ(wrong, 0) << k.angle << " degrees, " << k.w << " wide";
     }
+}
+
+// The rim of a sprite from 2x pictures, beside another sprite in its page,
+// drawn from four to five times larger (plain bilinear filtering, the
+// software device): the edge texels move in by half a texel, so the pixel
+// nearest the rim takes nothing of the neighbour at any width.
+TEST_F(TwinTest, RimOfATwinTakesNothingOfItsNeighbourInThePage)
+{
+    writePair("gfx/post.tga", 16, 256, 24, std::vector<uint32_t>(16 * 256, 0xFFFF0000));
+    writePair("gfx/dark.tga", 64, 64, 24, solid(64, 64, 0xFF101010));
+    sprSetContentScale(2);
+    CSpriteExt* post = sprExt(sprGet("gfx/post.tga"));
+    CSpriteExt* dark = sprExt(sprGet("gfx/dark.tga"));
+    ASSERT_EQ(dark->pixelScale, 2);
+    ASSERT_EQ(dark->tiles[0].page, post->tiles[0].page);
+    ASSERT_EQ(dark->tiles[0].pageX, 16);
+    std::string wrong;
+    for (int w = 256; w <= 320 && wrong.empty(); w += 3) {
+        frame();
+        grDrawSprite(100, 100, {dark, 't'}, w, 40, 0, 0, 64, 64);
+        end();
+        std::vector<uint32_t> px(800 * 600);
+        grDevice()->readBackBuffer(px.data());
+        // The first and second pixel inside the left rim, mid-height.
+        for (int x = 100; x <= 101; ++x) {
+            const uint32_t c = px[size_t(120) * 800 + x];
+            if (colourDistance(c, 0xFF101010) > 2)
+                wrong = std::to_string(w) + " wide: pixel " + std::to_string(x) + " is " + std::to_string(c >> 16 & 0xFF) +
+                        ", " + std::to_string(c >> 8 & 0xFF) + ", " + std::to_string(c & 0xFF);
+        }
+    }
+    EXPECT_EQ(wrong, "") << "the rim took the colour of its neighbour in the page";
 }
 
 TEST_F(TwinTest, FontKeepsItsMetricsAndRows)
