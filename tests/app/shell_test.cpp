@@ -100,6 +100,9 @@ TEST_F(ShellSettings, AnySettingsGiveAWindowOnADisplay)
         {"0", "0", "0", "0", "", 0, 0, 800, 600, 0},
         {"", "", "", "", "", 0, 0, 800, 600, 0},
         {"1023", "767", "1", "1", "1", 1023, 767, 1, 1, 1},
+        // The screen's own size is kept, one pixel more is cut to it.
+        {"0", "0", "1024", "768", "0", 0, 0, 1024, 768, 0},
+        {"0", "0", "1025", "769", "0", 0, 0, 1024, 768, 0},
     };
     for (const Case& c : cases) {
         std::string text = std::string("[main]\r\nname=Quor\r\nx=") + c.x + "\r\ny=" + c.y + "\r\nxs=" + c.xs +
