@@ -112,6 +112,85 @@ TEST_F(MovesTest, HintGlowsAfterFifteenIdleSecondsUntilTheNextInput)
     EXPECT_EQ(g->noMovesShown, 0);
 }
 
+// The README's wait: the hint shows 15 seconds (600 steps of 25 ms) after
+// the last input, whether the mouse moved, clicked where it stood or a key
+// was pressed; a step sooner it does not.
+TEST_F(MovesTest, HintShowsFifteenSecondsAfterTheLastInputOfAnyKind)
+{
+    const int kFifteenSeconds = 15 * 40;
+    struct Case {
+        const char* input;
+        void (*give)(QuorGame&);
+    } cases[] = {
+        {"a move", [](QuorGame& g) { g.mouseMove(1, 1); }},
+        {"a click where the pointer stands", [](QuorGame& g) { g.mouseButton(1); }},
+        {"a key", [](QuorGame& g) { g.keyPress(39); }},
+    };
+    for (const Case& c : cases) {
+        auto g = make();
+        putDead(*g, 4);
+        g->level->cellAt(1, 2)->element->kind = 0;
+        run(*g, kFifteenSeconds + 10);
+        ASSERT_TRUE(g->hintShown()) << c.input;
+        c.give(*g);
+        EXPECT_FALSE(g->hintShown()) << c.input << " hides the hint";
+        run(*g, kFifteenSeconds - 1);
+        EXPECT_FALSE(g->hintShown()) << c.input << ": a step before 15 seconds";
+        run(*g, 1);
+        EXPECT_TRUE(g->hintShown()) << c.input << ": 15 seconds after it";
+    }
+}
+
+// The hint names only a swap the player can make: both cells in view and
+// neither element fully frozen. A board whose only line-making swap reaches
+// below the view or takes a frozen element has no move and says so.
+TEST_F(MovesTest, HintNamesOnlyCellsInViewAndNotFrozen)
+{
+    struct Case {
+        const char* what;
+        int c, r, kind;  // the one cell changed on the lineless board
+        bool freeze;     // ice over (2, 4), fully frozen
+        bool hinted;     // the swap (ac, ar)-(bc, br) is the hint
+        int ac, ar, bc, br;
+    } cases[] = {
+        {"in view", 1, 3, 0, false, true, 1, 4, 2, 4},
+        {"one cell frozen", 1, 3, 0, true, false, 1, 4, 2, 4},
+        {"one cell below the view", 1, 4, 0, false, false, 0, 4, 0, 5},
+    };
+    for (const Case& c : cases) {
+        // Six rows: 1-4 in view, 5 below it.
+        writeLevel(PUZZLE, 1, "e1=red\ne2=green\ne3=blue\ne4=yellow\ne5=pink\nend=red:99\ntime=600",
+                   {"11111", "11111", "11111", "11111", "11111", "11111"});
+        uint32_t seed = 7;
+        auto g = std::make_unique<QuorGame>(PUZZLE, 1, &seed);
+        for (int i = 0; i < 2000 && !g->started; ++i)
+            g->update(25);
+        ASSERT_EQ(g->level->visibleBottom(), 5) << "row 5 lies below the view";
+        clearBoard(g->level);
+        for (int r = 1; r <= 5; ++r)
+            for (int col = 0; col < 5; ++col)
+                put(g->level, col, r, uint8_t((col + 2 * r) % 5));
+        g->level->cellAt(uint16_t(c.c), uint16_t(c.r))->element->kind = uint8_t(c.kind);
+        if (c.freeze) {
+            auto* e = static_cast<QuorFieldElementStd*>(g->level->cellAt(2, 4)->element);
+            e->special = 'i';
+            e->iceAlpha = 255;
+        }
+        ASSERT_TRUE(g->level->swapMakesLine(g->level->cellAt(uint16_t(c.ac), uint16_t(c.ar)),
+                                            g->level->cellAt(uint16_t(c.bc), uint16_t(c.br))))
+            << c.what << ": the fixture's swap makes a line";
+        run(*g, 3);
+        if (c.hinted) {
+            EXPECT_EQ(g->hintA, g->level->cellAt(uint16_t(c.ac), uint16_t(c.ar))) << c.what;
+            EXPECT_EQ(g->hintB, g->level->cellAt(uint16_t(c.bc), uint16_t(c.br))) << c.what;
+            EXPECT_EQ(g->noMovesShown, 0) << c.what;
+        } else {
+            EXPECT_EQ(g->hintA, nullptr) << c.what << ": the hint may not name it";
+            EXPECT_GT(g->noMovesShown, 0) << c.what << ": no move the player can make";
+        }
+    }
+}
+
 TEST_F(MovesTest, DeadBoardIsReportedAndReshuffledWithoutPoints)
 {
     auto g = make();
@@ -204,6 +283,10 @@ TEST_F(MovesTest, ChargedPowerIsNamedAndItsButtonHinted)
         g->mouseMove(1, 1);
         EXPECT_EQ(g->hintItem(), nullptr) << "input hides it";
         EXPECT_GT(g->noMovesShown, 0) << "the message stays";
+        run(*g, 15 * 40 - 1);
+        EXPECT_EQ(g->hintItem(), nullptr) << c.key << ": a step before 15 seconds after the input";
+        run(*g, 1);
+        EXPECT_EQ(g->hintItem(), &g->heroItems[0]) << c.key << ": 15 seconds after the input";
         // A move on the board ends the power's call.
         g->level->cellAt(1, 2)->element->kind = 0;
         run(*g, 41);  // a board without a move is searched once a second
