@@ -219,6 +219,29 @@ TEST_F(MovesTest, DeadBoardIsReportedAndReshuffledWithoutPoints)
     EXPECT_EQ(g->reshuffles, 1u) << "a live board is not shuffled again";
 }
 
+// What a reshuffle may leave, over many seeds and four or five kinds: the
+// same kinds, a move, and no line ready made (which would score unasked).
+TEST_F(MovesTest, ReshuffleLeavesAMoveAndNoReadyLineOnEverySeed)
+{
+    for (int n : {4, 5})
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            auto g = make(seed);
+            putDead(*g, n);
+            const std::string before = kinds(*g);
+            runUntilLanded(*g);
+            ASSERT_EQ(g->reshuffles, 1u) << "seed " << seed << ", " << n << " kinds";
+            run(*g, 40);  // a line left ready would strike by now
+            const std::string where = "seed " + std::to_string(seed) + ", " + std::to_string(n) + " kinds: ";
+            std::string after = kinds(*g), a = after, b = before;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(a, b) << where << "the same kinds, nothing struck (no line ready made)\n" << after;
+            EXPECT_EQ(g->levelScore, 0u) << where << "no points";
+            QuorFieldCell *x = nullptr, *y = nullptr;
+            EXPECT_TRUE(g->findMove(&x, &y)) << where << "a move";
+        }
+}
+
 TEST_F(MovesTest, ReshuffleDrawsFromTheGamesGenerator)
 {
     std::string first;
@@ -430,6 +453,17 @@ TEST_F(MovesTest, BoardNoShuffleCanMendStaysAsItIs)
     EXPECT_EQ(g->reshuffles, 0u);
     EXPECT_EQ(kinds(*g), before);
     EXPECT_EQ(g->spinPool.active().count(), 0) << "trial entries go back to their pool";
+    // Once the board has moved (here a swap that swaps back, with the locks
+    // gone) the dead board is tried again and shuffled.
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 5; ++c)
+            g->level->cellAt(uint16_t(c), uint16_t(r))->lock = '0';
+    QuorFieldCell* a = g->level->cellAt(0, 1);
+    QuorFieldCell* b = g->level->cellAt(1, 1);
+    g->level->swapElements(a, b);
+    g->level->addSwapPair(a, b, 1);
+    runUntilLanded(*g);
+    EXPECT_EQ(g->reshuffles, 1u) << "a board that moved after a failed pairing is searched and shuffled again";
 }
 
 }  // namespace
