@@ -350,10 +350,16 @@ TEST_F(InputTest, DragOntoANeighbourSwaps)
         bool release;  // the button is let go before the mouse moves on
         int toC, toR;
         bool swapped;
-    } cases[] = {{false, 2, 1, true}, {false, 1, 2, true}, {true, 2, 1, false}, {false, 3, 1, false}};
+        bool repicked = false;  // (1, 1) picked by a click that moves the selection from (3, 3)
+    } cases[] = {{false, 2, 1, true}, {false, 1, 2, true}, {true, 2, 1, false}, {false, 3, 1, false},
+                 {false, 2, 1, true, true}};
     for (const Case& c : cases) {
         auto g = open();
         QuorFieldElement* picked = g->level->cellAt(1, 1)->element;
+        if (c.repicked) {
+            click(*g, 3, 3);
+            g->mouseRelease(1);
+        }
         click(*g, 1, 1);
         ASSERT_EQ(g->selectedCell, g->level->cellAt(1, 1));
         if (c.release)
@@ -363,7 +369,8 @@ TEST_F(InputTest, DragOntoANeighbourSwaps)
             at(*g, 3, 2);
         at(*g, c.toC, c.toR);
         bool moved = g->level->cellAt(uint16_t(c.toC), uint16_t(c.toR))->element == picked;
-        EXPECT_EQ(moved, c.swapped) << c.toC << "," << c.toR << " release " << c.release;
+        EXPECT_EQ(moved, c.swapped) << "drag to " << c.toC << "," << c.toR << (c.release ? " after a release" : "")
+                                    << (c.repicked ? " of a selection moved by a click" : "");
         EXPECT_EQ(g->level->swapPairs.count(), c.swapped ? 1 : 0);
         if (c.swapped) {
             EXPECT_TRUE(heard("move_wrong") || heard("item_move"));

@@ -202,6 +202,39 @@ TEST_F(GameScreenTest, ClicksWhileTheScreenFadesOutDoNotReachTheBoard)
     EXPECT_EQ(g.selectedCell, nullptr);
 }
 
+// Drag to swap through the screen's own events: held down, the picked
+// element follows the pointer onto its neighbour; let go first, moving onto
+// the neighbour swaps nothing and the selection waits for the second click.
+TEST_F(GameScreenTest, ADragSwapsOnlyWhileTheButtonIsHeld)
+{
+    for (bool released : {false, true}) {
+        QuorGame& g = *game->game;
+        for (int i = 0; i < 2000 && !(g.inputOpen() && g.isBoardQuiet()); ++i)
+            frames(1);
+        ASSERT_TRUE(g.inputOpen());
+        QuorLevel& lv = *g.level;
+        QuorFieldCell* from = lv.cellAt(2, uint16_t(lv.top + 2));
+        QuorFieldCell* to = lv.cellAt(3, uint16_t(lv.top + 2));
+        ASSERT_TRUE(from && to && from->element && to->element);
+        const QuorFieldElement* picked = from->element;
+        const int half = g_settings.field.cell_xs / 2;
+        move(from->x + half, from->y + half);
+        root->keyDown(VK_LBUTTON_CODE, at(from->x + half, from->y + half));
+        ASSERT_EQ(g.selectedCell, from);
+        if (released)
+            root->keyUp(VK_LBUTTON_CODE, at(from->x + half, from->y + half));
+        move(to->x + half, to->y + half);
+        if (released) {
+            EXPECT_NE(to->element, picked) << "let go before the move: no swap";
+            EXPECT_EQ(g.selectedCell, from) << "the selection waits for the second click";
+        } else {
+            EXPECT_EQ(to->element, picked) << "held down, the drag swaps with the neighbour";
+            root->keyUp(VK_LBUTTON_CODE, at(to->x + half, to->y + half));
+        }
+        frames(200);
+    }
+}
+
 TEST_F(GameScreenTest, AMoveBetweenPressAndReleaseCancelsTheMenuButton)
 {
     UIWnd* button = game->menuButton;
