@@ -259,7 +259,9 @@ TEST_F(MenuTest, NamesAreTrimmedAndRefusalsSayWhy)
         {"", "data/scripts/menu/dialogs/noname.ini", "Bob"},
         {" main", "data/scripts/menu/dialogs/badname.ini", "Bob"},
         {"a]b", "data/scripts/menu/dialogs/badname.ini", "Bob"},
+        {"\xA0 \xA0", "data/scripts/menu/dialogs/noname.ini", "Bob"},  // no-break spaces are blanks too
         {"  Ann  ", "", "Ann"},
+        {"\xA0" "Cy\xA0", "", "Cy"},
     };
     for (const Case& c : cases) {
         show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
@@ -273,7 +275,7 @@ TEST_F(MenuTest, NamesAreTrimmedAndRefusalsSayWhy)
         } else {
             EXPECT_EQ(dialog, nullptr) << c.typed;
         }
-        EXPECT_STREQ(profileCurrentName(), c.current) << c.typed;
+        EXPECT_STREQ(profileCurrentName(), c.current) << "[" << c.typed << "]: trimmed of blanks";
     }
     EXPECT_FALSE(profileExists(" Bob ")) << "no second Bob";
 }
