@@ -15,6 +15,7 @@
 #include "screens/main_menu.h"
 #include "screens/root.h"
 #include "screens/score_screen.h"
+#include "screens/screens_local.h"
 #include "screens_fixture.h"
 #include "shipped_scripts.h"
 
@@ -368,6 +369,12 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
     const int rowX0 = std::min<int>(entry->x, entry->x + entry->xs), rowX1 = std::max<int>(entry->x, entry->x + entry->xs);
     EXPECT_GE(letters.x0, rowX0) << text(letters) << " in a row from " << rowX0 << " to " << rowX1;
     EXPECT_LT(letters.x1, rowX1) << text(letters) << " in a row from " << rowX0 << " to " << rowX1;
+    // The cut keeps all that fits: one letter more would not leave the row's
+    // 16 px free (the caption stands centred in it).
+    const std::string kept = captionOf(entry).substr(0, captionOf(entry).size() - 2);
+    const std::string longer = name.substr(0, kept.size() + 1) + "..";
+    EXPECT_GT(fontTextWidth(list, longer.c_str()), rowX1 - rowX0 - 16)
+        << "cut to " << kept.size() << " letters, " << text(letters) << " in a row from " << rowX0 << " to " << rowX1;
     EXPECT_GE(letters.y0, entry->y) << text(letters);
     EXPECT_LE(letters.y1, entry->y + entry->ys) << text(letters);
 
@@ -395,6 +402,42 @@ TEST_F(ScoreTableTest, TheWidestNameFitsThePlayerListAndTheScoreTable)
     EXPECT_GE(letters.x0, nameText->x - 3) << text(letters);
     EXPECT_GE(letters.y0, nameText->y - nameText->ys / 2) << text(letters);
     EXPECT_LE(letters.y1, nameText->y + nameText->ys / 2) << text(letters);
+}
+
+// The cut itself, both sides of each edge in the list font: a caption as wide
+// as the room stays whole, a pixel less cuts it; the cut keeps the longest
+// start that fits with its "..", and with no room for a letter only ".." is left.
+TEST_F(ScoreTableTest, ACaptionIsCutToTheLongestStartThatFitsWithItsDots)
+{
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::path(QUOR_BINARY_DIR) / "data" / "fonts";
+    if (!fs::exists(fonts / "list.tga"))
+        GTEST_SKIP() << "content not generated";
+    fs::create_directory_symlink(fonts, "data/fonts");
+    CGraphFont* list = fontGet("data/fonts/list.tga");
+    ASSERT_NE(list, nullptr);
+    const std::string name = "WilhelminaW";  // eleven letters, as many as the field takes
+    auto width = [list](const std::string& text) { return fontTextWidth(list, text.c_str()); };
+    const int whole = width(name);
+    const struct {
+        int room;
+        const char* expected;
+    } cases[] = {
+        {whole + 1, "WilhelminaW"},
+        {whole, "WilhelminaW"},
+        {whole - 1, "Wilhelmina.."},  // the dots are narrower than a W
+        {width("Wil.."), "Wil.."},
+        {width("Wil..") - 1, "Wi.."},
+        {width("W.."), "W.."},
+        {width("W..") - 1, ".."},
+    };
+    for (const auto& c : cases) {
+        UIWnd w;
+        w.font = fontGet("data/fonts/list.tga");  // the window holds a reference of its own
+        w.setCaptionText(name.c_str());
+        wndFitCaption(&w, c.room);
+        EXPECT_EQ(captionOf(&w), c.expected) << "in " << c.room << " px (the whole name takes " << whole << ")";
+    }
 }
 
 // A name cut to fit its row is still chosen by a click on it: the list
@@ -426,6 +469,8 @@ TEST_F(ScoreTableTest, ACutNameInThePlayerListIsChosenByItsWholeName)
                 entry = screen->children[i];
         }
         ASSERT_NE(entry, nullptr) << length << " letters: the name is cut in the list";
+        EXPECT_NE(screen->findChild("ann"), nullptr);
+        EXPECT_EQ(captionOf(screen->findChild("ann")), "ann") << "a name that fits is not cut";
         clickOn(entry);
         frames(1);
         EXPECT_EQ(std::string(profileCurrentName()), name) << length << " letters";
