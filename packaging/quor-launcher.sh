@@ -7,7 +7,14 @@ set -e
 here=$(dirname "$(readlink -f "$0")")
 share=$(cd "$here/@QUOR_SHARE_REL@" && pwd)
 bin="$here/@QUOR_BIN_REL@"
-home="${XDG_DATA_HOME:-$HOME/.local/share}/quor"
+# An unset, empty or relative XDG_DATA_HOME means the default (a relative
+# one is to be ignored, as the XDG base directory rules say).
+data_home=${XDG_DATA_HOME:-}
+case $data_home in
+  /*) ;;
+  *) data_home=$HOME/.local/share ;;
+esac
+home="$data_home/quor"
 mkdir -p "$home"
 # The link is made afresh on every start, so one left by a removed install
 # (dangling) or leading to another install never stops or steers this one.

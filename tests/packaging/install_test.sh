@@ -3,7 +3,9 @@
 # headless for a fresh user: the per-user folder gets its own game.ini,
 # profiles.ini and (when something is logged) gerr.log, and the shared data
 # stays byte for byte as installed. The desktop entry and the metainfo are
-# validated when the tools are there. A returning user whose data link is
+# validated when the tools are there, and any remark of theirs fails. The
+# user's folder follows XDG_DATA_HOME (set apart from HOME here, so the two
+# cannot coincide) and ~/.local/share when it is unset, empty or relative. A returning user whose data link is
 # dangling or leads to another install plays this install's data; a relative
 # --screenshot lands in the caller's folder; the uninstall rules remove every
 # file. The build's own install_manifest.txt is never touched.
@@ -40,12 +42,24 @@ for size in 16 32 48 64 128 256; do
   [ "$dims" = " $size $size" ] || fail "$icon is not $size x $size:$dims"
 done
 grep -q '<svg' "$p/share/icons/hicolor/scalable/apps/$id.svg" || fail "no scalable icon"
+# The entry starts the installed launcher, and docks tie the window to it.
+exec_cmd=$(sed -n 's/^Exec=//p' "$desktop" | cut -d' ' -f1)
+[ -n "$exec_cmd" ] && [ -x "$p/bin/$exec_cmd" ] || fail "the desktop entry's Exec=$exec_cmd is not the installed launcher"
+grep -qx "StartupWMClass=$id" "$desktop" || fail "the desktop entry's StartupWMClass is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$p/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo does not name the desktop entry $id.desktop"
+# The validators pass a file they have remarks on (hints, infos, even some
+# errors "fatal in the future"): any remark fails here.
 if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+  out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop entry does not validate: $out"
+  [ -z "$out" ] || fail "the desktop entry validator has remarks: $out"
 fi
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml" >/dev/null ||
-    fail "metainfo does not validate: $(appstreamcli validate --no-net "$p/share/metainfo/$id.metainfo.xml")"
+  meta="$p/share/metainfo/$id.metainfo.xml"
+  out=$(appstreamcli validate --no-net --pedantic "$meta" 2>&1) || fail "metainfo does not validate: $out"
+  # Pedantic notes (P:) only: the id's capital letter is the reverse-DNS name's.
+  remarks=$(printf '%s\n' "$out" | grep -E '^[IWE]: ' || true)
+  [ -z "$remarks" ] || fail "the metainfo validator has remarks: $remarks"
 fi
 if command -v man >/dev/null; then
   out=$(MANWIDTH=80 man --warnings -l "$p/share/man/man6/quor.6" 2>&1 >/dev/null) || fail "man page: $out"
@@ -57,13 +71,15 @@ fi
 sums() { (cd "$p/share/quor" && find . -type f -exec cksum {} + | sort); }
 before=$(sums)
 chmod -R a-w "$p/share/quor"
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share"
+# XDG_DATA_HOME apart from HOME, so that a launcher that ignores it fails.
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/xdg"
 user=$XDG_DATA_HOME/quor
 run() { (cd / && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 "$p/bin/quor" --headless --frames 40) ||
         fail "the installed launcher failed"; }
 run
 [ -s "$user/game.ini" ] || fail "no game.ini in $user"
 [ -s "$user/profiles.ini" ] || fail "no profiles.ini in $user"
+[ ! -e "$HOME/.local/share/quor" ] || fail "XDG_DATA_HOME was set, but the game's folder is under HOME"
 [ "$(readlink -f "$user/data")" = "$(readlink -f "$p/share/quor/data")" ] || fail "$user/data does not lead to the shared data"
 # A profile file that cannot be written is logged, in the user's own folder.
 rm "$user/profiles.ini"
@@ -112,6 +128,29 @@ mkdir "$tmp/caller"
 mkdir "$tmp/caller/shots"
 (cd "$tmp/caller" && "$p/bin/quor" --headless --frames 40 --screenshot=shots/eq.png) || fail "the --screenshot= run failed"
 [ -s "$tmp/caller/shots/eq.png" ] || fail "--screenshot=shots/eq.png did not land in the caller's folder"
+
+# An absolute path stays as it is.
+(cd "$tmp/caller" && "$p/bin/quor" --headless --frames 5 --screenshot "$tmp/abs.png") || fail "the absolute --screenshot run failed"
+[ -s "$tmp/abs.png" ] || fail "--screenshot $tmp/abs.png did not land there"
+
+# Started through a link elsewhere (a user's own bin folder), the launcher
+# finds the install it belongs to.
+mkdir "$tmp/links"
+ln -s "$p/bin/quor" "$tmp/links/quor"
+(cd / && "$tmp/links/quor" --headless --frames 5) || fail "the launcher started through a link failed"
+
+# XDG_DATA_HOME unset, empty or relative (to be ignored) is ~/.local/share;
+# a relative one never makes a folder in the caller's place.
+for form in unset empty relative; do
+  rm -rf "$HOME/.local/share/quor"
+  case $form in
+    unset) (cd "$tmp/caller" && env -u XDG_DATA_HOME "$p/bin/quor" --headless --frames 5) ;;
+    empty) (cd "$tmp/caller" && XDG_DATA_HOME= "$p/bin/quor" --headless --frames 5) ;;
+    relative) (cd "$tmp/caller" && XDG_DATA_HOME=rel "$p/bin/quor" --headless --frames 5) ;;
+  esac || fail "the launcher failed with XDG_DATA_HOME $form"
+  [ -s "$HOME/.local/share/quor/game.ini" ] || fail "XDG_DATA_HOME $form: no game.ini in $HOME/.local/share/quor"
+  [ ! -e "$tmp/caller/rel" ] || fail "XDG_DATA_HOME relative: a folder was made in the caller's place"
+done
 
 # The uninstall rules remove every installed file and the game's folders.
 chmod -R u+w "$p/share/quor"
