@@ -27,6 +27,7 @@
 #include "foundation/log.h"
 #include "foundation/str.h"
 #include "graphics/gr.h"
+#include "graphics/sprite.h"
 #include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/gl_device.h"
@@ -490,6 +491,8 @@ void gameStart()
         // The game goes on without sound rather than stop for it.
         logPrint("sound: no sound device could be opened; the game runs without sound\n");
     }
+    // Only the pictures in view hold texels.
+    sprSetDeferredUpload(true);
     // The loading screen opens the main menu by name.
     screensRegister();
     gameSetRoot(new UIRoot());

@@ -97,7 +97,7 @@ void emitQuad(uint32_t mode, const TexturePage* page, const float px[4], const f
 void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx, float sy, float sw,
               float sh, bool scaled, int32_t time, Corners d, Corners specular)
 {
-    if (!s || w == 0 || h == 0 || !grInScene() || s->tileCount() == 0)
+    if (!s || w == 0 || h == 0 || !grInScene())
         return;
     const bool mirrorX = w < 0, mirrorY = h < 0;
     w = std::abs(w);
@@ -107,6 +107,9 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     if (x >= cx1 || y >= cy1 || x + w <= cx0 || y + h <= cy0)
         return;
     if (scaled && (sx < 0 || sx + sw > s->width || sy < 0 || sy + sh > s->height))
+        return;
+    // Placed in pages when first in view.
+    if (!sprMakeResident(s))
         return;
     // Texel range along each axis, left to right on screen (mirrored: reversed).
     float uL = mirrorX ? sx + sw : sx, uR = mirrorX ? sx : sx + sw;
@@ -226,7 +229,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
 void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float angle, int32_t time,
                  const Corners& d, const Corners& specular)
 {
-    if (!s || !grInScene() || s->tileCount() == 0 || w == 0 || h == 0)
+    if (!s || !grInScene() || w == 0 || h == 0 || !sprMakeResident(s))
         return;
     const float theta = angle * 0.01745329238474369f;
     const float c = std::cos(theta), sn = std::sin(theta);

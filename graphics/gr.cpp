@@ -411,6 +411,7 @@ void grFlip()
                        g.device->stats().drawCalls - g.frameCalls0};
     if (g.device->cooperativeLevel() == GrCoop::ok)
         g.device->present();
+    sprFrameDone();
 }
 
 void grSetMode(uint32_t code, GrVertexRing* ring)

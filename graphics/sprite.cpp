@@ -21,6 +21,9 @@ namespace {
 CBaseCounterManager<CSpriteExt>* g_sprites = nullptr;
 CBaseCounterManager<TexturePage>* g_pages = nullptr;
 int g_contentScale = 1;
+bool g_deferred = false;
+// Frames drawn (sprFrameDone), the clock of the idle sprites.
+uint32_t g_frame = 0;
 
 // One atlas texture: columns x rows page slots of one format and scale,
 // filled from the top. Each slot is a block of the texture that no quad
@@ -191,7 +194,7 @@ int piecesFor(int w, int h)
 }  // namespace
 
 // Uploads an image (with an optional alpha source) into new page areas.
-bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int scale)
+bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int scale, bool deferring)
 {
     // A palette picture's own transparency is searched for once, not per tile.
     const bool ownAlpha = !alphaSource && image->hasTransparency();
@@ -216,6 +219,10 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int sc
     }
     if (!grDevice())
         return true;  // placed when a device is made
+    if (deferring) {
+        s->pending = true;  // placed when first drawn
+        return true;
+    }
     if (!sprPlace(s, 0, 0, s->width, fullH, format, scale))
         return false;
     for (SpriteTile& t : s->tiles) {
@@ -328,7 +335,7 @@ bool twinMatches(const char* path, const cFileImage* twin)
 
 }  // namespace
 
-bool CSpriteExt::loadTwins()
+bool CSpriteExt::loadTwins(bool deferring)
 {
     char imageTwin[SPR_NAME_LEN + 8], alphaTwin[SPR_NAME_LEN + 8];
     sprTwinPath(imagePath, imageTwin, sizeof imageTwin);
@@ -344,9 +351,9 @@ bool CSpriteExt::loadTwins()
         const int fullH = frames * height;
         if (width == 0 || (std::abs(shape->width) == 2 * width && std::abs(shape->height) == 2 * fullH)) {
             if (alpha)
-                used = sprUpload(this, image ? image : alpha, alpha, 2);
+                used = sprUpload(this, image ? image : alpha, alpha, 2, deferring);
             else
-                used = sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr, 2);
+                used = sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr, 2, deferring);
             if (!used)
                 releaseTiles();
         }
@@ -358,15 +365,21 @@ bool CSpriteExt::loadTwins()
 
 bool CSpriteExt::load()
 {
+    const bool loaded = placePictures(g_deferred);
+    area[0] = 0;
+    area[1] = 0;
+    area[2] = width;
+    area[3] = height;
+    return loaded;
+}
+
+bool CSpriteExt::placePictures(bool deferring)
+{
     releaseTiles();
+    pending = false;
     pixelScale = 1;
-    if (g_contentScale == 2 && loadTwins()) {
-        area[0] = 0;
-        area[1] = 0;
-        area[2] = width;
-        area[3] = height;
+    if (g_contentScale == 2 && loadTwins(deferring))
         return true;
-    }
     cFileImage* image = imageLoad(imagePath);
     // The alpha picture beside it by name is optional; one named by the script is not.
     char beside[SPR_NAME_LEN];
@@ -393,19 +406,102 @@ bool CSpriteExt::load()
                           std::abs(image->height));
             logContentFault(alphaPath, why);
         }
-        sprUpload(this, image ? image : alpha, alpha);
+        sprUpload(this, image ? image : alpha, alpha, 1, deferring);
     } else if (image) {
-        sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr);
+        sprUpload(this, image, image->bitsPerPixel == 32 ? image : nullptr, 1, deferring);
     }
     delete image;
     delete alpha;
     // A picture that is missing or does not decode has its line in the log
     // (imageLoad); the game goes on without it, so no box stops it.
-    area[0] = 0;
-    area[1] = 0;
-    area[2] = width;
-    area[3] = height;
     return width != 0;
+}
+
+void sprSetDeferredUpload(bool on)
+{
+    g_deferred = on;
+}
+
+bool sprDeferredUpload()
+{
+    return g_deferred;
+}
+
+namespace {
+
+// Pixels of a sprite's pictures, all frames.
+size_t pixelsOf(const CSpriteExt* s)
+{
+    return size_t(s->width) * size_t(s->height) * size_t(std::max<int>(1, s->frames));
+}
+
+// Whether a sprite's pages can be given back: it is placed and can be read
+// again from its files.
+bool evictable(const CSpriteExt* s)
+{
+    return !s->pending && (s->imagePath[0] || s->alphaPath[0]) && s->tileCount() > 0;
+}
+
+void evict(CSpriteExt* s)
+{
+    s->releaseTiles();
+    s->pending = true;
+}
+
+// Before a sprite of `more` pixels is placed: while the placed ones would
+// hold more than SPR_RESIDENT_PIXELS, those not drawn in this frame give
+// their pages back, those drawn longest ago and the largest first. A new
+// screen so takes the place of the one before it rather than adding to it;
+// what this frame draws stays, so a screen that holds more only costs its
+// first frame.
+void makeRoom(size_t more)
+{
+    std::vector<CSpriteExt*> idle;
+    size_t held = more;
+    for (int32_t i = 0; i < g_sprites->count(); ++i)
+        if (CSpriteExt* s = g_sprites->at(i); s && evictable(s)) {
+            held += pixelsOf(s);
+            if (s->lastDrawn != g_frame)
+                idle.push_back(s);
+        }
+    if (held <= SPR_RESIDENT_PIXELS)
+        return;
+    std::stable_sort(idle.begin(), idle.end(), [](const CSpriteExt* a, const CSpriteExt* b) {
+        const uint32_t ageA = g_frame - a->lastDrawn, ageB = g_frame - b->lastDrawn;
+        return ageA != ageB ? ageA > ageB : pixelsOf(a) > pixelsOf(b);
+    });
+    for (CSpriteExt* s : idle) {
+        if (held <= SPR_RESIDENT_PIXELS)
+            break;
+        held -= pixelsOf(s);
+        evict(s);
+    }
+}
+
+}  // namespace
+
+bool sprMakeResident(CSpriteExt* s)
+{
+    if (!s)
+        return false;
+    s->lastDrawn = g_frame;
+    // Decoded again from the same files: the texels are those the load saw.
+    if (s->pending) {
+        makeRoom(pixelsOf(s));
+        s->placePictures(false);
+    }
+    return s->tileCount() > 0;
+}
+
+void sprFrameDone()
+{
+    ++g_frame;
+    // Looked over once a second (at 40 frames a second).
+    if (!g_deferred || !g_sprites || g_frame % 40 != 0)
+        return;
+    for (int32_t i = 0; i < g_sprites->count(); ++i)
+        if (CSpriteExt* s = g_sprites->at(i); s && evictable(s) && g_frame - s->lastDrawn > SPR_IDLE_FRAMES)
+            evict(s);
 }
 
 // --- registry ---

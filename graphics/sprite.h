@@ -48,9 +48,11 @@ struct TexturePage {
 // 2x pages; fewer where the device's textures are smaller), and the border
 // of copied edge texels (of any scale) around each page, which keeps the
 // filter at a page's edge from reading its neighbour (as clamp addressing
-// does on a texture of its own).
+// does on a texture of its own). One page across: each page's texels lie
+// in rows of their own, one run of memory that a page let go gives back
+// whole, and a slot that never held a page takes none.
 enum : int {
-    SPR_ATLAS_COLUMNS = 8,
+    SPR_ATLAS_COLUMNS = 1,
     SPR_ATLAS_ROWS = 16,
     SPR_PAGE_BORDER = 1,
 };
@@ -85,10 +87,18 @@ public:
     SpriteTile tiles[SPR_MAX_TILES] = {};
     // Texels per pixel of the loaded pictures: 1, or 2 from the 2x twins.
     int8_t pixelScale = 1;
+    // Decoded (its size and faults known) but not yet placed in pages: it is
+    // placed when first drawn (sprSetDeferredUpload).
+    bool pending = false;
+    // The frame (sprFrameDone's count) it was last drawn in.
+    uint32_t lastDrawn = 0;
+
+    // Decodes the pictures and, unless deferring, places them in pages.
+    bool placePictures(bool deferring);
 
 private:
     // Loads the 2x twins when both match the 1x files; false to use 1x.
-    bool loadTwins();
+    bool loadTwins(bool deferring);
 };
 
 // A sprite (or font) as scripts refer to it: material 't' normal, 'a' additive.
@@ -102,6 +112,24 @@ CBaseCounterManager<CSpriteExt>& sprTable();
 CBaseCounterManager<TexturePage>& sprPageTable();
 // The loadable sprite behind a CSprite pointer (null for null).
 inline CSpriteExt* sprExt(CSprite* sprite) { return static_cast<CSpriteExt*>(sprite); }
+
+// Deferred upload (off unless set; the game sets it): a picture loaded from
+// a file is decoded at once, so its size is known and a damaged file is told
+// as before, but its pixels go into pages only when it is first drawn; a
+// sprite not drawn for SPR_IDLE_FRAMES frames gives its pages back and is
+// placed again when next drawn. Only the pictures in view hold texels.
+// Placing a sprite while the placed ones hold more than SPR_RESIDENT_PIXELS
+// pixels first takes the pages of those drawn longest ago.
+enum : int { SPR_IDLE_FRAMES = 120 };
+enum : size_t { SPR_RESIDENT_PIXELS = 2500000 };
+void sprSetDeferredUpload(bool on);
+bool sprDeferredUpload();
+// A pending sprite is placed in pages now (a draw calls it); false when it
+// has no pages to draw from.
+bool sprMakeResident(CSpriteExt* sprite);
+// One frame was drawn (grFlip): the count the idle frames are measured in;
+// sprites idle for SPR_IDLE_FRAMES give their pages back.
+void sprFrameDone();
 
 // -> the sprite named path (case ignored), created and loaded when new; null for "".
 CSprite* sprGet(const char* path, const char* alphaPath = nullptr);

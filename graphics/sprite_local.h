@@ -6,8 +6,10 @@
 
 // Places the image into page areas and converts its pixels; alphaSource may
 // be null. False when the image was refused (too large for the tile table).
-// scale: texels per sprite pixel of the image (2 for a 2x twin).
-bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource, int scale = 1);
+// scale: texels per sprite pixel of the image (2 for a 2x twin). Deferring,
+// the sprite takes the image's size and format but no pages yet (pending).
+bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource, int scale = 1,
+               bool deferring = false);
 
 // The built-in bitmap font used when a text has no font; lives in the sprite table.
 class CGraphFont;

@@ -2,9 +2,13 @@
 // device state table and the batching of consecutive primitives.
 #include "platform/render_device.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 const GrFormat GR_FMT_A8R8G8B8 = {21, 8, 8, 8, 8, 16, 8, 0, 24, 4};
 const GrFormat GR_FMT_X8R8G8B8 = {22, 8, 8, 8, 0, 16, 8, 0, 0, 4};
@@ -56,13 +60,48 @@ uint32_t grDecodeTexel(const GrFormat* f, const uint8_t* texel)
 
 // --- textures ---
 
-GrTexture::GrTexture(int width, int height, const GrFormat* format, bool keepTexels)
-    : m_width(width), m_height(height), m_format(format), m_blockW(width), m_blockH(height),
-      m_argb(keepTexels ? static_cast<uint32_t*>(std::calloc(size_t(width) * height, sizeof(uint32_t))) : nullptr)
+namespace {
+
+size_t pageBytes()
 {
+    static const size_t bytes = size_t(sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+
+}  // namespace
+
+GrTexture::GrTexture(int width, int height, const GrFormat* format, bool keepTexels)
+    : m_width(width), m_height(height), m_format(format), m_blockW(width), m_blockH(height)
+{
+    const size_t bytes = size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * sizeof(uint32_t);
+    if (!keepTexels || bytes == 0)
+        return;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED)
+        m_argb = std::unique_ptr<uint32_t[], UnmapDeleter>(static_cast<uint32_t*>(p), UnmapDeleter{bytes});
 }
 
 void GrTexture::FreeDeleter::operator()(void* p) const { std::free(p); }
+
+void GrTexture::UnmapDeleter::operator()(uint32_t* p) const
+{
+    if (p)
+        munmap(p, bytes);
+}
+
+size_t GrTexture::residentBytes() const
+{
+    if (!m_argb)
+        return 0;
+    const size_t page = pageBytes(), bytes = m_argb.get_deleter().bytes;
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    if (mincore(m_argb.get(), bytes, in.data()) != 0)
+        return bytes;
+    size_t held = 0;
+    for (unsigned char c : in)
+        held += (c & 1) ? page : 0;
+    return std::min(held, bytes);
+}
 
 void GrTexture::setBlocks(int w, int h, int border)
 {
@@ -72,6 +111,21 @@ void GrTexture::setBlocks(int w, int h, int border)
 }
 
 GrTexture::~GrTexture() = default;
+
+void GrTexture::discard(int x, int y, int w, int h)
+{
+    // Rows side by side in memory only where the rectangle is as wide as the texture.
+    if (!m_argb || x != 0 || w != m_width || y < 0 || h <= 0 || y + h > m_height)
+        return;
+    // What was recorded with them is drawn first.
+    changing();
+    const uintptr_t page = pageBytes();
+    const uintptr_t from = reinterpret_cast<uintptr_t>(&m_argb[size_t(y) * m_width]);
+    const uintptr_t to = from + size_t(h) * m_width * sizeof(uint32_t);
+    const uintptr_t first = (from + page - 1) / page * page, last = to / page * page;
+    if (first < last)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 uint8_t* GrTexture::lock(int x, int y, int w, int h, int* pitch)
 {

@@ -110,10 +110,13 @@ public:
     int blockHeight() const { return m_blockH; }
     int blockBorder() const { return m_blockBorder; }
     // The texels of the rectangle are not read again before they are
-    // written: a backend may let go of the blocks it covers.
-    virtual void discard(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
-    // Bytes of texel storage the backend holds for the texture.
-    virtual size_t residentBytes() const { return m_argb ? size_t(m_width) * m_height * sizeof(uint32_t) : 0; }
+    // written: a backend may let go of the blocks it covers. Kept texels
+    // give back the memory pages of whole rows the rectangle covers (they
+    // read as 0 after).
+    virtual void discard(int x, int y, int w, int h);
+    // Bytes of texel storage the backend holds for the texture (kept
+    // texels: the memory pages written and not given back).
+    virtual size_t residentBytes() const;
     // Decoded texels, 0xAARRGGBB, alpha 0xFF for formats without alpha bits;
     // null for a texture that does not keep them.
     const uint32_t* argb() const { return m_argb.get(); }
@@ -135,15 +138,20 @@ private:
     struct FreeDeleter {
         void operator()(void* p) const;
     };
+    // Kept texels are mapped memory of their own, zero until written: the
+    // parts nothing was written to take no memory, and a part let go goes
+    // back whole (the allocator's heap would hold it).
+    struct UnmapDeleter {
+        size_t bytes;
+        void operator()(uint32_t* p) const;
+    };
     int m_width, m_height;
     const GrFormat* m_format;
     int m_blockW, m_blockH, m_blockBorder = 0;
     // The locked rectangle and its staging texels.
     int m_lockX = 0, m_lockY = 0, m_lockW = 0, m_lockH = 0;
     std::unique_ptr<uint32_t[], FreeDeleter> m_staging;
-    // Zeroed by the allocator, so the parts nothing was written to take no
-    // memory (an atlas fills its pages in order).
-    std::unique_ptr<uint32_t[], FreeDeleter> m_argb;
+    std::unique_ptr<uint32_t[], UnmapDeleter> m_argb{nullptr, UnmapDeleter{0}};
 };
 
 // Expands one texel of a format to ARGB (bit replication for narrow fields).

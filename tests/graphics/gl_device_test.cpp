@@ -814,7 +814,8 @@ TEST(GlDevice, AtlasHoldsTheTexelsOfItsPagesOnly)
     GrTexture* atlas = sprExt(sprites[0])->tiles[0].page->texture;
     const size_t whole = size_t(atlas->width()) * size_t(atlas->height()) * sizeof(uint32_t);
     EXPECT_EQ(atlas->residentBytes(), page);
-    EXPECT_LT(atlas->residentBytes() * 100, whole);
+    // A column of 16 pages.
+    EXPECT_LT(atlas->residentBytes() * 15, whole);
 
     const int stride = 256 + 2 * SPR_PAGE_BORDER;
     const int slots = (atlas->width() / stride) * (atlas->height() / stride);

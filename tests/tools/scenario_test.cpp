@@ -761,6 +761,48 @@ TEST_F(Scenario, RealWindowReachesTheMainMenuAndQuitsThroughTheExitDialog)
     EXPECT_EQ(iniValue("game.ini", "main", "name"), "Quor");
 }
 
+// Pictures placed in pages when first drawn (the default) against all of
+// them placed as they load: the main menu, the map, the comics, the board
+// and the menu again look the same. Sprites that share a page with others
+// may sit beside other neighbours, which the edge of a sprite turned at 1x
+// filters with (the twigs: some 100 to 500 edge pixels of the blossom tree);
+// a sprite missing, drawn from the wrong place or in the wrong frame would
+// differ in thousands.
+TEST_F(Scenario, PicturesPlacedWhenFirstDrawnLookAsPlacedAtLoad)
+{
+#ifdef QUOR_SANITIZED
+    GTEST_SKIP() << "12 s under the sanitizers; the redraw checks run the deferred pictures there";
+#endif
+    const char* const kShots[] = {"menu", "map", "comics", "board", "menu2"};
+    auto scenario = [&](const std::string& mode) {
+        return "steps 200\nexpect UIMainMenu\nshot " + mode + "-menu.png\n"
+               "click 570 240\nsteps 40\nexpect UIMap\nshot " + mode + "-map.png\n"
+               "key 13\nsteps 40\nexpect UIComics\nshot " + mode + "-comics.png\n"
+               "key 32\nsteps 40\nkey 32\nsteps 240\nexpect UIGame\nshot " + mode + "-board.png\n"
+               "key 27\nsteps 20\nkey 40\nkey 40\nkey 13\nsteps 60\nshot " + mode + "-menu2.png\n";
+    };
+    for (const char* mode : {"eager", "deferred"}) {
+        existingPlayer(1, 1);
+        std::remove("resume-ann-puzzle.journal");
+        ASSERT_EQ(run(scenario(mode), std::string(mode) == "eager" ? "--eager-pictures" : ""), 0) << mode << output;
+    }
+    for (const char* shot : kShots) {
+        const Picture eager = readPng(std::string("eager-") + shot + ".png");
+        const Picture deferred = readPng(std::string("deferred-") + shot + ".png");
+        ASSERT_EQ(eager.w, 800) << shot;
+        ASSERT_EQ(deferred.argb.size(), eager.argb.size()) << shot;
+        int differ = 0, most = 0;
+        for (size_t i = 0; i < eager.argb.size(); ++i) {
+            if (eager.argb[i] == deferred.argb[i])
+                continue;
+            ++differ;
+            for (int k = 0; k < 32; k += 8)
+                most = std::max(most, std::abs(int((eager.argb[i] >> k) & 0xFF) - int((deferred.argb[i] >> k) & 0xFF)));
+        }
+        EXPECT_LE(differ, 1000) << shot << ": " << differ << " pixels differ, by up to " << most;
+    }
+}
+
 // The software device draws a frame again only where it changed since the
 // last one; quor-run --check-redraw draws every frame whole beside it and
 // fails at the first frame whose pixels differ, in the back buffer or in the

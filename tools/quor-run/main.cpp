@@ -1,5 +1,5 @@
 // quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]]
-//          [--check-redraw] [--restartable] [SCENARIO]
+//          [--check-redraw] [--eager-pictures] [--restartable] [SCENARIO]
 // Runs the real game on the headless devices with the virtual clock and
 // reads a scenario from the file (or standard input); --window shows it in a
 // real window, and with --window-input that window's own mouse and keys
@@ -7,7 +7,9 @@
 // compares every frame the software device draws where it changed with the
 // same frame drawn whole: the command after which they first differ fails,
 // and the end prints "redraw check: frames F partial P snapshot S" (see
-// softDeviceSetCheck). One command a line:
+// softDeviceSetCheck). --eager-pictures places every picture in texture
+// pages as it loads, as the game did before it placed them when first drawn
+// (the same frames, more memory). One command a line:
 //   steps N        N update steps of 25 ms, each followed by a frame
 //   move X Y       the mouse moves to (X, Y)
 //   click X Y      the mouse moves there, the left button goes down and up
@@ -72,7 +74,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: quor-run [--data DIR] [--profiles FILE] [--audio-out FILE.wav] [--window [--window-input]] "
-                 "[--check-redraw] [--restartable] [SCENARIO]\n");
+                 "[--check-redraw] [--eager-pictures] [--restartable] [SCENARIO]\n");
     return SCENARIO_USAGE;
 }
 
@@ -223,6 +225,8 @@ int main(int argc, char** argv)
             options.window = options.windowInput = true;
         else if (arg == "--check-redraw")
             options.checkRedraw = true;
+        else if (arg == "--eager-pictures")
+            options.eagerPictures = true;
         else if (arg == "--restartable")
             restartable = true;
         else if (arg == "-h" || arg == "--help")

@@ -21,6 +21,7 @@
 #include "game/bot.h"
 #include "game/game_local.h"
 #include "graphics/gr.h"
+#include "graphics/sprite.h"
 #include "platform/clock.h"
 #include "platform/manual_audio.h"
 #include "platform/sdl_events.h"
@@ -149,6 +150,8 @@ bool Scenario::start()
         return false;
     }
     sndInit(m_audio.get(), false);
+    // As the game: only the pictures in view hold texels.
+    sprSetDeferredUpload(!m_options.eagerPictures);
     screensRegister();
     gameSetRoot(new UIRoot());
     m_started = true;

@@ -19,6 +19,7 @@ struct ScenarioOptions {
     bool window = false;      // a real window and render device
     bool windowInput = false; // the window's mouse and keys reach the game
     bool checkRedraw = false; // every frame compared with the frame drawn whole
+    bool eagerPictures = false; // every picture placed in pages as it loads, not when first drawn
 };
 
 // Exit codes of a run.
