@@ -774,11 +774,12 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
                 put(p, row + x, p.alphaOp == 1 ? src[p.texW - 1] | 0xFF000000 : src[p.texW - 1]);
             continue;
         }
-        for (int x = xa; x < xb; ++x, tu += du) {
-            uint32_t t = sample(p, tu, tv);
-            m_span[x - xa] = plain ? (p.alphaOp == 1 ? t | 0xFF000000 : t) : shade(p, t, diffuse, specular);
-        }
-        putSpan(p, row + xa, m_span, xb - xa);
+        const int n = xb - xa;
+        sampleSpan(p, tu, tv, du, 0, m_span, n);
+        if (!plain || p.alphaOp == 1)
+            for (int i = 0; i < n; ++i)
+                m_span[i] = plain ? m_span[i] | 0xFF000000 : shade(p, m_span[i], diffuse, specular);
+        putSpan(p, row + xa, m_span, n);
     }
 }
 
@@ -884,9 +885,6 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         dcX[k] = fixed(pc[k].bx);
     const bool plain = flat && v[0]->diffuse == 0xFFFFFFFF && (v[0]->specular == 0 || !p.specular) &&
                        p.colorOp == 4 && p.alphaOp == 4;
-    // Where all four texels are clear the sample is clear; when the alpha
-    // test drops a clear fragment, such pixels need no filtering at all.
-    const bool dropClear = p.alphaTest && (plain || (shade(p, 0, v[0]->diffuse, v[0]->specular) >> 24) <= p.alphaRef);
     // Rows and spans are found as on the whole screen and cut to the clip
     // afterwards, so a pixel's value does not depend on the clip.
     y0 = std::max(y0, clip.y);
@@ -933,32 +931,18 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         xe = std::min(xe, clip.x + clip.w - 1);
         uint32_t* row = &m_target[size_t(y) * W];
         if (p.tex && flat) {
-            // The span's fragments first, then blended as runs. A clear
-            // fragment the alpha test drops ends a run: the pixel stays.
-            uint32_t* frag = m_span;
-            int runStart = xs;
-            for (int x = xs; x <= xe; ++x, tu += duX, tv += dvX) {
-                const int32_t x0 = tu >> 16, y0 = tv >> 16;
-                uint32_t t;
-                if (uint32_t(x0) < uint32_t(p.texW - 1) && uint32_t(y0) < uint32_t(p.texH - 1)) {
-                    // The four texels lie inside: no clamping.
-                    const uint32_t* r0 = p.tex + y0 * p.texW + x0;
-                    const uint32_t* r1 = r0 + p.texW;
-                    if (dropClear && ((r0[0] | r0[1] | r1[0] | r1[1]) >> 24) == 0) {
-                        if (frag != m_span)
-                            putSpan(p, row + runStart, m_span, int(frag - m_span));
-                        frag = m_span;
-                        runStart = x + 1;
-                        continue;
-                    }
-                    t = filter(r0, r1, (uint32_t(tu) >> 8) & 0xFF, (uint32_t(tv) >> 8) & 0xFF);
-                } else {
-                    t = sample(p, tu, tv);
-                }
-                *frag++ = plain ? t : shade(p, t, v[0]->diffuse, v[0]->specular);
-            }
-            if (frag != m_span)
-                putSpan(p, row + runStart, m_span, int(frag - m_span));
+            // The span's samples, then blended as a run; fragments the alpha
+            // test drops (clear texels among them) leave their pixels.
+            const int n = xe - xs + 1;
+            if (n <= 0)
+                continue;
+            // A clear sample's fragment is clear: the alpha test drops it and
+            // the blend leaves the pixel, whatever its colour.
+            sampleSpan(p, tu, tv, duX, dvX, m_span, n, plain && (p.alphaTest || (p.blend && !p.additive)));
+            if (!plain)
+                for (int i = 0; i < n; ++i)
+                    m_span[i] = shade(p, m_span[i], v[0]->diffuse, v[0]->specular);
+            putSpan(p, row + xs, m_span, n);
             continue;
         }
         for (int x = xs; x <= xe; ++x) {

@@ -156,6 +156,16 @@ inline void put(const Pipe& p, uint32_t* dst, uint32_t c)
     *dst = 0xFF000000 | rb | (g << 8);
 }
 
+// Bilinear samples of n pixels along a span: pixel i at (tu + i * du,
+// tv + i * dv), stepped as the one-by-one sums step (wrapping), each what
+// sample() gives; four at a time where the machine has SSE2. With
+// clearAsZero, samples whose four texels are all clear may come as 0 (for a
+// caller whose clear fragments leave their pixels, whatever their colour).
+void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, uint32_t* out, int n,
+                bool clearAsZero = false);
+// The same one pixel at a time: the plain path the vector one must equal.
+void sampleSpanPlain(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, uint32_t* out, int n);
+
 // Writes n shaded fragments into dst[0..n) as put() writes each; several
 // pixels at a time where the machine has SSE2.
 void putSpan(const Pipe& p, uint32_t* dst, const uint32_t* c, int n);

@@ -23,6 +23,16 @@ uint32_t pixel(std::mt19937& rng)
     return a << 24 | rgb;
 }
 
+// The four texels sample() reads at (tu, tv) all have alpha 0.
+bool fourClear(const Pipe& p, int32_t tu, int32_t tv)
+{
+    auto clamp = [](int32_t i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); };
+    const int x0 = clamp(tu >> 16, p.texW), x1 = clamp((tu >> 16) + 1, p.texW);
+    const int y0 = clamp(tv >> 16, p.texH), y1 = clamp((tv >> 16) + 1, p.texH);
+    const uint32_t* t = p.tex;
+    return ((t[y0 * p.texW + x0] | t[y0 * p.texW + x1] | t[y1 * p.texW + x0] | t[y1 * p.texW + x1]) >> 24) == 0;
+}
+
 }  // namespace
 
 TEST(SoftSpan, FourAtATimeEqualsOneByOne)
@@ -47,8 +57,10 @@ TEST(SoftSpan, FourAtATimeEqualsOneByOne)
                 p.alphaRef = c.alphaRef;
                 p.specular = false;
                 std::vector<uint32_t> frag(size_t(n) + 1), a(size_t(n) + 1), b;
+                // Some runs hold clear fragments only, as the clear texels of
+                // a turned sprite give them: the alpha test drops four at once.
                 for (int i = 0; i < n; ++i)
-                    frag[size_t(i)] = pixel(rng), a[size_t(i)] = pixel(rng);
+                    frag[size_t(i)] = round % 4 == 0 ? pixel(rng) & 0x00FFFFFF : pixel(rng), a[size_t(i)] = pixel(rng);
                 a[size_t(n)] = 0x12345678;  // past the run: left alone
                 b = a;
                 soft::putSpan(p, a.data(), frag.data(), n);
@@ -76,4 +88,59 @@ TEST(SoftSpan, FilterAtOnceEqualsLerps)
                     << std::hex << t[0] << " " << t[1] << " / " << t[2] << " " << t[3] << std::dec << " at " << fx
                     << ", " << fy;
     }
+}
+
+// A span of bilinear samples four at a time gives what sample() gives pixel
+// by pixel: inside the texture, across its edges (where the sums clamp),
+// at whole and fractional steps, forwards, backwards and turned.
+TEST(SoftSpan, SamplesAtOnceEqualSampleByPixel)
+{
+    std::mt19937 rng(2029);
+    int zeroed = 0;
+    for (const int side : {2, 3, 17, 64}) {
+        std::vector<uint32_t> texels(size_t(side) * size_t(side + 5));
+        // A clear band across the middle rows, colours in it, as a sprite's
+        // clear margins hold them.
+        for (size_t i = 0; i < texels.size(); ++i) {
+            const int row = int(i) / side;
+            texels[i] = row > side / 3 && row < side ? pixel(rng) & 0x00FFFFFF : pixel(rng);
+        }
+        Pipe p;
+        p.tex = texels.data();
+        p.texW = side;
+        p.texH = side + 5;
+        for (int round = 0; round < 400; ++round) {
+            // Starts inside, beside and beyond the texture; steps of up to
+            // two texels a pixel, whole ones among them.
+            const int32_t range = (side + 8) << 16;
+            const int32_t tu = int32_t(rng() % uint32_t(2 * range)) - range / 2;
+            const int32_t tv = int32_t(rng() % uint32_t(2 * range)) - range / 2;
+            auto step = [&] { return round % 5 == 0 ? (int32_t(rng() % 3) - 1) * 65536 : int32_t(rng() % 262145) - 131072; };
+            const int32_t du = step(), dv = round % 7 == 0 ? 0 : step();
+            const int n = int(rng() % 40);
+            std::vector<uint32_t> a(size_t(n) + 1, 0x12345678), b = a;
+            soft::sampleSpan(p, tu, tv, du, dv, a.data(), n);
+            soft::sampleSpanPlain(p, tu, tv, du, dv, b.data(), n);
+            ASSERT_EQ(a, b) << "side " << side << " from " << tu << ", " << tv << " by " << du << ", " << dv
+                            << " for " << n;
+            // sampleSpanPlain is sample() pixel by pixel.
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(b[size_t(i)], soft::sample(p, int32_t(uint32_t(tu) + uint32_t(du) * uint32_t(i)),
+                                                     int32_t(uint32_t(tv) + uint32_t(dv) * uint32_t(i))));
+            // Clear samples may come as 0: only where all four texels are clear.
+            std::vector<uint32_t> c(size_t(n) + 1, 0x12345678);
+            soft::sampleSpan(p, tu, tv, du, dv, c.data(), n, true);
+            EXPECT_EQ(c[size_t(n)], 0x12345678u);
+            for (int i = 0; i < n; ++i) {
+                if (c[size_t(i)] == b[size_t(i)])
+                    continue;
+                ASSERT_EQ(c[size_t(i)], 0u) << "pixel " << i << " of " << n;
+                ASSERT_TRUE(fourClear(p, int32_t(uint32_t(tu) + uint32_t(du) * uint32_t(i)),
+                                      int32_t(uint32_t(tv) + uint32_t(dv) * uint32_t(i))))
+                    << "pixel " << i << " of " << n;
+                ++zeroed;
+            }
+        }
+    }
+    EXPECT_GT(zeroed, 0) << "some samples over the clear band came as 0";
 }
