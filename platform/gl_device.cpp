@@ -720,6 +720,8 @@ namespace {
 bool glProbeRenderer(std::string* renderer)
 {
     renderer->clear();
+    // The child must not be the display's last client when it leaves.
+    windowHoldDisplay();
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return false;

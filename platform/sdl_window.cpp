@@ -33,6 +33,19 @@ struct WindowState {
 WindowState g_window;
 
 #ifdef QUOR_HAVE_X11
+Display* g_heldDisplay = nullptr;
+#endif
+
+void letGoOfTheDisplay()
+{
+#ifdef QUOR_HAVE_X11
+    if (g_heldDisplay)
+        XCloseDisplay(g_heldDisplay);
+    g_heldDisplay = nullptr;
+#endif
+}
+
+#ifdef QUOR_HAVE_X11
 // The X window behind the SDL window; false on other video drivers.
 bool x11Window(SDL_Window* sdl, Display** display, ::Window* window)
 {
@@ -114,11 +127,22 @@ void coverDisplay()
 
 }  // namespace
 
+void windowHoldDisplay()
+{
+#ifdef QUOR_HAVE_X11
+    const char* name = std::getenv("DISPLAY");
+    if (!g_heldDisplay && !g_window.sdlStarted && name && *name)
+        g_heldDisplay = XOpenDisplay(nullptr);
+#endif
+}
+
 bool windowInitSystem(bool headless)
 {
     g_window.headless = headless;
-    if (headless)
+    if (headless) {
+        letGoOfTheDisplay();
         return false;
+    }
     if (!g_window.sdlStarted) {
         // The window's class is the desktop entry's id (its StartupWMClass),
         // so docks tie the window to its launcher; one set by hand wins.
@@ -127,6 +151,7 @@ bool windowInitSystem(bool headless)
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             std::fprintf(stderr, "quor: no display (%s); running headless\n", SDL_GetError());
             g_window.headless = true;
+            letGoOfTheDisplay();
             return false;
         }
         // Without a display SDL falls back to a driver that shows nothing;
@@ -138,12 +163,14 @@ bool windowInitSystem(bool headless)
             SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             std::fprintf(stderr, "quor: no display; running headless\n");
             g_window.headless = true;
+            letGoOfTheDisplay();
             return false;
         }
         // A joystick is optional: without the subsystem there is simply none.
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         g_window.sdlStarted = true;
     }
+    letGoOfTheDisplay();
     return true;
 }
 

@@ -8,6 +8,11 @@ struct SDL_Window;
 // Starts SDL's video and joystick systems unless headless is asked for; with
 // no display the run becomes headless. False when the run is headless.
 bool windowInitSystem(bool headless);
+// Holds a connection to the X display until windowInitSystem has made its
+// own: a renderer probe's child is then never the display's last client,
+// whose leaving makes an X server start afresh and refuse connections for a
+// moment (the game would run headless). Nothing off X.
+void windowHoldDisplay();
 // Closes the window and shuts SDL down (safe to call twice).
 void windowShutdownSystem();
 
