@@ -108,9 +108,6 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
         return;
     if (scaled && (sx < 0 || sx + sw > s->width || sy < 0 || sy + sh > s->height))
         return;
-    // Placed in pages when first in view.
-    if (!sprMakeResident(s))
-        return;
     // Texel range along each axis, left to right on screen (mirrored: reversed).
     float uL = mirrorX ? sx + sw : sx, uR = mirrorX ? sx : sx + sw;
     float vT = mirrorY ? sy + sh : sy, vB = mirrorY ? sy : sy + sh;
@@ -185,6 +182,10 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
     const bool oneColour = allEqual(d) && allEqual(specular);
     const float uMin = std::fmin(uL, uR), uMax = std::fmax(uL, uR);
     const float vMin = std::fmin(vT, vB), vMax = std::fmax(vT, vB);
+    // Placed in pages when first in view, the tiles of the part drawn.
+    const float need[4] = {uMin, vMin, uMax, vMax};
+    if (!sprMakeResident(s, need))
+        return;
     for (const SpriteTile& t : s->tiles) {
         if (!t.page)
             continue;
@@ -229,7 +230,7 @@ void drawAxis(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float sx
 void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float angle, int32_t time,
                  const Corners& d, const Corners& specular)
 {
-    if (!s || !grInScene() || w == 0 || h == 0 || !sprMakeResident(s))
+    if (!s || !grInScene() || w == 0 || h == 0)
         return;
     const float theta = angle * 0.01745329238474369f;
     const float c = std::cos(theta), sn = std::sin(theta);
@@ -243,6 +244,9 @@ void drawRotated(uint32_t mode, CSpriteExt* s, int x, int y, int w, int h, float
     };
     const float frameY = float(sprFrame(s, time) * s->height);
     const float fw = float(s->width), fh = float(s->height);
+    const float need[4] = {0.0f, frameY, fw, frameY + fh};
+    if (!sprMakeResident(s, need))
+        return;
     // Resampled, the seams between tiles (each in a page of its own) move
     // inwards by half a texel, or the filter reads the neighbours in their
     // pages: turned, a pixel centre can fall anywhere near a seam.

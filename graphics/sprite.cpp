@@ -22,6 +22,9 @@ CBaseCounterManager<CSpriteExt>* g_sprites = nullptr;
 CBaseCounterManager<TexturePage>* g_pages = nullptr;
 int g_contentScale = 1;
 bool g_deferred = false;
+// The part of the sprite being placed that a draw needs (sprMakeResident):
+// only its tiles are written; null: every tile.
+const float* g_need = nullptr;
 // Frames drawn (sprFrameDone), the clock of the idle sprites.
 uint32_t g_frame = 0;
 
@@ -223,11 +226,12 @@ bool sprUpload(CSpriteExt* s, cFileImage* image, cFileImage* alphaSource, int sc
         s->pending = true;  // placed when first drawn
         return true;
     }
-    if (!sprPlace(s, 0, 0, s->width, fullH, format, scale))
+    if (s->tileCount() == 0 && !sprPlace(s, 0, 0, s->width, fullH, format, scale))
         return false;
     for (SpriteTile& t : s->tiles) {
-        if (!t.page || !t.page->texture)
+        if (!t.page || !t.page->texture || t.written || !sprTileNeeded(t, g_need))
             continue;
+        t.written = true;
         GrTexture* tex = t.page->texture;
         const int k = scale;
         const StagedRect r = stagedRect(t.page, k * t.pageX, k * t.pageY, k * t.width, k * t.height);
@@ -373,11 +377,13 @@ bool CSpriteExt::load()
     return loaded;
 }
 
-bool CSpriteExt::placePictures(bool deferring)
+bool CSpriteExt::placePictures(bool deferring, bool refilling)
 {
-    releaseTiles();
-    pending = false;
-    pixelScale = 1;
+    if (!refilling) {
+        releaseTiles();
+        pending = false;
+        pixelScale = 1;
+    }
     if (g_contentScale == 2 && loadTwins(deferring))
         return true;
     cFileImage* image = imageLoad(imagePath);
@@ -448,9 +454,10 @@ void evict(CSpriteExt* s)
     s->pending = true;
 }
 
-// Before a sprite of `more` pixels is placed: while the placed ones would
+// Before a sprite of `more` pixels is placed: when the placed ones would
 // hold more than SPR_RESIDENT_PIXELS, those not drawn in this frame give
-// their pages back, those drawn longest ago and the largest first. A new
+// their pages back, those drawn longest ago and the largest first, until
+// they would hold 3/5 of that. A new
 // screen so takes the place of the one before it rather than adding to it;
 // what this frame draws stays, so a screen that holds more only costs its
 // first frame.
@@ -471,7 +478,7 @@ void makeRoom(size_t more)
         return ageA != ageB ? ageA > ageB : pixelsOf(a) > pixelsOf(b);
     });
     for (CSpriteExt* s : idle) {
-        if (held <= SPR_RESIDENT_PIXELS)
+        if (held <= SPR_RESIDENT_PIXELS * 3 / 5)
             break;
         held -= pixelsOf(s);
         evict(s);
@@ -480,16 +487,29 @@ void makeRoom(size_t more)
 
 }  // namespace
 
-bool sprMakeResident(CSpriteExt* s)
+bool sprTileNeeded(const SpriteTile& t, const float* need)
+{
+    return !need || (float(t.x) < need[2] && float(t.x + t.width) > need[0] && float(t.y) < need[3] &&
+                     float(t.y + t.height) > need[1]);
+}
+
+bool sprMakeResident(CSpriteExt* s, const float* need)
 {
     if (!s)
         return false;
     s->lastDrawn = g_frame;
+    bool missing = false;
+    for (const SpriteTile& t : s->tiles)
+        missing = missing || (t.page && !t.written && sprTileNeeded(t, need));
     // Decoded again from the same files: the texels are those the load saw.
+    g_need = need;
     if (s->pending) {
         makeRoom(pixelsOf(s));
         s->placePictures(false);
+    } else if (missing) {
+        s->placePictures(false, true);
     }
+    g_need = nullptr;
     return s->tileCount() > 0;
 }
 
@@ -648,7 +668,7 @@ bool sprPlace(CSpriteExt* s, int x, int y, int w, int h, const GrFormat* format,
                 for (int c = col; c < col + cw; ++c)
                     page->cells[r * 16 + c] = 1;
             *tile = {int16_t(x), int16_t(y), int16_t(16 * col), int16_t(16 * row), int16_t(w),
-                     int16_t(h), page};
+                     int16_t(h), page, false};
             return true;
         }
         if (pass == 0) {

@@ -26,6 +26,7 @@ struct SpriteTile {
     int16_t x, y;                          // position within the whole image
     int16_t pageX, pageY, width, height;   // rectangle in its page
     TexturePage* page;
+    bool written;                          // its texels are in the page
 };
 
 // A 256 x 256 texture page shared by many sprites, in 16 x 16 cells of 16
@@ -93,8 +94,10 @@ public:
     // The frame (sprFrameDone's count) it was last drawn in.
     uint32_t lastDrawn = 0;
 
-    // Decodes the pictures and, unless deferring, places them in pages.
-    bool placePictures(bool deferring);
+    // Decodes the pictures and, unless deferring, places them in pages;
+    // refilling, the tiles placed keep their places and those not yet
+    // written that a draw needs are written.
+    bool placePictures(bool deferring, bool refilling = false);
 
 private:
     // Loads the 2x twins when both match the 1x files; false to use 1x.
@@ -124,9 +127,12 @@ enum : int { SPR_IDLE_FRAMES = 120 };
 enum : size_t { SPR_RESIDENT_PIXELS = 2500000 };
 void sprSetDeferredUpload(bool on);
 bool sprDeferredUpload();
-// A pending sprite is placed in pages now (a draw calls it); false when it
-// has no pages to draw from.
-bool sprMakeResident(CSpriteExt* sprite);
+// A draw of the sprite's part need (x0, y0, x1, y1 in its pixels, all
+// frames stacked; null: all of it): a pending sprite is placed in pages, and
+// the tiles of that part are written if they are not yet (a large picture
+// seen a part at a time holds only the parts seen). False when it has no
+// pages to draw from.
+bool sprMakeResident(CSpriteExt* sprite, const float* need = nullptr);
 // One frame was drawn (grFlip): the count the idle frames are measured in;
 // sprites idle for SPR_IDLE_FRAMES give their pages back.
 void sprFrameDone();

@@ -14,3 +14,6 @@ bool sprUpload(CSpriteExt* sprite, cFileImage* image, cFileImage* alphaSource, i
 // The built-in bitmap font used when a text has no font; lives in the sprite table.
 class CGraphFont;
 CGraphFont* fontBuiltin();
+
+// Whether a tile lies in the part need (x0, y0, x1, y1; null: all).
+bool sprTileNeeded(const SpriteTile& tile, const float* need);

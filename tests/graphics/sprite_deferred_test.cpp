@@ -240,3 +240,50 @@ TEST_F(DeferredTest, APageLetGoInTheMiddleOfAFrameStillShowsInIt)
     sprRelease(pages[0]);
     sprRelease(pages[2]);
 }
+
+// A picture larger than the screen seen a part at a time (the map) writes
+// only the tiles of the parts seen: one page of memory for one part, and
+// each further part drawn as the whole picture placed at load draws it.
+TEST_F(DeferredTest, APartDrawnWritesOnlyItsTiles)
+{
+    grWriteFile("map.tga", makeTga(768, 256, 24, pattern(768, 256, 5)));
+    CSprite* eager = sprGet("map.tga");
+    frame();
+    grBlitOffset(0, 0, 200, 100, eager, 300, 50);
+    grBlitPart(0, 200, 768, 256, eager, 0, 0, 768, 256);
+    end();
+    back.resize(800 * 600);
+    grDevice()->readBackBuffer(back.data());
+    const std::vector<uint32_t> expected = back;
+    grFlip();
+    sprRelease(eager);
+    ASSERT_EQ(livePages(), 0);
+
+    sprSetDeferredUpload(true);
+    const size_t before = sprAtlasResidentBytes();
+    CSprite* map = sprGet("map.tga");
+    frame();
+    grBlitOffset(0, 0, 200, 100, map, 300, 50);
+    end();
+    grFlip();
+    const CSpriteExt* s = ext(map);
+    ASSERT_EQ(s->tileCount(), 3);
+    int written = 0;
+    for (const SpriteTile& t : s->tiles)
+        written += t.page && t.written;
+    EXPECT_EQ(written, 1) << "the middle tile alone";
+    const size_t page = size_t(256 + 2 * SPR_PAGE_BORDER) * (256 + 2 * SPR_PAGE_BORDER) * sizeof(uint32_t);
+    EXPECT_LE(sprAtlasResidentBytes() - before, page + 2 * 4096);
+
+    frame();
+    grBlitOffset(0, 0, 200, 100, map, 300, 50);
+    grBlitPart(0, 200, 768, 256, map, 0, 0, 768, 256);
+    end();
+    grDevice()->readBackBuffer(back.data());
+    int wrong = 0;
+    for (size_t i = 0; i < back.size(); ++i)
+        wrong += back[i] != expected[i];
+    EXPECT_EQ(wrong, 0);
+    grFlip();
+    sprRelease(map);
+}
