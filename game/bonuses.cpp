@@ -129,10 +129,14 @@ void QuorGame::applyBonuses(QuorCellList& list)
                         QuorFieldCell* t = level->cellAt(uint16_t(x), uint16_t(y));
                         int dx = x < c ? -off : (x > c ? off : 0);
                         int dy = y < r ? -off : (y > r ? off : 0);
-                        t->fromX = int16_t(t->x + dx);
-                        t->fromY = int16_t(t->y + dy);
-                        t->toX = t->x;
-                        t->toY = t->y;
+                        // A cell still shaken by an earlier bomb goes back to
+                        // its own place, not to where that shake has put it.
+                        int16_t restX = t->shakeMode == 2 ? t->toX : t->shakeMode == 1 ? t->fromX : t->x;
+                        int16_t restY = t->shakeMode == 2 ? t->toY : t->shakeMode == 1 ? t->fromY : t->y;
+                        t->fromX = int16_t(restX + dx);
+                        t->fromY = int16_t(restY + dy);
+                        t->toX = restX;
+                        t->toY = restY;
                         t->shakeProgress = 0.0f;
                         t->shakeCounter = 0;
                         t->shakeDelay = uint16_t((x > c ? x - c : c - x) + (y > r ? y - r : r - y));

@@ -241,22 +241,43 @@ TEST_F(BonusTest, BombInArcadeShakesTheBoardAndStrikes)
 }
 
 // A second bomb while the board still shakes from the first starts every
-// cell's shake over: progress and delay counter back to 0 with the new delay.
+// cell's shake over: progress and delay counter back to 0 with the new delay,
+// pushed from the cell's own place. Once both shakes are over every cell is
+// back at its own place, on the way out of the first shake or on the way
+// back (a cell left off its place would keep its elements gliding for ever,
+// and the board would never calm).
 TEST_F(BonusTest, SecondBombRestartsTheShakeMidWay)
 {
     own(BONUS_BLACKHOLE, 1, 1);
-    auto g = make(ARCADE, 5, 4);
-    QuorLevel* lv = g->level;
-    setOff(*g, lv->cellAt(0, 1), 'h');
-    QuorFieldCell* far = lv->cellAt(4, 4);
-    for (int i = 0; i < 12; ++i)
-        lv->stepShake(far);
-    ASSERT_GT(far->shakeProgress, 0.0f) << "the first shake is under way";
-    setOff(*g, lv->cellAt(4, 3), 'h');
-    EXPECT_EQ(far->shakeProgress, 0.0f);
-    EXPECT_EQ(far->shakeCounter, 0);
-    EXPECT_EQ(far->shakeDelay, 1);
-    EXPECT_EQ(far->fromY, far->y + 6) << "pushed away from the second bomb";
+    for (int firstSteps : {9, 10, 13, 14}) {
+        SCOPED_TRACE(firstSteps);
+        auto g = make(ARCADE, 5, 4);
+        QuorLevel* lv = g->level;
+        std::vector<std::pair<int16_t, int16_t>> home;
+        for (int i = 0; i < lv->width * lv->rows; ++i)
+            home.emplace_back(lv->cells[i].x, lv->cells[i].y);
+        auto shakeAll = [lv](int steps) {
+            for (int i = 0; i < steps; ++i)
+                for (int r = 1; r <= 4; ++r)
+                    for (int c = 0; c < 5; ++c)
+                        lv->stepShake(lv->cellAt(uint16_t(c), uint16_t(r)));
+        };
+        setOff(*g, lv->cellAt(0, 1), 'h');
+        QuorFieldCell* far = lv->cellAt(4, 4);
+        shakeAll(firstSteps);
+        ASSERT_NE(far->shakeMode, 0) << "the first shake is under way";
+        ASSERT_NE(far->y, home[size_t(4 + 4 * lv->width)].second) << "the cell is off its place";
+        setOff(*g, lv->cellAt(4, 3), 'h');
+        EXPECT_EQ(far->shakeProgress, 0.0f);
+        EXPECT_EQ(far->shakeCounter, 0);
+        EXPECT_EQ(far->shakeDelay, 1);
+        EXPECT_EQ(far->fromY, home[size_t(4 + 4 * lv->width)].second + 6) << "pushed away from the second bomb";
+        shakeAll(60);
+        for (int i = 0; i < lv->width * lv->rows; ++i) {
+            EXPECT_EQ(lv->cells[i].shakeMode, 0) << "cell " << i;
+            EXPECT_EQ(std::make_pair(lv->cells[i].x, lv->cells[i].y), home[size_t(i)]) << "cell " << i;
+        }
+    }
 }
 
 TEST_F(BonusTest, MultiplierAndIceBonuses)
