@@ -1,13 +1,12 @@
-// Every level of both game types is played by the tuning player at a
-// person's pace, two seconds of thought before each move, with the profile
-// a player reaching that level would have (quor-profiles) and the hero's
-// powers, on the forty seeds the times are tuned on (1-10, 21-30, 61-80): four
-// in five are won, the median seed leaves 10 to 50 % of the time, the median
-// win takes at most six minutes, and no level prints a diagnostic. The first
-// ten of each type are also won on four seeds in five at three seconds a
-// move. Seeds 11-20 and 31-60 are left for tools/gen/tune/check_times.sh, which shows
-// how the times hold on games the tuning never saw. See
-// tools/gen/tune/README.md.
+// Every level of both game types is played by the careful tuning player
+// (--policy best --powers last) at a person's pace, two seconds of thought
+// before each move, with the profile a player reaching that level would have
+// (quor-profiles), on a sample of the check seeds the times are never tuned
+// on (31-38): at least five of the eight are won, the median seed leaves
+// 5 to 80 % of the time, the median win takes at most six minutes, and no
+// level prints a diagnostic. The first ten of each type are also won on five
+// of the eight at three seconds a move. The full table (both players, seeds
+// 1-60) is tools/gen/tune/check_times.sh's; see tools/gen/tune/README.md.
 // Under the sanitizers the players are slow: a few levels only.
 #include <gtest/gtest.h>
 
@@ -63,36 +62,30 @@ std::string readLog() {
     return text;
 }
 
-// The seeds the times are tuned on (tools/gen/tune_levels.sh).
-const std::vector<int>& tunedSeeds() {
-    static const std::vector<int> seeds = [] {
-        std::vector<int> v;
-        for (int s = 1; s <= 10; s++) v.push_back(s);
-        for (int s = 21; s <= 30; s++) v.push_back(s);
-        for (int s = 61; s <= 80; s++) v.push_back(s);
-        return v;
-    }();
+// The sample of the check seeds.
+const std::vector<int>& sampleSeeds() {
+    static const std::vector<int> seeds = {31, 32, 33, 34, 35, 36, 37, 38};
     return seeds;
 }
 
-// Plays one level on every tuned seed, five players at a time, and reads
-// their results.
+// Plays one level on every seed of the sample, all at once, and reads their
+// results.
 std::vector<Run> playLevel(const char* type, int level, int think) {
     std::vector<Run> runs;
     char profile[64];
     std::snprintf(profile, sizeof profile, "profiles/profile%02d.ini", level);
-    const std::vector<int>& seeds = tunedSeeds();
-    for (size_t from = 0; from < seeds.size(); from += 5) {
+    const std::vector<int>& seeds = sampleSeeds();
+    for (size_t from = 0; from < seeds.size(); from += 8) {
         std::vector<FILE*> pipes;
         std::vector<std::string> errs;
-        for (size_t i = from; i < seeds.size() && i < from + 5; i++) {
+        for (size_t i = from; i < seeds.size() && i < from + 8; i++) {
             std::string seed = std::to_string(seeds[i]);
             std::string err = (std::filesystem::temp_directory_path() /
                                ("quor_levels_" + std::to_string(getpid()) + "_" + std::string(type) + std::to_string(level) + "_" + seed))
                                   .string();
             std::string cmd = "cd " + scratch().string() + " && " + bin("/tools/gen/quor-tune") + " " + type + " " +
                               std::to_string(level) + " --seed " + seed + " --think " + std::to_string(think) +
-                              " --profile " + profile + " --powers 2>" + err;
+                              " --profile " + profile + " --policy best --powers last 2>" + err;
             pipes.push_back(popen(cmd.c_str(), "r"));
             errs.push_back(err);
         }
@@ -149,13 +142,15 @@ void checkLevels(const char* type, int first, int last) {
                 shares.push_back(won ? r.timeLeft * 1000 / (time * 40) : 0);
                 if (won) used.push_back(time - r.timeLeft / 40);
             }
-            const int want = int(4 * runs.size() + 4) / 5;  // four in five, rounded up
-            EXPECT_EQ(runs.size(), tunedSeeds().size()) << at;
+            // Eight seeds tell a share only roughly: a level won on 85 % of
+            // all seeds loses three or more of eight one time in ten.
+            const int want = int(runs.size() * 5 / 8);  // five of eight
+            EXPECT_EQ(runs.size(), sampleSeeds().size()) << at;
             EXPECT_GE(wins, want) << at << " at " << think << " s a move: won on " << wins << " of " << runs.size() << " seeds";
             if (think != 2) continue;
             long share = median(shares);
-            EXPECT_GE(share, 100) << at << ": the median seed leaves " << share / 10 << " % of the time";
-            EXPECT_LE(share, 500) << at << ": the median seed leaves " << share / 10 << " % of the time";
+            EXPECT_GE(share, 50) << at << ": the median seed leaves " << share / 10 << " % of the time";
+            EXPECT_LE(share, 800) << at << ": the median seed leaves " << share / 10 << " % of the time";
             EXPECT_LE(median(used), 360) << at << ": the median win takes " << median(used) << " s";
         }
     }

@@ -176,8 +176,8 @@ TEST_F(Scenario, ALostLevelIsTriedAgainAndRecordsNothing)
                            "click 570 184\n"  // arcade
                            "steps 40\nexpect UIMap\nkey 13\nsteps 40\nexpect UIComics\nkey 32\nsteps 40\n"
                            "key 32\nsteps 40\nexpect UIGame\n"
-                           // Nobody plays: the time runs out.
-                           "until UIGame+UIDialogLevelLoose 12000\n"
+                           // Nobody plays: the time runs out (level 1 is tuned for a slow player).
+                           "until UIGame+UIDialogLevelLoose 18000\n"
                            "steps 30\n"  // the dialog unrolls; keys wait for its contents
                            "key 32\n"  // try again: the same level at once
                            "steps 60\n"

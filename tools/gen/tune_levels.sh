@@ -1,34 +1,40 @@
 #!/bin/sh
-# Tunes the time of every level for a person's pace (tools/gen/tune/README.md):
-# each level is played by quor-tune with two seconds of thought per move
-# (and the first ten also with three), with the profile a player reaching it
-# would have (quor-profiles) and the hero's powers, on seeds 1-10, 21-30 and 61-80 with a long
-# clock, to learn how long each seed's win takes. The time then is the
-# larger of
-#   - the median win plus the share of time left wanted on the median seed,
-#     falling evenly from 45 % on level 1 to 15 % on level 45;
-#   - the win that four fifths of the seeds reach (the 32nd-quickest of
-#     forty) at 2 s (and, for levels 1-10, at 3 s) with a small margin, so that
-#     four seeds in five are won.
-# Seeds 11-20 and 31-60 are never tuned on: they check that the times hold on games
-# the tuning did not see (tools/gen/tune/check_times.sh).
-# The level scripts are rewritten in place (key "time" of each level
-# section); levels that cannot meet the rules (fewer than four wins in five,
-# a median win over six minutes, more than half of the time left) are named
-# on standard error: make their board or goals smaller, not their time longer.
+# Tunes the time of every level for a person's pace (tools/gen/tune/README.md).
+# Each level is played by quor-tune with two seconds of thought per move (and
+# the first ten also with three) as two players, the careful one (--policy
+# best --powers last) and the casual one (--policy top3 --powers eager), with
+# the profile a player reaching it would have (quor-profiles), on the tuning
+# seeds 1-30 with a long clock, to learn how long each seed's win takes.
 #
-# usage: tools/gen/tune_levels.sh BUILD_DIR [arcade|puzzle ...] [--levels "1 2 3"] [--seeds "1 2 3"] [--cap SECONDS] [--jobs N]
+# Of the wins it takes
+#   - the median win of the careful player at 2 s (med);
+#   - the win it needs (need): the 28th quickest of 30 seeds of the careful
+#     player at 2 s and the 27th of the casual player at 2 s (and, for
+#     levels 1-10, of both players at 3 s), plus 3 % and two seconds, so
+#     that on seeds it never saw the careful player still wins 85 % and the
+#     casual one 80 %.
+# The share of the time the careful player's median seed keeps (left) falls
+# from 50 % on level 1 to 15 % on level 45, but never below what the need
+# leaves (1 - med / need), and it moves at most 8 points from one level to
+# the next: a level that needs more time lifts its neighbours a little, so
+# the curve has no sudden step. The time is med / (1 - left).
+# Seeds 31-60 are never tuned on: tools/gen/tune/check_times.sh plays them.
+# The level scripts are rewritten in place (key "time" of each level
+# section). Levels that cannot meet the rules (no win for the need, more than
+# 55 % left, 95 % of the careful wins past six minutes) are named on standard
+# error: make their board or goals smaller, not their time longer.
+#
+# usage: tools/gen/tune_levels.sh BUILD_DIR [arcade|puzzle ...] [--seeds "1 2 3"] [--cap SECONDS] [--jobs N]
+# Every level of a type is tuned at once: the curve joins them.
 set -eu
-build=$(cd "${1:?usage: tune_levels.sh BUILD_DIR [TYPES] [--levels LIST] [--cap SECONDS] [--jobs N]}" && pwd)
+build=$(cd "${1:?usage: tune_levels.sh BUILD_DIR [TYPES] [--seeds LIST] [--cap SECONDS] [--jobs N]}" && pwd)
 shift
 types=""
-levels=$(seq 1 45)
-seeds="$(seq 1 10) $(seq 21 30) $(seq 61 80)"
+seeds=$(seq 1 30)
 cap=1800
 jobs=5
 while [ $# -gt 0 ]; do
   case "$1" in
-    --levels) levels=$2; shift 2 ;;
     --seeds) seeds=$2; shift 2 ;;
     --cap) cap=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
@@ -54,56 +60,75 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 for d in "$build"/data/*; do [ "${d##*/}" = scripts ] || ln -s "$d" "$work/data/"; done
 cp -r "$build/data/scripts" "$work/data/scripts"
-first=""
-for level in $levels; do
-  [ "$level" -le 10 ] && first="$first $level"
-done
 for type in $types; do
-  for level in $levels; do set_time "$work/data/scripts/game/$type.ini" "$level" "$cap"; done
-  sh "$here/tune/level_table.sh" "$build" --data "$work" --types "$type" --levels "$levels" --seeds "$seeds" --think 2 --jobs "$jobs" --raw
-  [ -z "$first" ] || sh "$here/tune/level_table.sh" "$build" --data "$work" --types "$type" --levels "$first" --seeds "$seeds" --think 3 --jobs "$jobs" --raw
+  sed "s/^time=[0-9]*/time=$cap/" "$build/data/scripts/game/$type.ini" > "$work/long.ini"
+  mv "$work/long.ini" "$work/data/scripts/game/$type.ini"
+  for player in careful casual; do
+    table() { sh "$here/tune/level_table.sh" "$build" --data "$work" --types "$type" --seeds "$seeds" --player "$player" --jobs "$jobs" --raw "$@"; }
+    table --think 2 | sed "s/^/$player /"
+    table --levels "$(seq 1 10)" --think 3 | sed "s/^/$player /"
+  done
 done > "$work/raw"
 
-# One line per level: TYPE LEVEL TIME and the warnings. Of N seeds, W are
-# to be won (four in five, rounded up). As level_table.sh and the level test
-# count, the median win is the upper of the two middle ones for an even N
-# and the median share left the upper of the two middle shares, which is the
-# lower middle win.
+# Lines: PLAYER TYPE LEVEL THINK SEED won|lost SECONDS. One line out per
+# level: TYPE LEVEL TIME and the warnings.
 awk -v nseeds="$(echo $seeds | wc -w)" '
   function sortn(a, n,   i, j, v) {
     for (i = 2; i <= n; i++) { v = a[i]; for (j = i - 1; j >= 1 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
   }
-  BEGIN { want = int((4 * nseeds + 4) / 5); mid = int(nseeds / 2) + 1; left = nseeds - mid + 1 }
-  $5 == "won" { k = $1 " " $2 " " $3; n[k]++; u[k, n[k]] = $6 }
-  { lv[$1 " " $2] = 1 }
+  # The win at rank ceil(q * N) of the N seeds (a lost seed is slowest).
+  function at(k, q,   c, i, x, r) {
+    c = n[k]
+    for (i = 1; i <= c; i++) x[i] = u[k, i]
+    sortn(x, c)
+    r = int(q * nseeds + 0.999)
+    return r <= c ? x[r] : -1
+  }
+  { k = $1 " " $2 " " $3 " " $4; lv[$2 " " $3] = 1; last[$2] = $3 > last[$2] ? $3 : last[$2] }
+  $6 == "won" { n[k]++; u[k, n[k]] = $7 }
   END {
+    step = 0.08
     for (l in lv) {
-      split(l, p, " "); L = p[2]
-      k2 = l " 2"; c = n[k2]
-      for (i = 1; i <= c; i++) a[i] = u[k2, i]
-      sortn(a, c)
-      if (c < want) { print l, "-", "won only " c " of " nseeds " at 2 s"; continue }
-      med = a[mid]
-      f = 0.45 - 0.30 * (L - 1) / 44
-      t = a[left] / (1 - f)
-      if (a[want] * 1.03 + 2 > t) t = a[want] * 1.03 + 2
-      note = ""
-      if (L <= 10) {
-        k3 = l " 3"; c3 = n[k3]
-        for (i = 1; i <= c3; i++) b[i] = u[k3, i]
-        sortn(b, c3)
-        if (c3 < want) note = note " won only " c3 " of " nseeds " at 3 s"
-        else if (b[want] * 1.03 + 2 > t) t = b[want] * 1.03 + 2
+      split(l, p, " "); type = p[1]; L = p[2]
+      med[l] = at("careful " l " 2", 0.5)
+      need = at("careful " l " 2", 0.93); why[l] = ""
+      q = at("casual " l " 2", 0.9); if (q < 0 || (need >= 0 && q > need)) need = q
+      if (L <= 10)
+        for (pl = 0; pl < 2; pl++) {
+          q = at((pl ? "casual " : "careful ") l " 3", 0.9)
+          if (q < 0 || (need >= 0 && q > need)) need = q
+        }
+      if (need < 0 || med[l] < 0) { why[l] = " not won on enough seeds"; lmin[l] = 0.55; need = 0 }
+      else lmin[l] = 1 - med[l] / (need * 1.03 + 2)
+      g[l] = 0.50 - 0.35 * (L - 1) / (last[type] > 1 ? last[type] - 1 : 1)
+      # A level that needs more than 55 % left wants a smaller board: its
+      # neighbours are not lifted for it.
+      if (g[l] < lmin[l] && lmin[l] <= 0.55) g[l] = lmin[l]
+    }
+    # Neighbours of a level that needs more time are lifted until no step
+    # between two levels is more than step.
+    for (pass = 0; pass < 60; pass++)
+      for (l in lv) {
+        split(l, p, " "); a = p[1] " " (p[2] - 1); b = p[1] " " (p[2] + 1)
+        if ((a in g) && g[a] - step > g[l]) g[l] = g[a] - step
+        if ((b in g) && g[b] - step > g[l]) g[l] = g[b] - step
       }
-      t = int(t + 0.999)
-      if (med > 360) note = note " median win " med " s"
-      if (1 - a[left] / t > 0.5) note = note " median leaves " int(100 * (1 - a[left] / t)) " %"
+    for (l in lv) {
+      if (why[l] != "") { print l, "-", why[l]; continue }
+      t = int(med[l] / (1 - (lmin[l] > g[l] ? lmin[l] : g[l])) + 0.999)
+      note = ""
+      if (lmin[l] > 0.55) note = note " needs " int(100 * lmin[l]) " % left"
+      # 95 % of the careful wins within six minutes.
+      k = "careful " l " 2"; c = 0
+      for (i = 1; i <= n[k]; i++) if (u[k, i] <= t) w[++c] = u[k, i]
+      sortn(w, c)
+      if (c && w[int(0.95 * c + 0.999)] > 360) note = note " 95 % of the wins take " int(w[int(0.95 * c + 0.999)]) " s"
       print l, t, note
     }
   }' "$work/raw" | sort -k1,1 -k2,2n > "$work/times"
 
 while read -r type level t note; do
-  [ -n "$note" ] && echo "$type $level: $note" >&2
+  [ -n "$note" ] && echo "$type $level:$note" >&2
   [ "$t" = "-" ] && continue
   set_time "$root/data/scripts/game/$type.ini" "$level" "$t"
   echo "$type $level: time $t s"
