@@ -101,11 +101,10 @@ void loadPictures(benchmark::State& state, bool gl)
     benchAtMost(state, "load_ms", spent / double(state.iterations()), scale == 2 ? 600.0 : 400.0);
     // OpenGL holds a page's texels for each page and nothing for the slots of
     // an atlas that hold none (38 % of the 2x atlases' slots were empty and
-    // held: 1.6 MiB a page); the software device keeps whole atlases.
-    if (gl)
-        benchAtMost(state, "texel_KiB_per_page", texelsPerPage, 256.0 * scale * scale);
-    else
-        state.counters["texel_KiB_per_page"] = texelsPerPage;
+    // held: 1.6 MiB a page); the software device the memory pages of its
+    // pages, borders included (812 KiB a page at 1x when it held the rows of
+    // eight slots side by side).
+    benchAtMost(state, "texel_KiB_per_page", texelsPerPage, (gl ? 256.0 : 264.0) * scale * scale);
 }
 
 void BM_LoadPicturesSoftware(benchmark::State& state) { loadPictures(state, false); }

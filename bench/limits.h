@@ -25,6 +25,12 @@ constexpr double kBoardCellUs = 12.0;
 constexpr double kWholeFrameMs = 25.0;
 // Consecutive quads the batching sends in one draw call, at least.
 constexpr double kQuadsPerCall = 5.0;
+// Texel memory of the pictures on the software device at 1x, MiB: every
+// picture of the content took 28.5 (107 pages) before pictures were placed
+// when first drawn (6.8, 4.5 and 4.3 here).
+constexpr double kMenuTexelMiB = 8.5;
+constexpr double kMapTexelMiB = 6.5;
+constexpr double kBoardTexelMiB = 6.0;
 
 // CPU milliseconds of the calling thread.
 inline double benchThreadMs()

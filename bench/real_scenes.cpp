@@ -18,6 +18,7 @@
 #include "app/shell.h"
 #include "content/profile.h"
 #include "graphics/gr.h"
+#include "graphics/sprite.h"
 #include "limits.h"
 #include "platform/soft_device.h"
 #include "screens/root.h"
@@ -137,5 +138,35 @@ void BM_RealWinterBoard(benchmark::State& state)
     drawFrames(state, game);
 }
 BENCHMARK(BM_RealWinterBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The texel memory the software device holds for the pictures (the memory
+// pages of its atlases written and not given back) on the main menu, the
+// map and a board, each screen standing a while after the one before:
+// only the pictures in view hold texels, and a screen takes the room of
+// the one before it.
+void BM_RealScreensTexelMemory(benchmark::State& state)
+{
+    double menu = 0, map = 0, board = 0;
+    for (auto _ : state) {
+        RealGame game(1);
+        if (!game.running()) {
+            state.SkipWithError("no game folder");
+            return;
+        }
+        auto held = [] { return double(sprAtlasResidentBytes()) / (1024.0 * 1024.0); };
+        game.steps(200);  // the loading screen, then the menu
+        menu = held();
+        game.open("map");
+        game.steps(200);
+        map = held();
+        game.open("game");
+        game.steps(400);
+        board = held();
+    }
+    benchAtMost(state, "menu_MiB", menu, kMenuTexelMiB);
+    benchAtMost(state, "map_MiB", map, kMapTexelMiB);
+    benchAtMost(state, "board_MiB", board, kBoardTexelMiB);
+}
+BENCHMARK(BM_RealScreensTexelMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
