@@ -2,7 +2,10 @@
 // board, and pixel checks of the clipping, the reveal and the darkness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "board_draw_scene.h"
@@ -332,6 +335,62 @@ TEST_F(BoardPixelTest, PanelFadesInWithTheGame)
     EXPECT_NE(pixel(700, 200), 0u);
     EXPECT_NE(pixel(741, 101), 0u);
     EXPECT_EQ(scene->game->timeBar.alpha, 255);
+}
+
+}  // namespace
+
+namespace {
+
+// A puzzle level's goal card, with the game font: "Collect:" and then every
+// goal's stone, each with room for its count, on the plate; one, two and three
+// goals (the card's text alone cannot tell a stone left off or a short plate).
+TEST_F(BoardPixelTest, PuzzleGoalCardHoldsEveryGoalsStoneOnItsPlate)
+{
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(QUOR_BINARY_DIR) / "data";
+    if (!fs::exists(built / "fonts" / "game.tga"))
+        GTEST_SKIP() << "content not generated";
+    fs::create_directory_symlink(built / "fonts", "data/fonts");
+    fs::copy_file(built / "scripts" / "fonts.ini", "data/scripts/fonts.ini");
+    registryLoadFonts();
+    ASSERT_NE(fontOf(font_game), nullptr);
+    // The shaded pictures of kinds 1, 2 and 3: green, yellow and cyan.
+    auto isKind = [](int kind, uint32_t c) {
+        const int r = (c >> 16) & 0xFF, gr = (c >> 8) & 0xFF, b = c & 0xFF;
+        return kind == 1 ? gr > r + 0x30 && gr > b + 0x30
+               : kind == 2 ? r > b + 0x30 && gr > b + 0x30
+                           : gr > r + 0x30 && b > r + 0x30;
+    };
+    QuorGame& g = *scene->game;
+    g.gameType = PUZZLE;
+    const int cy = g.level->originY + g_settings.field.cell_ys * g_settings.field.num_screen_rows / 2;
+    const int plateRow = cy - 28 / 2 - 6;  // on the plate, above the stones
+    for (int n = 1; n <= 3; ++n) {
+        g.goals.clear();
+        for (int i = 0; i < n; ++i)
+            g.goals.add({uint8_t(i + 1), uint16_t(5 + i)});
+        g.started = 1;
+        draw();
+        const std::vector<uint32_t> without(pixels, pixels + kW * kH);
+        g.started = 0;
+        ASSERT_TRUE(g.goalCardShown());
+        draw();
+        int p0 = kW, p1 = -1;
+        for (int x = 0; x < kW; ++x)
+            if (pixel(x, plateRow) != (without[size_t(plateRow) * kW + x] & 0xFFFFFF))
+                p0 = std::min(p0, x), p1 = std::max(p1, x);
+        ASSERT_LT(p0, p1) << n << " goals: the plate is drawn";
+        for (int i = 0; i < n; ++i) {
+            int s0 = kW, s1 = -1;
+            for (int x = 0; x < kW; ++x)
+                if (isKind(i + 1, pixel(x, cy)))
+                    s0 = std::min(s0, x), s1 = std::max(s1, x);
+            ASSERT_LE(s0, s1) << n << " goals: the stone of goal " << i + 1 << " is on the card";
+            EXPECT_GT(s0, p0) << n << " goals: goal " << i + 1 << " on the plate from " << p0 << " to " << p1;
+            EXPECT_LT(s1 + 16, p1) << n << " goals: goal " << i + 1 << " and its count on the plate from " << p0
+                                   << " to " << p1;
+        }
+    }
 }
 
 }  // namespace
