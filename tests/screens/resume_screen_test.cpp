@@ -107,6 +107,39 @@ TEST_F(ResumeScreenTest, LeaveLevelGivesTheLevelUpAndItsNoKeepsIt)
     EXPECT_FALSE(kept()) << "yes: the level is given up";
 }
 
+// A replay for score left in the middle is kept as a replay: resumed from
+// the main menu's offer it is still one, so its win leaves the player's
+// level and coins alone and leads back to the map.
+TEST_F(ResumeScreenTest, AResumedReplayIsStillAReplay)
+{
+    g_profile.mode().level = 3;
+    saveProfile(false);
+    g_replayLevel = 2;
+    game = show(new UIGame);
+    frames(5);
+    resetScreens(nullptr);  // the program ends in the middle of the replay
+    ASSERT_TRUE(kept());
+    show(new UIRootMenu(new UIMainMenu));
+    frames(2);
+    clickOn(menu()->findChild("puzzle"));
+    frames(20);
+    ASSERT_EQ(className(menu()), "UIDialogResumeLevel");
+    key(VK_RETURN_CODE);  // yes has the cursor
+    frames(20);
+    auto* resumed = dynamic_cast<UIGame*>(top());
+    ASSERT_NE(resumed, nullptr) << className(top());
+    EXPECT_EQ(resumed->replayLevel, 2) << "resumed, the replay of level 2 is still a replay";
+    resumed->game->result = 1;
+    resumed->game->hidden = 1;
+    frames(1);
+    EXPECT_EQ(g_profile.mode().level, 3) << "a replay's win is no progress";
+    EXPECT_EQ(g_profile.mode().money, 5) << "nor coins";
+    frames(20);
+    key(VK_SPACE_CODE);
+    frames(80);
+    EXPECT_EQ(className(top()), "UIMap") << "after a replay the map follows, not the shop";
+}
+
 TEST_F(ResumeScreenTest, TheInGameExitSaysTheLevelIsKept)
 {
     openGameMenu();
