@@ -286,14 +286,15 @@ TEST_F(MenuTest, MuteKeyOnAnyScreenButNotWhileTyping)
     makePlayer("ann");
     show(new UIRootMenu(new UIMainMenu));
     frames(1);
+    const int kM = 'M';  // the key code the platform gives the M key
     sndSetMuted(false);
-    key(UIRoot::kMuteKey);
-    EXPECT_TRUE(sndMuted());
-    key(UIRoot::kMuteKey);
-    EXPECT_FALSE(sndMuted());
+    key(kM);
+    EXPECT_TRUE(sndMuted()) << "M mutes";
+    key(kM);
+    EXPECT_FALSE(sndMuted()) << "M again unmutes";
     show(new UIRootMenu(new UIPlayer(UIPlayer::CURSOR_NAME)));
     frames(1);
-    key(UIRoot::kMuteKey);
+    key(kM);
     EXPECT_FALSE(sndMuted()) << "the name field has the cursor";
     sndSetMuted(false);
 }

@@ -283,6 +283,32 @@ TEST_F(SoundTest, MuteSilencesEverythingAndKeepsTheVolumes)
     EXPECT_EQ(volumeOf(m), -512);
 }
 
+// Muted, nothing is heard however it comes: a fade in or out steps no
+// volume up, and a sound made while muted is silent; unmuted, each has its
+// own volume again.
+TEST_F(SoundTest, MutedFadesAndNewSoundsStaySilent)
+{
+    for (int mode : {SNDFADE_IN, SNDFADE_OUT}) {
+        g_fadeDone = 0;
+        CSoundDX* m = sndCreate(wavFile("fade.wav", 400000).c_str(), SNDTYPE_MUSIC);
+        sndSetVolume(m, 0.8f);
+        sndPlay(m, 1);
+        sndSetMuted(true);
+        sndFade(m, mode, countFade);
+        for (int k = 1; k <= 20; ++k) {
+            pass();
+            ASSERT_EQ(volumeOf(m), -10000) << (mode == SNDFADE_IN ? "fade in" : "fade out") << ", pass " << k;
+        }
+        CSoundDX* later = sndCreate(wavFile("later.wav", 4000).c_str(), SNDTYPE_SOUND);
+        EXPECT_EQ(volumeOf(later), -10000) << "made while muted";
+        sndSetMuted(false);
+        EXPECT_EQ(volumeOf(m), volumeToDb(0.8f));
+        EXPECT_EQ(volumeOf(later), 0);
+        sndRelease(later);
+        sndRelease(m);
+    }
+}
+
 // Losing the focus pauses what plays; regaining it resumes just those.
 TEST_F(SoundTest, PauseAllAndResume)
 {
