@@ -141,6 +141,25 @@ TEST_F(Scenario, FirstStartToAWonLevelTheShopAndBackToTheMap)
     EXPECT_EQ(iniValue("profiles.ini", "Hero", "PUZZLE_X2"), "1");
 }
 
+// A new player keeps the screen mode in use, full screen or window, in a
+// real window (SDL's dummy driver): the first start's name gives a record
+// of that mode, so the next start does not flip the screen.
+TEST_F(Scenario, ANewPlayerKeepsTheScreenModeInUse)
+{
+    for (const char* mode : {"1", "0"}) {
+        SCOPED_TRACE(std::string("FullScreen=") + mode);
+        std::remove("profiles.ini");
+        writeFile("game.ini", "[main]\r\nname=quor-newplayer-" + std::to_string(getpid()) +
+                                  "\r\nFullScreen=" + mode + "\r\n");
+        ASSERT_EQ(run("steps 200\nexpect UIMainMenu+UIDialogEnterYourName\nchar Hero\nkey 13\nsteps 30\n"
+                      "expect UIMainMenu\n",
+                      "--window", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + dir.path()),
+                  0)
+            << output;
+        EXPECT_EQ(iniValue("profiles.ini", "Hero", "COMMON_SCREENMODE"), mode) << "the new player's screen mode";
+    }
+}
+
 // Nothing but keys, from the first start to a bought item: the menus by
 // their keyboard cursor, the board by its highlight (the reference player's
 // moves given as arrows and Return), the shop's items by arrows.
