@@ -64,6 +64,10 @@ newHome()
     # one (windowed).
     [ -z "${SCALE:-}" ] || printf '[video]\r\nScale=%s\r\n' "$SCALE" >"$home/game.ini"
     printf 'pcm.!default { type null }\n' >"$home/.asoundrc"
+    # A runtime folder of its own: the game runs once per user and runtime
+    # folder, so another game of the same user (a test, a player) would take
+    # this start to the front and end it.
+    mkdir -m 700 "$home/run"
 }
 
 # How the game's sound is silenced.
@@ -133,7 +137,7 @@ quorScene()
     local scene=$1 pid w sw=
     shift
     newHome
-    (cd "$home" && exec env "$(soundEnv)" "$build/app/quor" "$@" >"$home/out.txt" 2>&1) &
+    (cd "$home" && exec env XDG_RUNTIME_DIR="$home/run" "$(soundEnv)" "$build/app/quor" "$@" >"$home/out.txt" 2>&1) &
     pid=$!
     w=$(windowOf "$pid")
     case "$scene" in
@@ -181,7 +185,7 @@ quorLaunch()
     local pid w clicker ms
     newHome
     for start in first later; do
-        (cd "$home" && exec env "$(soundEnv)" "$build/app/quor" "$@" >"$home/out.txt" 2>&1) &
+        (cd "$home" && exec env XDG_RUNTIME_DIR="$home/run" "$(soundEnv)" "$build/app/quor" "$@" >"$home/out.txt" 2>&1) &
         pid=$!
         w=$(windowOf "$pid")
         (while :; do xdotool mousemove --window "$w" 4 4 click 1 >/dev/null 2>&1 || true; sleep 0.02; done) &
