@@ -723,12 +723,10 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
         return;
     const uint32_t diffuse = a.diffuse, specular = a.specular;
     if (!p.tex || (p.colorOp == 3 && p.alphaOp == 3)) {
-        uint32_t c = shade(p, 0xFFFFFFFF, diffuse, specular);
-        for (int y = ya; y < yb; ++y) {
-            uint32_t* row = &m_target[size_t(y) * W];
-            for (int x = xa; x < xb; ++x)
-                put(p, row + x, c);
-        }
+        // One colour: blended as runs.
+        std::fill_n(m_span, xb - xa, shade(p, 0xFFFFFFFF, diffuse, specular));
+        for (int y = ya; y < yb; ++y)
+            putSpan(p, &m_target[size_t(y) * W + size_t(xa)], m_span, xb - xa);
         return;
     }
     // Texel coordinates per pixel in 16.16, texel centres at integers.
@@ -895,12 +893,17 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         float lo = float(x0), hi = float(x1);
         for (int i = 0; i < 3; ++i) {
             const float rowC = ey[i] * fy + ec[i];
-            if (ex[i] > 0)
-                lo = std::fmax(lo, -rowC / ex[i]);
-            else if (ex[i] < 0)
-                hi = std::fmin(hi, -rowC / ex[i]);
-            else if (rowC < 0 || (rowC == 0 && !topLeft[i]))
+            // Compared as fmax and fmin compare (a NaN bound is ignored),
+            // without their library calls.
+            if (ex[i] > 0) {
+                const float at = -rowC / ex[i];
+                lo = at > lo ? at : lo;
+            } else if (ex[i] < 0) {
+                const float at = -rowC / ex[i];
+                hi = at < hi ? at : hi;
+            } else if (rowC < 0 || (rowC == 0 && !topLeft[i])) {
                 lo = hi + 1;
+            }
         }
         int xs = int(std::ceil(lo)) - 1, xe = int(std::floor(hi)) + 1;
         xs = std::max(xs, x0);
