@@ -231,7 +231,6 @@ TEST_F(GameScreenTest, ADragSwapsOnlyWhileTheButtonIsHeld)
             EXPECT_EQ(to->element, picked) << "held down, the drag swaps with the neighbour";
             root->keyUp(VK_LBUTTON_CODE, at(to->x + half, to->y + half));
         }
-        frames(200);
     }
 }
 

@@ -151,7 +151,8 @@ TEST_F(Scenario, ANewPlayerKeepsTheScreenModeInUse)
         std::remove("profiles.ini");
         writeFile("game.ini", "[main]\r\nname=quor-newplayer-" + std::to_string(getpid()) +
                                   "\r\nFullScreen=" + mode + "\r\n");
-        ASSERT_EQ(run("steps 200\nexpect UIMainMenu+UIDialogEnterYourName\nchar Hero\nkey 13\nsteps 30\n"
+        // A click on the loading picture goes on to the menu once the content is in.
+        ASSERT_EQ(run("steps 10\nclick 400 300\nsteps 30\nexpect UIMainMenu+UIDialogEnterYourName\nchar Hero\nkey 13\nsteps 30\n"
                       "expect UIMainMenu\n",
                       "--window", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + dir.path()),
                   0)
