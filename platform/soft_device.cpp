@@ -887,6 +887,12 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
     // afterwards, so a pixel's value does not depend on the clip.
     y0 = std::max(y0, clip.y);
     y1 = std::min(y1, clip.y + clip.h - 1);
+    // Where an edge crosses a row: -rowC / ex, as a product. Off by a few
+    // units in the last place of the crossing, well inside the pixel the
+    // ends are tested by below.
+    float crossAt[3];
+    for (int i = 0; i < 3; ++i)
+        crossAt[i] = ex[i] != 0 ? -1.0f / ex[i] : 0.0f;
     for (int y = y0; y <= y1; ++y) {
         const float fy = float(y);
         // The span: the pixels of this row inside all three edges.
@@ -896,10 +902,10 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
             // Compared as fmax and fmin compare (a NaN bound is ignored),
             // without their library calls.
             if (ex[i] > 0) {
-                const float at = -rowC / ex[i];
+                const float at = rowC * crossAt[i];
                 lo = at > lo ? at : lo;
             } else if (ex[i] < 0) {
-                const float at = -rowC / ex[i];
+                const float at = rowC * crossAt[i];
                 hi = at < hi ? at : hi;
             } else if (rowC < 0 || (rowC == 0 && !topLeft[i])) {
                 lo = hi + 1;
