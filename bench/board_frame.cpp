@@ -137,6 +137,10 @@ void BM_BoardFrameSizes(benchmark::State& state)
             for (int c = 0; c < n; ++c)
                 scene.place({uint8_t(c), uint8_t(r), uint8_t((c + r) % 4), bonuses[(c * 3 + r) % 10]});
         softDeviceSetRedrawAll(grDevice(), true);
+        // The first frames take the pictures in (pages made when first
+        // drawn): not the cost of a frame.
+        for (int i = 0; i < 3; ++i)
+            benchmark::DoNotOptimize(scene.frame());
         int frames = 0;
         const double start = benchThreadMs();
         for (auto _ : state) {

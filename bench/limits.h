@@ -13,14 +13,15 @@
 // A frame on the software device while the game stands idle: a quarter of a
 // core at 40 frames a second.
 constexpr double kIdleFrameMs = 6.25;
-// The real main menu standing idle, drawn where it changed: 2.2 % of a core
-// at 40 frames a second (0.36 ms here).
-constexpr double kIdleMenuFrameMs = 0.55;
-// Eleven turned twigs over a background, every pixel drawn (1.3 ms here).
-constexpr double kRotatedFrameMs = 1.9;
-// A board frame over its cells, at every size from 6 x 6 to 16 x 16 (8.2 us
-// at 6 x 6, where the panel weighs most, 3.3 us at 16 x 16 here).
-constexpr double kBoardCellUs = 12.0;
+// The real main menu standing idle, drawn where it changed: 1.9 % of a core
+// at 40 frames a second (0.36-0.41 ms here).
+constexpr double kIdleMenuFrameMs = 0.48;
+// Eleven turned twigs over a background, every pixel drawn (1.16 ms here).
+constexpr double kRotatedFrameMs = 1.6;
+// A board frame over its cells, at every size from 6 x 6 to 16 x 16, once
+// its pictures are in (7.6-7.8 us at 6 x 6, where the panel weighs most,
+// 3.4-3.5 us at 16 x 16 here).
+constexpr double kBoardCellUs = 10.0;
 // A frame drawn whole (a new screen) still fits between two updates.
 constexpr double kWholeFrameMs = 25.0;
 // Consecutive quads the batching sends in one draw call, at least.
