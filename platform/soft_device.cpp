@@ -774,9 +774,11 @@ void SoftDevice::drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip
         }
         const int n = xb - xa;
         sampleSpan(p, tu, tv, du, 0, m_span, n);
-        if (!plain || p.alphaOp == 1)
+        if (!plain)
+            shadeSpan(p, m_span, n, diffuse, specular);
+        else if (p.alphaOp == 1)
             for (int i = 0; i < n; ++i)
-                m_span[i] = plain ? m_span[i] | 0xFF000000 : shade(p, m_span[i], diffuse, specular);
+                m_span[i] |= 0xFF000000;
         putSpan(p, row + xa, m_span, n);
     }
 }
@@ -949,8 +951,7 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
             // the blend leaves the pixel, whatever its colour.
             sampleSpan(p, tu, tv, duX, dvX, m_span, n, plain && (p.alphaTest || (p.blend && !p.additive)));
             if (!plain)
-                for (int i = 0; i < n; ++i)
-                    m_span[i] = shade(p, m_span[i], v[0]->diffuse, v[0]->specular);
+                shadeSpan(p, m_span, n, v[0]->diffuse, v[0]->specular);
             putSpan(p, row + xs, m_span, n);
             continue;
         }

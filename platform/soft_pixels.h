@@ -166,6 +166,12 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
 // The same one pixel at a time: the plain path the vector one must equal.
 void sampleSpanPlain(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, uint32_t* out, int n);
 
+// The n texels of c shaded in place as shade() shades each under one
+// diffuse d and specular sp; four at a time where the machine has SSE2.
+void shadeSpan(const Pipe& p, uint32_t* c, int n, uint32_t d, uint32_t sp);
+// The same one texel at a time: the plain path the vector one must equal.
+void shadeSpanPlain(const Pipe& p, uint32_t* c, int n, uint32_t d, uint32_t sp);
+
 // Writes n shaded fragments into dst[0..n) as put() writes each; several
 // pixels at a time where the machine has SSE2.
 void putSpan(const Pipe& p, uint32_t* dst, const uint32_t* c, int n);

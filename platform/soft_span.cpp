@@ -23,9 +23,37 @@ void sampleSpanPlain(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t 
     }
 }
 
+void shadeSpanPlain(const Pipe& p, uint32_t* c, int n, uint32_t d, uint32_t sp)
+{
+    for (int i = 0; i < n; ++i)
+        c[i] = shade(p, c[i], d, sp);
+}
+
 #if defined(__SSE2__)
 
 namespace {
+
+// A stage operation on four pixels' arguments x and y, every channel: x,
+// y, or their product rounded as mul255() rounds it ((x * y + 128) * 257
+// >> 16; every intermediate under 65536).
+inline __m128i stageOp(uint32_t code, __m128i x, __m128i y)
+{
+    switch (code) {
+    case 2:
+        return x;
+    case 4: {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+        auto times = [&](__m128i a, __m128i b) {
+            const __m128i m = _mm_add_epi16(_mm_mullo_epi16(a, b), half);
+            return _mm_srli_epi16(_mm_add_epi16(m, _mm_srli_epi16(m, 8)), 8);
+        };
+        return _mm_packus_epi16(times(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero)),
+                                times(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero)));
+    }
+    default:
+        return y;  // select the second, or disable: the current (diffuse) value passes
+    }
+}
 
 // Per-pixel weights for two pixels of four: the fractions f (32-bit lanes,
 // 0..255) of pixels 0 and 1 (half 0) or 2 and 3 (half 1), each in the four
@@ -122,6 +150,25 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
     sampleSpanPlain(p, tu, tv, du, dv, out + i, n - i);
 }
 
+void shadeSpan(const Pipe& p, uint32_t* c, int n, uint32_t d, uint32_t sp)
+{
+    const __m128i diffuse = _mm_set1_epi32(int32_t(d));
+    const __m128i specular = _mm_set1_epi32(int32_t(sp & 0x00FFFFFF));
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+        auto arg = [&](uint32_t which) { return (which & 0xF) == 2 ? t : diffuse; };
+        __m128i colour = stageOp(p.colorOp, arg(p.colorArg1), arg(p.colorArg2));
+        if (p.specular)
+            colour = _mm_adds_epu8(colour, specular);
+        const __m128i a = stageOp(p.alphaOp, arg(p.alphaArg1), arg(p.alphaArg2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i),
+                         _mm_or_si128(_mm_andnot_si128(alpha, colour), _mm_and_si128(alpha, a)));
+    }
+    shadeSpanPlain(p, c + i, n - i, d, sp);
+}
+
 void putSpan(const Pipe& p, uint32_t* dst, const uint32_t* c, int n)
 {
     const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
@@ -156,6 +203,8 @@ void putSpan(const Pipe& p, uint32_t* dst, const uint32_t* c, int n)
 #else
 
 void putSpan(const Pipe& p, uint32_t* dst, const uint32_t* c, int n) { putSpanPlain(p, dst, c, n); }
+
+void shadeSpan(const Pipe& p, uint32_t* c, int n, uint32_t d, uint32_t sp) { shadeSpanPlain(p, c, n, d, sp); }
 
 void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, uint32_t* out, int n, bool)
 {

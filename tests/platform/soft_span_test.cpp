@@ -144,3 +144,35 @@ TEST(SoftSpan, SamplesAtOnceEqualSampleByPixel)
     }
     EXPECT_GT(zeroed, 0) << "some samples over the clear band came as 0";
 }
+
+// Texels shaded four at a time give what shade() gives one by one, for every
+// stage operation and argument the devices set, with and without specular.
+TEST(SoftSpan, ShadedAtOnceEqualsShadeByTexel)
+{
+    std::mt19937 rng(2030);
+    const uint32_t ops[] = {1, 2, 3, 4, 7};  // disable, select 1 and 2, modulate, one it does not know
+    const uint32_t args[] = {0, 1, 2, 0x12};  // diffuse, current, texture, texture with a modifier
+    for (const uint32_t colorOp : ops)
+        for (const uint32_t alphaOp : ops)
+            for (int round = 0; round < 24; ++round) {
+                Pipe p;
+                p.colorOp = colorOp;
+                p.alphaOp = alphaOp;
+                p.colorArg1 = args[rng() % 4];
+                p.colorArg2 = args[rng() % 4];
+                p.alphaArg1 = args[rng() % 4];
+                p.alphaArg2 = args[rng() % 4];
+                p.specular = round % 2 == 0;
+                const uint32_t d = round < 2 ? 0xFFFFFFFF : pixel(rng), sp = round < 4 ? 0x00FFFFFF : pixel(rng);
+                const int n = int(rng() % 19);
+                std::vector<uint32_t> a(size_t(n) + 1), b;
+                for (int i = 0; i < n; ++i)
+                    a[size_t(i)] = pixel(rng);
+                a[size_t(n)] = 0x12345678;  // past the run: left alone
+                b = a;
+                soft::shadeSpan(p, a.data(), n, d, sp);
+                soft::shadeSpanPlain(p, b.data(), n, d, sp);
+                ASSERT_EQ(a, b) << "ops " << colorOp << "/" << alphaOp << " args " << p.colorArg1 << " " << p.colorArg2
+                                << " " << p.alphaArg1 << " " << p.alphaArg2 << " specular " << p.specular;
+            }
+}
