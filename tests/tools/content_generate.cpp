@@ -52,6 +52,11 @@ int run(const fs::path& root) {
 }  // namespace
 
 TEST(ContentGenerate, TwoRunsGiveIdenticalFiles) {
+#ifdef QUOR_SANITIZED
+    // The sanitized generator already ran once over the whole pack to build
+    // this content; the bytes are compared in the plain build.
+    GTEST_SKIP() << "a second sanitized run of the generator adds nothing";
+#endif
     // The build's content is the first run (the generator reruns whenever it
     // or its inputs change); one fresh run is the second.
     fs::path a = freshRoot("quor_gen_a");
