@@ -37,11 +37,13 @@ attribute vec2 aPos;
 attribute vec4 aDiffuse;
 attribute vec4 aSpecular;
 attribute vec2 aUV;
+attribute vec4 aWindow;
 uniform vec2 uTexOrigin;
 uniform vec2 uTexScale;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vUV;
+varying vec4 vWindow;
 void main() {
     // Pixel centres lie on integers in the callers' coordinates.
     vec2 p = aPos + vec2(0.5, 0.5);
@@ -51,6 +53,8 @@ void main() {
     // Coordinates come as texels / 256 of the whole texture; they are read
     // from the GL texture of one block, which starts at uTexOrigin.
     vUV = (aUV * 256.0 - uTexOrigin) * uTexScale;
+    // The first and last texel centres the triangle may read, the same way.
+    vWindow = vec4((aWindow.xy - uTexOrigin) * uTexScale, (aWindow.zw - uTexOrigin) * uTexScale);
 }
 )";
 
@@ -73,6 +77,7 @@ uniform vec2 uTexSize;
 varying vec4 vDiffuse;
 varying vec4 vSpecular;
 varying vec2 vUV;
+varying vec4 vWindow;
 vec4 pick(int which, vec4 t, vec4 d) { return which == 2 ? t : d; }
 float opA(int op, float a, float b) {
     if (op == 2) return a;
@@ -87,11 +92,14 @@ vec3 opC(int op, vec3 a, vec3 b) {
 // Drawn larger than the screen, the filter's ramp between two texels is made
 // uSharp times steeper (still between the same two texels, so no neighbour
 // in the atlas is read): edges stay about one output pixel wide.
+// Clamped to the triangle's own texels first, the filter at a picture's
+// rim reads none of its neighbours in the page.
 vec4 sampleTex() {
-    if (uSharp <= 1.0) return texture2D(uTex, vUV);
-    vec2 p = vUV * uTexSize - 0.5;
+    vec2 uv = clamp(vUV, vWindow.xy, vWindow.zw);
+    if (uSharp <= 1.0) return texture2D(uTex, uv);
+    vec2 p = uv * uTexSize - 0.5;
     vec2 f = fract(p);
-    return texture2D(uTex, vUV + (clamp((f - 0.5) * uSharp + 0.5, 0.0, 1.0) - f) / uTexSize);
+    return texture2D(uTex, uv + (clamp((f - 0.5) * uSharp + 0.5, 0.0, 1.0) - f) / uTexSize);
 }
 void main() {
     vec4 t = uHasTex != 0 ? sampleTex() : vec4(1.0);
@@ -153,6 +161,7 @@ GLuint link(const char* vs, const char* fs)
     glBindAttribLocation(p, 1, "aDiffuse");
     glBindAttribLocation(p, 2, "aSpecular");
     glBindAttribLocation(p, 3, "aUV");
+    glBindAttribLocation(p, 4, "aWindow");
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -371,6 +380,8 @@ private:
     void fitTarget();
     bool readTarget(std::vector<uint32_t>* out);
     int m_maxTexture = 2048;
+    // The texel windows of a batch's vertices (aWindow), kept between batches.
+    std::vector<float> m_windows;
 };
 
 void GlTexture::discard(int x, int y, int w, int h)
@@ -558,10 +569,26 @@ void GlDevice::drawBatch(const BatchState& s, const GrVertex* v, int count)
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GrVertex), base + offsetof(GrVertex, specular));
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(GrVertex), base + offsetof(GrVertex, u));
     if (!tex) {
+        glDisableVertexAttribArray(4);
         bindBlock(nullptr, {});
         glDrawArrays(GL_TRIANGLES, 0, count);
         return;
     }
+    // Each triangle's texel window (grTexelWindow) at its three vertices, as
+    // the centres of its first and last texels.
+    m_windows.resize(size_t(count) * 4);
+    for (int i = 0; i + 2 < count; i += 3) {
+        GrTexelWindow w;
+        const bool bounded = grTexelWindow(v + i, 3, &w);
+        const float x0 = bounded ? float(w.x0) + 0.5f : -1e9f, y0 = bounded ? float(w.y0) + 0.5f : -1e9f;
+        const float x1 = bounded ? float(w.x1) + 0.5f : 1e9f, y1 = bounded ? float(w.y1) + 0.5f : 1e9f;
+        for (int k = 0; k < 3; ++k) {
+            float* at = &m_windows[size_t(i + k) * 4];
+            at[0] = x0, at[1] = y0, at[2] = x1, at[3] = y1;
+        }
+    }
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 4 * sizeof(float), m_windows.data());
     // Each triangle reads one block (one page of an atlas): the one under
     // its centre. Runs of triangles on the same block are drawn together, in
     // the batch's order.
@@ -661,6 +688,7 @@ bool GlDevice::present()
     glDisableVertexAttribArray(1);
     glDisableVertexAttribArray(2);
     glDisableVertexAttribArray(3);
+    glDisableVertexAttribArray(4);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -327,4 +328,28 @@ void RenderDevice::flush()
     ++m_stats.drawCalls;
     drawBatch(m_batchState, m_batch.data(), int(m_batch.size()));
     m_batch.clear();
+}
+
+bool grTexelWindow(const GrVertex* v, int n, GrTexelWindow* out)
+{
+    float u0 = v[0].u, u1 = v[0].u, t0 = v[0].v, t1 = v[0].v;
+    for (int i = 1; i < n; ++i) {
+        u0 = v[i].u < u0 ? v[i].u : u0;
+        u1 = v[i].u > u1 ? v[i].u : u1;
+        t0 = v[i].v < t0 ? v[i].v : t0;
+        t1 = v[i].v > t1 ? v[i].v : t1;
+    }
+    // A sliver: a 64th of a texel, well above the rounding of coordinates.
+    constexpr float kSliver = 1.0f / 64.0f, kFar = 1048576.0f;
+    const float unit = float(GR_TEXELS_PER_UNIT);
+    auto axis = [&](float lo, float hi, int32_t* first, int32_t* last) {
+        lo = lo * unit + kSliver;
+        hi = hi * unit - kSliver;
+        if (!(lo > -kFar && lo < kFar && hi > -kFar && hi < kFar))
+            return false;
+        *first = int32_t(std::floor(lo));
+        *last = std::max(*first, int32_t(std::ceil(hi)) - 1);
+        return true;
+    };
+    return axis(u0, u1, &out->x0, &out->x1) && axis(t0, t1, &out->y0, &out->y1);
 }

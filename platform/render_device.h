@@ -39,6 +39,17 @@ struct GrVertex {
 };
 static_assert(sizeof(GrVertex) == 32);
 
+// The texels a textured primitive of n vertices may read (inclusive): those
+// the rectangle its coordinates span covers more than a sliver of, at least
+// one along each axis. Each quad of a picture spans its own rectangle of a
+// page; clamped to it, the filter at the rim reads what clamp addressing
+// reads at the edge of a texture of the picture alone, never a neighbour in
+// the page. False (no bound) when a coordinate is not finite.
+struct GrTexelWindow {
+    int32_t x0, y0, x1, y1;
+};
+bool grTexelWindow(const GrVertex* v, int n, GrTexelWindow* out);
+
 // Primitive types (the classic codes).
 enum : int { GR_PT_TRIANGLELIST = 4, GR_PT_TRIANGLESTRIP = 5 };
 

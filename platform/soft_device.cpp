@@ -1,6 +1,7 @@
 // The software rasteriser. Pixel centres lie on integer coordinates (the
 // callers subtract 0.5), triangles follow the top-left fill rule, textures
-// are sampled bilinearly with clamp addressing.
+// are sampled bilinearly with clamp addressing, each primitive clamped to
+// the texels its coordinates span (its picture's rectangle of a page).
 #include "platform/soft_device.h"
 
 #include <algorithm>
@@ -688,6 +689,13 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
         if (!whole && prim.finite && !overlap(prim.r, clip))
             continue;
         const GrVertex* q = vertices + prim.first;
+        GrTexelWindow w;
+        if (p.tex && grTexelWindow(q, prim.n, &w)) {
+            p.readX0 = w.x0, p.readY0 = w.y0, p.readX1 = w.x1, p.readY1 = w.y1;
+        } else {
+            p.readX0 = p.readY0 = 0;
+            p.readX1 = p.readY1 = INT32_MAX;
+        }
         if (prim.n == 6)
             drawRect(p, q, clip);
         else
@@ -865,10 +873,15 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
     int y0 = int(std::ceil(std::fmax(minY, 0.0f))), y1 = int(std::floor(std::fmin(maxY, H - 1.0f)));
     if (x0 > x1 || y0 > y1)
         return;
-    // Attribute planes, stepped per pixel in 16.16 fixed point.
+    // Attribute planes, stepped per pixel in 16.16 fixed point. Texel
+    // positions are taken from the first texel the triangle may read, so a
+    // picture draws to the same values wherever it lies in its atlas.
     const float k = kTexelsPerUnit;
-    Plane pu = makePlane(v, v[0]->u * k, v[1]->u * k, v[2]->u * k, inv);
-    Plane pv = makePlane(v, v[0]->v * k, v[1]->v * k, v[2]->v * k, inv);
+    const bool windowed = p.tex && p.readX1 != INT32_MAX && p.readY1 != INT32_MAX;
+    const float baseU = windowed ? float(p.readX0) : 0.0f, baseV = windowed ? float(p.readY0) : 0.0f;
+    Plane pu = makePlane(v, v[0]->u * k - baseU, v[1]->u * k - baseU, v[2]->u * k - baseU, inv);
+    Plane pv = makePlane(v, v[0]->v * k - baseV, v[1]->v * k - baseV, v[2]->v * k - baseV, inv);
+    const uint32_t baseTu = uint32_t(int32_t(baseU)) << 16, baseTv = uint32_t(int32_t(baseV)) << 16;
     const bool flat = v[0]->diffuse == v[1]->diffuse && v[0]->diffuse == v[2]->diffuse &&
                       v[0]->specular == v[1]->specular && v[0]->specular == v[2]->specular;
     Plane pc[7];
@@ -924,7 +937,8 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         if (xs > xe)
             continue;
         const float fx = float(xs);
-        int32_t tu = fixed(pu.at(fx, fy) - 0.5), tv = fixed(pv.at(fx, fy) - 0.5);
+        int32_t tu = int32_t(uint32_t(fixed(pu.at(fx, fy) - 0.5)) + baseTu);
+        int32_t tv = int32_t(uint32_t(fixed(pv.at(fx, fy) - 0.5)) + baseTv);
         // Colours vary over the triangle only when its corners differ.
         int32_t col[7] = {};
         if (!flat)

@@ -13,6 +13,10 @@ namespace soft {
 struct Pipe {
     const uint32_t* tex = nullptr;  // 256-wide ARGB texels or null
     int texW = 0, texH = 0;
+    // The texels the primitive may read, inside the texture: its own
+    // rectangle of a page (grTexelWindow), so the filter at its rim never
+    // takes a neighbour's texels.
+    int32_t readX0 = 0, readY0 = 0, readX1 = INT32_MAX, readY1 = INT32_MAX;
     uint32_t colorOp, alphaOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
     bool alphaTest, blend, additive, specular;
     uint32_t alphaRef;
@@ -71,17 +75,20 @@ inline uint32_t filter(const uint32_t* r0, const uint32_t* r1, uint32_t fx, uint
 }
 #endif
 
-// Bilinear sample at 16.16 texel coordinates (texel centres at integers).
+// Bilinear sample at 16.16 texel coordinates (texel centres at integers),
+// clamped to the texels the primitive may read.
 inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)
 {
     int32_t x0 = tu >> 16, y0 = tv >> 16;
     uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
     int32_t x1 = x0 + 1, y1 = y0 + 1;
-    const int32_t mx = p.texW - 1, my = p.texH - 1;
-    x0 = x0 < 0 ? 0 : (x0 > mx ? mx : x0);
-    x1 = x1 < 0 ? 0 : (x1 > mx ? mx : x1);
-    y0 = y0 < 0 ? 0 : (y0 > my ? my : y0);
-    y1 = y1 < 0 ? 0 : (y1 > my ? my : y1);
+    const int32_t lx = p.readX0 > 0 ? p.readX0 : 0, ly = p.readY0 > 0 ? p.readY0 : 0;
+    const int32_t mx = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
+    const int32_t my = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
+    x0 = x0 < lx ? lx : (x0 > mx ? mx : x0);
+    x1 = x1 < lx ? lx : (x1 > mx ? mx : x1);
+    y0 = y0 < ly ? ly : (y0 > my ? my : y0);
+    y1 = y1 < ly ? ly : (y1 > my ? my : y1);
     const uint32_t* r0 = p.tex + y0 * p.texW;
     const uint32_t* r1 = p.tex + y1 * p.texW;
     if ((fx | fy) == 0)

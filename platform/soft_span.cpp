@@ -110,16 +110,21 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
         const __m128i stepsV = _mm_set_epi32(int32_t(3u * uint32_t(dv)), int32_t(2u * uint32_t(dv)), dv, 0);
         const __m128i four = _mm_set1_epi32(int32_t(4u * uint32_t(du))), fourV = _mm_set1_epi32(int32_t(4u * uint32_t(dv)));
         __m128i u = _mm_add_epi32(_mm_set1_epi32(tu), steps), v = _mm_add_epi32(_mm_set1_epi32(tv), stepsV);
-        const __m128i below = _mm_set1_epi32(-1), lastX = _mm_set1_epi32(p.texW - 1), lastY = _mm_set1_epi32(p.texH - 1);
+        // The texels the primitive may read: a filter's pair starts after
+        // below and before last.
+        const int32_t lastU = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
+        const int32_t lastT = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
+        const __m128i belowX = _mm_set1_epi32((p.readX0 > 0 ? p.readX0 : 0) - 1), lastX = _mm_set1_epi32(lastU);
+        const __m128i belowY = _mm_set1_epi32((p.readY0 > 0 ? p.readY0 : 0) - 1), lastY = _mm_set1_epi32(lastT);
         const __m128i frac = _mm_set1_epi32(0xFF), pitch = _mm_set1_epi32(p.texW << 16 | 1);
         // The alphas of the two texels a pair load holds (the high half is zero).
         const __m128i alpha = _mm_set_epi32(0, 0, int32_t(0xFF000000u), int32_t(0xFF000000u)), zero = _mm_setzero_si128();
         alignas(16) int32_t at[4];
         for (; i + 4 <= n; i += 4, u = _mm_add_epi32(u, four), v = _mm_add_epi32(v, fourV)) {
             const __m128i x = _mm_srai_epi32(u, 16), y = _mm_srai_epi32(v, 16);
-            // All four filters read inside the texture (no clamping), else one by one.
-            const __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, below), _mm_cmpgt_epi32(lastX, x)),
-                                             _mm_and_si128(_mm_cmpgt_epi32(y, below), _mm_cmpgt_epi32(lastY, y)));
+            // All four filters read inside the texels (no clamping), else one by one.
+            const __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, belowX), _mm_cmpgt_epi32(lastX, x)),
+                                             _mm_and_si128(_mm_cmpgt_epi32(y, belowY), _mm_cmpgt_epi32(lastY, y)));
             if (_mm_movemask_epi8(in) != 0xFFFF) {
                 sampleSpanPlain(p, _mm_cvtsi128_si32(u), _mm_cvtsi128_si32(v), du, dv, out + i, 4);
                 continue;

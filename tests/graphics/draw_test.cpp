@@ -8,6 +8,7 @@
 #include "foundation/file.h"
 #include "gr_fixture.h"
 #include "graphics/image.h"
+#include "page_neighbours.h"
 
 namespace {
 
@@ -183,6 +184,21 @@ TEST_F(DrawTest, RotationByNinetyTurnsClockwise)
     // The picture's top (white corner top-left) now faces right: white top-right,
     // red on top, green below.
     expectPixels({{310, 310, 0xFFFF0000}, {310, 355, 0xFF00FF00}, {360, 303, 0xFFFFFFFF}, {303, 303, 0xFFFF0000}});
+}
+
+// A picture walled in by others in its page draws the same whether they
+// are bright or clear: turned, its rim's filter reads only its own texels,
+// as a texture of its own with clamp addressing would.
+TEST_F(DrawTest, TurnedPictureTakesNothingOfItsNeighboursInThePage)
+{
+    neighbours::write(0xFFFFFFFF);
+    const std::vector<uint32_t> bright = neighbours::draw();
+    neighbours::write(0);
+    const std::vector<uint32_t> clear = neighbours::draw();
+    // The picture is there: the middle of the first turned one.
+    EXPECT_LE(colourDistance(bright[size_t(36) * 800 + 36], neighbours::twig()[16 * 32 + 16]), 16);
+    int worst = 0;
+    EXPECT_EQ(neighbours::differing(bright, clear, &worst), 0) << "worst channel difference " << worst;
 }
 
 TEST_F(DrawTest, ScaledDrawingAndSourceChecks)

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "gr_fixture.h"
+#include "page_neighbours.h"
 #include "foundation/log.h"
 #include "graphics/font.h"
 #include "platform/gl_device.h"
@@ -937,4 +938,47 @@ TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
         off += d > 6;
     }
     EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
+}
+
+// A picture walled in by others in its page, turned, scaled, tinted and
+// additive, draws the same on the OpenGL device whether its neighbours are
+// bright or clear (the filter is clamped to its own texels there too), and
+// as on the software device.
+TEST(GlDevice, TurnedPictureTakesNothingOfItsNeighboursInThePage)
+{
+    windowSetHeadless(true);
+    timerUseVirtual(true);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        GTEST_SKIP() << "no video display: " << SDL_GetError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland")
+        GTEST_SKIP() << "no display, only the " << driver << " video driver";
+    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!win)
+        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    GrTempDir dir;
+    grInit(800, 600, 32, false);
+    ASSERT_STREQ(grDevice()->name(), "software");
+    neighbours::write(0);
+    const std::vector<uint32_t> soft = neighbours::draw();
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grInit(800, 600, 32, false, win);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+    neighbours::write(0xFFFFFFFF);
+    const std::vector<uint32_t> bright = neighbours::draw();
+    neighbours::write(0);
+    const std::vector<uint32_t> clear = neighbours::draw();
+    grDone();
+    SDL_DestroyWindow(win);
+    timerUseVirtual(false);
+
+    int worst = 0;
+    EXPECT_EQ(neighbours::differing(bright, clear, &worst), 0) << "worst channel difference " << worst;
+    int off = 0;
+    for (size_t i = 0; i < soft.size(); ++i)
+        off += colourDistance(soft[i], clear[i]) > 6;
+    // Rasterisation rules may differ on a few edge pixels only.
+    EXPECT_LT(off, 800 * 600 / 500);
 }

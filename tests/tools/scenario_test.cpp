@@ -783,11 +783,10 @@ TEST_F(Scenario, RealWindowReachesTheMainMenuAndQuitsThroughTheExitDialog)
 
 // Pictures placed in pages when first drawn (the default) against all of
 // them placed as they load: the main menu, the map, the comics, the board
-// and the menu again look the same. Sprites that share a page with others
-// may sit beside other neighbours, which the edge of a sprite turned at 1x
-// filters with (the twigs: some 100 to 500 edge pixels of the blossom tree);
-// a sprite missing, drawn from the wrong place or in the wrong frame would
-// differ in thousands.
+// and the menu again look the same, pixel for pixel. Sprites that share a
+// page with others sit beside other neighbours there, which the filter at
+// the rim of a turned sprite must not read (the twigs of the blossom tree
+// took some 100 to 500 edge pixels of them).
 TEST_F(Scenario, PicturesPlacedWhenFirstDrawnLookAsPlacedAtLoad)
 {
 #ifdef QUOR_SANITIZED
@@ -819,7 +818,7 @@ TEST_F(Scenario, PicturesPlacedWhenFirstDrawnLookAsPlacedAtLoad)
             for (int k = 0; k < 32; k += 8)
                 most = std::max(most, std::abs(int((eager.argb[i] >> k) & 0xFF) - int((deferred.argb[i] >> k) & 0xFF)));
         }
-        EXPECT_LE(differ, 1000) << shot << ": " << differ << " pixels differ, by up to " << most;
+        EXPECT_EQ(differ, 0) << shot << ": " << differ << " pixels differ, by up to " << most;
     }
 }
 
