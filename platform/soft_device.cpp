@@ -691,7 +691,12 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
         const GrVertex* q = vertices + prim.first;
         GrTexelWindow w;
         if (p.tex && grTexelWindow(q, prim.n, &w)) {
-            p.readX0 = w.x0, p.readY0 = w.y0, p.readX1 = w.x1, p.readY1 = w.y1;
+            // Inside the texture, one texel at least (a window beside it
+            // reads the edge, as clamp addressing does).
+            p.readX1 = std::clamp(w.x1, 0, p.texW - 1);
+            p.readY1 = std::clamp(w.y1, 0, p.texH - 1);
+            p.readX0 = std::clamp(w.x0, 0, p.readX1);
+            p.readY0 = std::clamp(w.y0, 0, p.readY1);
         } else {
             p.readX0 = p.readY0 = 0;
             p.readX1 = p.readY1 = INT32_MAX;

@@ -13,9 +13,10 @@ namespace soft {
 struct Pipe {
     const uint32_t* tex = nullptr;  // 256-wide ARGB texels or null
     int texW = 0, texH = 0;
-    // The texels the primitive may read, inside the texture: its own
-    // rectangle of a page (grTexelWindow), so the filter at its rim never
-    // takes a neighbour's texels.
+    // The texels the primitive may read, first to last: its own rectangle
+    // of a page (grTexelWindow), so the filter at its rim never takes a
+    // neighbour's texels. The first ones lie inside the texture; the last
+    // ones may lie past it (the texture's edge is the last then).
     int32_t readX0 = 0, readY0 = 0, readX1 = INT32_MAX, readY1 = INT32_MAX;
     uint32_t colorOp, alphaOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
     bool alphaTest, blend, additive, specular;
@@ -82,7 +83,9 @@ inline uint32_t sample(const Pipe& p, int32_t tu, int32_t tv)
     int32_t x0 = tu >> 16, y0 = tv >> 16;
     uint32_t fx = (uint32_t(tu) >> 8) & 0xFF, fy = (uint32_t(tv) >> 8) & 0xFF;
     int32_t x1 = x0 + 1, y1 = y0 + 1;
-    const int32_t lx = p.readX0 > 0 ? p.readX0 : 0, ly = p.readY0 > 0 ? p.readY0 : 0;
+    // The first texels lie inside the texture and before the last ones
+    // (the device sets them so); the last ones may be the texture's.
+    const int32_t lx = p.readX0, ly = p.readY0;
     const int32_t mx = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
     const int32_t my = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
     x0 = x0 < lx ? lx : (x0 > mx ? mx : x0);

@@ -110,22 +110,40 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
         const __m128i stepsV = _mm_set_epi32(int32_t(3u * uint32_t(dv)), int32_t(2u * uint32_t(dv)), dv, 0);
         const __m128i four = _mm_set1_epi32(int32_t(4u * uint32_t(du))), fourV = _mm_set1_epi32(int32_t(4u * uint32_t(dv)));
         __m128i u = _mm_add_epi32(_mm_set1_epi32(tu), steps), v = _mm_add_epi32(_mm_set1_epi32(tv), stepsV);
-        // The texels the primitive may read: a filter's pair starts after
-        // below and before last.
-        const int32_t lastU = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
-        const int32_t lastT = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
-        const __m128i belowX = _mm_set1_epi32((p.readX0 > 0 ? p.readX0 : 0) - 1), lastX = _mm_set1_epi32(lastU);
-        const __m128i belowY = _mm_set1_epi32((p.readY0 > 0 ? p.readY0 : 0) - 1), lastY = _mm_set1_epi32(lastT);
-        const __m128i frac = _mm_set1_epi32(0xFF), pitch = _mm_set1_epi32(p.texW << 16 | 1);
+        // The texels the primitive may read, first to last on each axis: a
+        // filter reaching past them reads the last one alone (its position
+        // clamped, its fraction zero), as sample() does.
+        const int32_t firstU = p.readX0, lastU = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
+        const int32_t firstT = p.readY0, lastT = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
+        const __m128i loX = _mm_set1_epi32(firstU), hiX = _mm_set1_epi32(lastU), hiX1 = _mm_set1_epi32(lastU - 1);
+        const __m128i loY = _mm_set1_epi32(firstT), hiY = _mm_set1_epi32(lastT), hiY1 = _mm_set1_epi32(lastT - 1);
+        // A pair load reads the texel right of and below the position too:
+        // inside the texture wherever the last texels are not its last (a
+        // page of an atlas, within its border), else tested.
+        const bool pairsInside = lastU < p.texW - 1 && lastT < p.texH - 1;
+        const __m128i edgeX = _mm_set1_epi32(p.texW - 1), edgeY = _mm_set1_epi32(p.texH - 1);
+        // One texel along an axis: every fraction there is zero (clampAxis
+        // cannot tell it).
+        const __m128i fracX = _mm_set1_epi32(firstU < lastU ? 0xFF : 0), fracY = _mm_set1_epi32(firstT < lastT ? 0xFF : 0);
+        const __m128i pitch = _mm_set1_epi32(p.texW << 16 | 1);
         // The alphas of the two texels a pair load holds (the high half is zero).
         const __m128i alpha = _mm_set_epi32(0, 0, int32_t(0xFF000000u), int32_t(0xFF000000u)), zero = _mm_setzero_si128();
         alignas(16) int32_t at[4];
+        // Positions before lo or from hi on become lo or hi, their fractions
+        // zero (lo below hi). Positions fit in 16 bits (the texture is under
+        // 32768 texels a side, u and v are 16.16), so 16-bit min and max
+        // clamp them: the sign-extended high half of each becomes 0.
+        auto clampAxis = [](__m128i t, __m128i lo, __m128i hi, __m128i hi1, __m128i* f) {
+            const __m128i up = _mm_max_epi16(t, lo);
+            *f = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epi16(up, hi1), t), *f);
+            return _mm_min_epi16(up, hi);
+        };
         for (; i + 4 <= n; i += 4, u = _mm_add_epi32(u, four), v = _mm_add_epi32(v, fourV)) {
-            const __m128i x = _mm_srai_epi32(u, 16), y = _mm_srai_epi32(v, 16);
-            // All four filters read inside the texels (no clamping), else one by one.
-            const __m128i in = _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(x, belowX), _mm_cmpgt_epi32(lastX, x)),
-                                             _mm_and_si128(_mm_cmpgt_epi32(y, belowY), _mm_cmpgt_epi32(lastY, y)));
-            if (_mm_movemask_epi8(in) != 0xFFFF) {
+            __m128i fx = _mm_and_si128(_mm_srli_epi32(u, 8), fracX), fy = _mm_and_si128(_mm_srli_epi32(v, 8), fracY);
+            const __m128i x = clampAxis(_mm_srai_epi32(u, 16), loX, hiX, hiX1, &fx);
+            const __m128i y = clampAxis(_mm_srai_epi32(v, 16), loY, hiY, hiY1, &fy);
+            if (!pairsInside &&
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi32(edgeX, x), _mm_cmpgt_epi32(edgeY, y))) != 0xFFFF) {
                 sampleSpanPlain(p, _mm_cvtsi128_si32(u), _mm_cvtsi128_si32(v), du, dv, out + i, 4);
                 continue;
             }
@@ -144,7 +162,6 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
                     continue;
                 }
             }
-            const __m128i fx = _mm_and_si128(_mm_srli_epi32(u, 8), frac), fy = _mm_and_si128(_mm_srli_epi32(v, 8), frac);
             const __m128i lo = filterPair(a0, a1, c0, c1, pairWeights(fx, 0), pairWeights(fy, 0));
             const __m128i hi = filterPair(a2, a3, c2, c3, pairWeights(fx, 1), pairWeights(fy, 1));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));

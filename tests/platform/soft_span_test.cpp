@@ -2,6 +2,7 @@
 // blend gives, for every blend, alpha test and run length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,12 +24,16 @@ uint32_t pixel(std::mt19937& rng)
     return a << 24 | rgb;
 }
 
-// The four texels sample() reads at (tu, tv) all have alpha 0.
+// The four texels sample() reads at (tu, tv) all have alpha 0 (the texels
+// of the primitive's window, inside the texture).
 bool fourClear(const Pipe& p, int32_t tu, int32_t tv)
 {
-    auto clamp = [](int32_t i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); };
-    const int x0 = clamp(tu >> 16, p.texW), x1 = clamp((tu >> 16) + 1, p.texW);
-    const int y0 = clamp(tv >> 16, p.texH), y1 = clamp((tv >> 16) + 1, p.texH);
+    auto clamp = [](int32_t i, int32_t first, int32_t last, int n) {
+        last = std::min(last, n - 1);
+        return std::clamp(i, std::min(std::max(first, 0), last), last);
+    };
+    const int x0 = clamp(tu >> 16, p.readX0, p.readX1, p.texW), x1 = clamp((tu >> 16) + 1, p.readX0, p.readX1, p.texW);
+    const int y0 = clamp(tv >> 16, p.readY0, p.readY1, p.texH), y1 = clamp((tv >> 16) + 1, p.readY0, p.readY1, p.texH);
     const uint32_t* t = p.tex;
     return ((t[y0 * p.texW + x0] | t[y0 * p.texW + x1] | t[y1 * p.texW + x0] | t[y1 * p.texW + x1]) >> 24) == 0;
 }
@@ -109,7 +114,17 @@ TEST(SoftSpan, SamplesAtOnceEqualSampleByPixel)
         p.tex = texels.data();
         p.texW = side;
         p.texH = side + 5;
-        for (int round = 0; round < 400; ++round) {
+        for (int round = 0; round < 800; ++round) {
+            // The whole texture, then a primitive's own rectangle of it (one
+            // texel wide or high among them): nothing outside it is read.
+            p.readX0 = p.readY0 = 0;
+            p.readX1 = p.readY1 = INT32_MAX;
+            if (round >= 400) {
+                p.readX0 = int32_t(rng() % uint32_t(side));
+                p.readX1 = p.readX0 + int32_t(rng() % uint32_t(side - p.readX0));
+                p.readY0 = int32_t(rng() % uint32_t(side + 5));
+                p.readY1 = p.readY0 + int32_t(rng() % uint32_t(side + 5 - p.readY0));
+            }
             // Starts inside, beside and beyond the texture; steps of up to
             // two texels a pixel, whole ones among them.
             const int32_t range = (side + 8) << 16;
@@ -122,7 +137,8 @@ TEST(SoftSpan, SamplesAtOnceEqualSampleByPixel)
             soft::sampleSpan(p, tu, tv, du, dv, a.data(), n);
             soft::sampleSpanPlain(p, tu, tv, du, dv, b.data(), n);
             ASSERT_EQ(a, b) << "side " << side << " from " << tu << ", " << tv << " by " << du << ", " << dv
-                            << " for " << n;
+                            << " for " << n << " in " << p.readX0 << ".." << p.readX1 << ", " << p.readY0 << ".."
+                            << p.readY1;
             // sampleSpanPlain is sample() pixel by pixel.
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(b[size_t(i)], soft::sample(p, int32_t(uint32_t(tu) + uint32_t(du) * uint32_t(i)),
