@@ -115,40 +115,40 @@ void sampleSpan(const Pipe& p, int32_t tu, int32_t tv, int32_t du, int32_t dv, u
         // clamped, its fraction zero), as sample() does.
         const int32_t firstU = p.readX0, lastU = p.texW - 1 < p.readX1 ? p.texW - 1 : p.readX1;
         const int32_t firstT = p.readY0, lastT = p.texH - 1 < p.readY1 ? p.texH - 1 : p.readY1;
-        const __m128i loX = _mm_set1_epi32(firstU), hiX = _mm_set1_epi32(lastU), hiX1 = _mm_set1_epi32(lastU - 1);
-        const __m128i loY = _mm_set1_epi32(firstT), hiY = _mm_set1_epi32(lastT), hiY1 = _mm_set1_epi32(lastT - 1);
+        // Positions fit in 16 bits (the texture is under 32768 texels a
+        // side, u and v are 16.16): x in the low half of each lane, y in the
+        // high one, clamped together with 16-bit min and max.
+        auto both = [](int32_t x, int32_t y) { return _mm_set1_epi32(int32_t(uint32_t(y) << 16 | (uint32_t(x) & 0xFFFF))); };
+        const __m128i lo = both(firstU, firstT), hi = both(lastU, lastT), hi1 = both(lastU - 1, lastT - 1);
+        const __m128i low = _mm_set1_epi32(0xFFFF);
         // A pair load reads the texel right of and below the position too:
         // inside the texture wherever the last texels are not its last (a
         // page of an atlas, within its border), else tested.
         const bool pairsInside = lastU < p.texW - 1 && lastT < p.texH - 1;
-        const __m128i edgeX = _mm_set1_epi32(p.texW - 1), edgeY = _mm_set1_epi32(p.texH - 1);
-        // One texel along an axis: every fraction there is zero (clampAxis
-        // cannot tell it).
+        const __m128i edge = both(p.texW - 1, p.texH - 1);
+        // One texel along an axis: every fraction there is zero (the clamp
+        // below cannot tell it).
         const __m128i fracX = _mm_set1_epi32(firstU < lastU ? 0xFF : 0), fracY = _mm_set1_epi32(firstT < lastT ? 0xFF : 0);
         const __m128i pitch = _mm_set1_epi32(p.texW << 16 | 1);
         // The alphas of the two texels a pair load holds (the high half is zero).
         const __m128i alpha = _mm_set_epi32(0, 0, int32_t(0xFF000000u), int32_t(0xFF000000u)), zero = _mm_setzero_si128();
         alignas(16) int32_t at[4];
-        // Positions before lo or from hi on become lo or hi, their fractions
-        // zero (lo below hi). Positions fit in 16 bits (the texture is under
-        // 32768 texels a side, u and v are 16.16), so 16-bit min and max
-        // clamp them: the sign-extended high half of each becomes 0.
-        auto clampAxis = [](__m128i t, __m128i lo, __m128i hi, __m128i hi1, __m128i* f) {
-            const __m128i up = _mm_max_epi16(t, lo);
-            *f = _mm_and_si128(_mm_cmpeq_epi32(_mm_min_epi16(up, hi1), t), *f);
-            return _mm_min_epi16(up, hi);
-        };
         for (; i + 4 <= n; i += 4, u = _mm_add_epi32(u, four), v = _mm_add_epi32(v, fourV)) {
-            __m128i fx = _mm_and_si128(_mm_srli_epi32(u, 8), fracX), fy = _mm_and_si128(_mm_srli_epi32(v, 8), fracY);
-            const __m128i x = clampAxis(_mm_srai_epi32(u, 16), loX, hiX, hiX1, &fx);
-            const __m128i y = clampAxis(_mm_srai_epi32(v, 16), loY, hiY, hiY1, &fy);
-            if (!pairsInside &&
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi32(edgeX, x), _mm_cmpgt_epi32(edgeY, y))) != 0xFFFF) {
+            const __m128i xy = _mm_or_si128(_mm_and_si128(_mm_srai_epi32(u, 16), low), _mm_slli_epi32(_mm_srai_epi32(v, 16), 16));
+            // Positions before the first texel or from the last one on become
+            // the first or the last, their fractions zero: the last texel
+            // is read alone, as sample() reads it.
+            const __m128i up = _mm_max_epi16(xy, lo);
+            const __m128i keep = _mm_cmpeq_epi16(_mm_min_epi16(up, hi1), xy);
+            const __m128i at16 = _mm_min_epi16(up, hi);
+            const __m128i fx = _mm_and_si128(_mm_and_si128(_mm_srli_epi32(u, 8), fracX), keep);
+            const __m128i fy = _mm_and_si128(_mm_and_si128(_mm_srli_epi32(v, 8), fracY), _mm_srli_epi32(keep, 16));
+            if (!pairsInside && _mm_movemask_epi8(_mm_cmpgt_epi16(edge, at16)) != 0xFFFF) {
                 sampleSpanPlain(p, _mm_cvtsi128_si32(u), _mm_cvtsi128_si32(v), du, dv, out + i, 4);
                 continue;
             }
-            // Texel offsets y * width + x (both under 32768 here).
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(_mm_or_si128(x, _mm_slli_epi32(y, 16)), pitch));
+            // Texel offsets y * width + x.
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(at16, pitch));
             auto pair = [&](int k, int row) {
                 return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p.tex + at[k] + row * p.texW));
             };
