@@ -15,9 +15,12 @@
 #     casual one 80 %.
 # The share of the time the careful player's median seed keeps (left) falls
 # from 50 % on level 1 to 15 % on level 45, but never below what the need
-# leaves (1 - med / need), and it moves at most 8 points from one level to
-# the next: a level that needs more time lifts its neighbours a little, so
-# the curve has no sudden step. The time is med / (1 - left).
+# leaves (1 - med / need), and it moves at most 4 points (--step) from one
+# level to the next: a level that needs more time lifts its neighbours a
+# little, so the curve has no sudden step; one that needs more than 55 %
+# lifts them as a level at 55 % would. The check seeds' medians lie up to
+# ten points from the tuning seeds', so the curve is kept well inside the
+# check's ten. The time is med / (1 - left).
 # Seeds 31-60 are never tuned on: tools/gen/tune/check_times.sh plays them.
 # The level scripts are rewritten in place (key "time" of each level
 # section). Levels that cannot meet the rules (no win for the need, more than
@@ -25,19 +28,22 @@
 # error: make their board or goals smaller, not their time longer.
 #
 # usage: tools/gen/tune_levels.sh BUILD_DIR [arcade|puzzle ...] [--seeds "1 2 3"] [--cap SECONDS] [--jobs N]
+#        [--step POINTS]
 # Every level of a type is tuned at once: the curve joins them.
 set -eu
-build=$(cd "${1:?usage: tune_levels.sh BUILD_DIR [TYPES] [--seeds LIST] [--cap SECONDS] [--jobs N]}" && pwd)
+build=$(cd "${1:?usage: tune_levels.sh BUILD_DIR [TYPES] [--seeds LIST] [--cap SECONDS] [--jobs N] [--step POINTS]}" && pwd)
 shift
 types=""
 seeds=$(seq 1 30)
 cap=1800
 jobs=5
+step=4
 while [ $# -gt 0 ]; do
   case "$1" in
     --seeds) seeds=$2; shift 2 ;;
     --cap) cap=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
+    --step) step=$2; shift 2 ;;
     *) types="$types $1"; shift ;;
   esac
 done
@@ -72,7 +78,7 @@ done > "$work/raw"
 
 # Lines: PLAYER TYPE LEVEL THINK SEED won|lost SECONDS. One line out per
 # level: TYPE LEVEL TIME and the warnings.
-awk -v nseeds="$(echo $seeds | wc -w)" '
+awk -v nseeds="$(echo $seeds | wc -w)" -v stepPts="$step" '
   function sortn(a, n,   i, j, v) {
     for (i = 2; i <= n; i++) { v = a[i]; for (j = i - 1; j >= 1 && a[j] > v; j--) a[j + 1] = a[j]; a[j + 1] = v }
   }
@@ -87,7 +93,7 @@ awk -v nseeds="$(echo $seeds | wc -w)" '
   { k = $1 " " $2 " " $3 " " $4; lv[$2 " " $3] = 1; last[$2] = $3 > last[$2] ? $3 : last[$2] }
   $6 == "won" { n[k]++; u[k, n[k]] = $7 }
   END {
-    step = 0.08
+    step = stepPts / 100
     for (l in lv) {
       split(l, p, " "); type = p[1]; L = p[2]
       med[l] = at("careful " l " 2", 0.5)
@@ -101,9 +107,9 @@ awk -v nseeds="$(echo $seeds | wc -w)" '
       if (need < 0 || med[l] < 0) { why[l] = " not won on enough seeds"; lmin[l] = 0.55; need = 0 }
       else lmin[l] = 1 - med[l] / (need * 1.03 + 2)
       g[l] = 0.50 - 0.35 * (L - 1) / (last[type] > 1 ? last[type] - 1 : 1)
-      # A level that needs more than 55 % left wants a smaller board: its
-      # neighbours are not lifted for it.
-      if (g[l] < lmin[l] && lmin[l] <= 0.55) g[l] = lmin[l]
+      # A level that needs more than 55 % left wants a smaller board: it
+      # lifts its neighbours only as far as a level at 55 % would.
+      if (g[l] < lmin[l]) g[l] = lmin[l] <= 0.55 ? lmin[l] : 0.55
     }
     # Neighbours of a level that needs more time are lifted until no step
     # between two levels is more than step.
