@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -34,12 +33,6 @@ extern "C" const char* __lsan_default_suppressions()
 }
 
 namespace {
-
-// llvmpipe draws in the calling thread rather than in threads of its own
-// (one per core, alive while the display is open): the leak check at exit
-// then stops no driver thread, which crashed its tracer now and then under
-// load ("Tracer caught signal 11"). The same pixels are drawn either way.
-const int g_driverThreads = setenv("LP_NUM_THREADS", "0", 0);
 
 // Every kind of quad the game sends: blits, alpha, scaling, tints, additive,
 // specular, rotation, fills, text.
