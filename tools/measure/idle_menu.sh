@@ -12,11 +12,12 @@
 # usage: tools/measure/idle_menu.sh BUILD_DIR [game options, e.g. --device soft]
 # Needs DISPLAY, or XVFB=1 to start a 1024 x 768 Xvfb with openbox of its own;
 # set ASOUND=null to play into ALSA's null device (HOME with an .asoundrc),
-# FULLSCREEN=1 to measure full screen, SCALE=1 or 2 to force the pictures'
-# scale, PEER=gweled to measure gweled the same way beside it (menu: its
-# first window, board: after a new game, play: with swaps, launch: to its
-# mapped window), SHOTS=DIR to keep a picture of the display (xwd) when
-# each scene is measured.
+# BOARD_SETTLE=S for the seconds from the level's start to measuring the
+# board (default 9), FULLSCREEN=1 to measure full screen, SCALE=1 or 2 to
+# force the pictures' scale, PEER=gweled to measure gweled the same way
+# beside it (menu: its first window, board: after a new game, play: with
+# swaps, launch: to its mapped window), SHOTS=DIR to keep a picture of the
+# display (xwd) when each scene is measured.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 shift
@@ -152,7 +153,10 @@ quorScene()
         click "$w" 570 240; sleep 2.5     # puzzle: the map
         xdotool key --window "$w" Return; sleep 2.5   # the comics
         xdotool key --window "$w" space; sleep 1.5
-        xdotool key --window "$w" space; sleep 4      # the board, filled
+        # The goal card, the wipe and the stones falling in take some 6 s
+        # from this key on a loaded machine; measured sooner, the "idle"
+        # board's 10 s held up to 90 frames of that start (3 drawn whole).
+        xdotool key --window "$w" space; sleep "${BOARD_SETTLE:-9}"   # the board, filled and still
         if [ "$scene" = play ]; then
             swapper "$w" 126 100 44 7 6 &
             sw=$!
