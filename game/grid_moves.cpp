@@ -319,6 +319,12 @@ void QuorLevel::stepShake(QuorFieldCell* cell)
             cell->shakeMode = 1;
         } else {
             cell->shakeMode = 0;
+            // An element put on the cell while it was shaken away (a helmet
+            // spin or a quake landing there) stays behind where it was put;
+            // with no glide speed (a cell filled in place) it would never
+            // come home and the board would never calm.
+            if (cell->element && cell->speed == 0)
+                elementPlace(cell->element, cell->x, cell->y);
         }
     }
 }

@@ -280,6 +280,48 @@ TEST_F(BonusTest, SecondBombRestartsTheShakeMidWay)
     }
 }
 
+// The helmet's spin lands each element on its cell where the cell stands;
+// when a shake has moved that cell away, the element must end on the cell's
+// place with it. A cell filled in place (a locked one) has no glide speed,
+// so nothing else would bring the element home: the board would never calm
+// and the level could no longer be played.
+TEST_F(BonusTest, AnElementLandedOnAShakenCellEndsOnItsPlace)
+{
+    own(BONUS_BLACKHOLE, 1, 1);
+    int landedMidShake = 0;
+    for (int bombAt = 0; bombAt < 80; bombAt += 4) {
+        SCOPED_TRACE(bombAt);
+        auto g = make(ARCADE, 5, 4);
+        QuorLevel* lv = g->level;
+        for (int i = 0; i < lv->width * lv->rows; ++i)
+            lv->cells[i].speed = 0;
+        g->helmetShuffle();
+        ASSERT_TRUE(g->helmetRunning);
+        for (int step = 0; step < 400; ++step) {
+            if (step == bombAt)
+                setOff(*g, lv->cellAt(2, 2), 'h');
+            g->stepHelmetSpin();
+            for (int i = 0; i < lv->width * lv->rows; ++i) {
+                QuorFieldCell& c = lv->cells[i];
+                // Landed, and its cell still shaken away under it.
+                if (c.element && c.element->state == 'i' && c.shakeMode != 0 && !lv->isAtRest(&c))
+                    ++landedMidShake;
+                lv->stepShake(&c);
+            }
+        }
+        ASSERT_FALSE(g->helmetRunning);
+        for (int i = 0; i < lv->width * lv->rows; ++i) {
+            const QuorFieldCell& c = lv->cells[i];
+            EXPECT_EQ(c.shakeMode, 0) << "cell " << i;
+            if (c.element) {
+                EXPECT_TRUE(lv->isAtRest(&c)) << "cell " << i << " at " << c.x << "," << c.y << ", its element at "
+                                              << c.element->x << "," << c.element->y;
+            }
+        }
+    }
+    EXPECT_GT(landedMidShake, 0) << "some spin ended while cells were shaken";
+}
+
 TEST_F(BonusTest, MultiplierAndIceBonuses)
 {
     g_settings.upgrade.bonusUpgrade[BONUS_X2][1] = 3;
