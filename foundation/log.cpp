@@ -29,6 +29,7 @@ LogTime localClock()
 
 LogClock g_clock = localClock;
 bool g_toStderr = false;  // gerr.log could not be created or written this run
+FILE* g_echo = nullptr;   // a second reader of the messages (logEcho)
 
 // The log cannot keep a message (a full disk, a read-only folder): it goes to
 // standard error instead, after one line that says why.
@@ -43,12 +44,13 @@ void writeText(const char* text, int length, bool message = true)
 {
     if (length <= 0)
         return;
-    if (g_log && fileWrite(g_log, text, length) == length)
-        return;
-    if (g_log)
+    bool kept = g_log && fileWrite(g_log, text, length) == length;
+    if (!kept && g_log)
         fallBack("cannot be written", errno ? errno : EIO);
-    if (message)
+    if (!kept && message)
         std::fwrite(text, 1, size_t(length), stderr);
+    if (message && g_echo && !(!kept && g_echo == stderr))
+        std::fwrite(text, 1, size_t(length), g_echo);
 }
 
 // Creates the file with its two banners; called with the lock held.
@@ -137,6 +139,12 @@ void logClose()
     g_log = nullptr;
     g_toStderr = false;
     g_faultFiles.clear();
+}
+
+void logEcho(FILE* stream)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_echo = stream;
 }
 
 void logSetClock(LogClock clock)

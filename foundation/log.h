@@ -4,6 +4,7 @@
 // cannot be created or a write to it fails (a full disk, a read-only
 // folder), messages go to standard error after one line that says why.
 #include <cstdarg>
+#include <cstdio>
 
 void logOpen();
 // Formats like printf (at most 1024 characters) and writes at once.
@@ -16,6 +17,9 @@ void logContentFault(const char* file, const char* what);
 // from another file's (a name cut short in a damaged script), whose line
 // tells it.
 void logContentFaultCovered(const char* file);
+// Also writes every message to stream (a tool's standard error, so that a
+// run's diagnostics show where it is read); null stops it.
+void logEcho(FILE* stream);
 // Closes the log so the next message starts a fresh file (tests); the files
 // already reported may be reported again.
 void logClose();

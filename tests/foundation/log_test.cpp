@@ -176,6 +176,41 @@ TEST_F(LogTest, LongMessagesAreCutAt1024)
     EXPECT_EQ(text.substr(banner), std::string(1024, 'm'));
 }
 
+// A tool's echo reads every message once, never the banners; the file keeps
+// them too. Messages that fall back to standard error are not echoed there
+// a second time.
+TEST_F(LogTest, AnEchoSeesEachMessageOnce)
+{
+    FILE* echo = std::tmpfile();
+    ASSERT_NE(echo, nullptr);
+    logEcho(echo);
+    logPrint("first %d\n", 1);
+    logContentFault("data/a.tga", "missing");
+    logEcho(nullptr);
+    logPrint("unseen\n");
+    std::rewind(echo);
+    std::string seen;
+    for (int c; (c = std::fgetc(echo)) != EOF;)
+        seen += char(c);
+    std::fclose(echo);
+    EXPECT_EQ(seen, "first 1\ncontent: data/a.tga: missing\n");
+    std::string text = afterBuildLine(readFile("gerr.log"));
+    EXPECT_EQ(text.substr(text.find('\n') + 1), "first 1\ncontent: data/a.tga: missing\nunseen\n");
+
+    logClose();
+    ASSERT_EQ(std::remove("gerr.log"), 0);
+    ASSERT_EQ(mkdir("gerr.log", 0755), 0);
+    logEcho(stderr);
+    testing::internal::CaptureStderr();
+    logPrint("once\n");
+    std::string err = testing::internal::GetCapturedStderr();
+    logEcho(nullptr);
+    size_t at = err.find("once\n");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("once\n", at + 1), std::string::npos) << "echoed twice: " << err;
+    rmdir("gerr.log");
+}
+
 TEST_F(LogTest, UnwritableLogDropsMessages)
 {
     ASSERT_EQ(mkdir("gerr.log", 0755), 0);

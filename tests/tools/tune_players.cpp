@@ -170,4 +170,44 @@ TEST(TunePlayers, PlannedProfileIsTheDefault)
     EXPECT_NE(planned, bare) << "a bare player has no armour and no powers";
 }
 
+// A level whose map is refused (plain LF line ends) is lost at once with no
+// move; quor-tune prints the refusal beside its result, so a tuning run does
+// not count it as a level lost in play.
+TEST(TunePlayers, ARefusedMapIsPrintedBesideTheResult)
+{
+    Scratch s;
+    namespace fs = std::filesystem;
+    const fs::path real = fs::path(content_test::root()) / "data";
+    fs::remove(s.dir / "data");
+    fs::create_directory(s.dir / "data");
+    for (const fs::directory_entry& e : fs::directory_iterator(real))
+        if (e.path().filename() != "scripts")
+            fs::create_directory_symlink(e.path(), s.dir / "data" / e.path().filename());
+    fs::copy(real / "scripts", s.dir / "data/scripts", fs::copy_options::recursive);
+    const std::string tune = "(" + bin("/tools/gen/quor-tune") + " arcade 1 --seed 1 --think 0 2>&1)";
+    const char* const kMap = "data/scripts/game/levels/arcade/01.txt";
+    std::string good = s.run(tune);
+    EXPECT_EQ(good.find("content:"), std::string::npos) << good;
+    EXPECT_GT(field(lastLine(good), "moves"), 0u) << good;
+    std::string map;
+    {
+        FILE* f = std::fopen((s.dir / kMap).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            if (c != '\r')
+                map += char(c);
+        std::fclose(f);
+    }
+    ASSERT_NE(map.find('\n'), std::string::npos);
+    fs::remove(s.dir / kMap);
+    FILE* f = std::fopen((s.dir / kMap).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(map.data(), 1, map.size(), f);
+    std::fclose(f);
+    std::string refused = s.run(tune);
+    EXPECT_NE(refused.find(std::string("content: ") + kMap + ": "), std::string::npos) << refused;
+    EXPECT_NE(lastLine(refused).find("result=lost"), std::string::npos) << refused;
+    EXPECT_EQ(field(lastLine(refused), "moves"), 0u) << refused;
+}
+
 }  // namespace

@@ -55,8 +55,11 @@ for type in $types; do for level in $levels; do for think in $thinks; do for see
 done; done; done; done |
   W=$work D=$work/cwd BOT=$build/tools/gen/quor-tune HOW=$how xargs -P "$jobs" -L 1 sh -c '
     p=$(printf "%s/profiles/profile%02d.ini" "$W" "$2")
-    r=$(cd "$D" && "$BOT" "$1" "$2" --seed "$4" --think "$3" --profile "$p" $HOW 2>/dev/null | tail -n 1)
+    r=$(cd "$D" && "$BOT" "$1" "$2" --seed "$4" --think "$3" --profile "$p" $HOW 2>"$W/e_$1_$2_$3_$4" | tail -n 1)
     echo "$1 $2 $3 $4 $r" > "$W/r_$1_$2_$3_$4"' sh
+
+# A diagnostic of the players (a refused map, a missing script) is shown once.
+cat "$work"/e_* | sort -u >&2
 
 # The time of each level, from its script.
 for type in $types; do

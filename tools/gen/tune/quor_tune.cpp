@@ -20,6 +20,9 @@
 // With --think it waits that long on a quiet board before each move (a
 // swap, a power, each click of an armed sword or gloves), as a person looks
 // for the next swap.
+// Every diagnostic of the run (a refused map, a missing script) is printed
+// on standard error as well as written to gerr.log, so a level that cannot
+// be played does not pass for one lost with no moves.
 // Last line: result=won|lost score=N steps=N time_left=N ... powers=N moves=N
 #include <algorithm>
 #include <cstdio>
@@ -30,6 +33,7 @@
 #include "content/profile.h"
 #include "content/registry.h"
 #include "content/settings.h"
+#include "foundation/log.h"
 #include "game/bot.h"
 #include "game/level.h"
 #include "graphics/gr.h"
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
             think = std::max(1u, uint32_t(sec * 40 + 0.5));
         } else return usage();
     }
+    logEcho(stderr);
     timerInit();
     timerUseVirtual(true);
     if (profilePath) {
