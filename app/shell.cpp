@@ -97,6 +97,10 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
     // (two system calls each, some 80 passes a second).
     constexpr auto kRaisePeriod = std::chrono::milliseconds(200);
     auto raiseChecked = std::chrono::steady_clock::now() - kRaisePeriod;
+    // The wait that ended the last pass read the display's events and found
+    // none: the next pass does not read them again (a settled screen runs
+    // three reads a step instead of five).
+    bool justWaited = false;
     while (!g_shell.closed) {
         const auto now = std::chrono::steady_clock::now();
         if (now - raiseChecked >= kRaisePeriod) {
@@ -105,10 +109,11 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
                 windowRaise();
         }
         ShellEvent event;
-        if (eventPoll(&event)) {
+        if (!justWaited && eventPoll(&event)) {
             shellHandleEvent(event);
             continue;
         }
+        justWaited = false;
         if (!g_shell.active) {
             if (!g_shell.alwaysActive) {
                 if (eventWait(&event, 100))
@@ -128,8 +133,12 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
         }
         ++framesRun;
         // Nothing to draw before the next update: wait for it, or for input.
-        if (!gameFrameDrew() && eventWait(&event, std::max(1, -int(gameAccumulator()))))
-            shellHandleEvent(event);
+        if (!gameFrameDrew()) {
+            if (eventWait(&event, std::max(1, -int(gameAccumulator()))))
+                shellHandleEvent(event);
+            else
+                justWaited = true;
+        }
     }
 }
 

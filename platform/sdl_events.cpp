@@ -315,10 +315,12 @@ bool eventPoll(ShellEvent* out)
 
 bool eventWait(ShellEvent* out, int timeoutMs)
 {
-    if (eventPoll(out))
+    if (takePending(out))
         return true;
     if (windowIsHeadless())
         return false;
+    // SDL reads the display's queue itself before it sleeps: polling it here
+    // first would only read it once more (some six system calls on X11).
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeoutMs))
         fillFrom(event);

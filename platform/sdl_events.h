@@ -57,5 +57,6 @@ int eventVirtualKey(int32_t sdlKeycode, int scancode);
 
 // The next waiting event of the main window, without blocking; false when none.
 bool eventPoll(ShellEvent* out);
-// Waits up to timeoutMs for the next event (WaitMessage); false when none came.
+// Waits up to timeoutMs for the next event (WaitMessage); false when none came
+// (or an event the game takes no notice of ended the wait early).
 bool eventWait(ShellEvent* out, int timeoutMs);
