@@ -306,6 +306,7 @@ bool eventPoll(ShellEvent* out)
         return true;
     if (windowIsHeadless())
         return false;
+    windowCheckShown();
     SDL_Event event;
     while (SDL_PollEvent(&event))
         if (fillFrom(event))
@@ -319,6 +320,7 @@ bool eventWait(ShellEvent* out, int timeoutMs)
         return true;
     if (windowIsHeadless())
         return false;
+    windowCheckShown();
     // SDL reads the display's queue itself before it sleeps: polling it here
     // first would only read it once more (some six system calls on X11).
     SDL_Event event;

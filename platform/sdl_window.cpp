@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifdef QUOR_HAVE_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -28,6 +29,10 @@ struct WindowState {
     int realW = 0, realH = 0;
     bool realKnown = false;
     std::atomic<bool> realStale{true};
+    // On X the window is mapped without waiting for it (see startShowing);
+    // until SDL has seen it shown, the request is made again now and then.
+    bool showPending = false;
+    Uint64 mapAskedAt = 0;
 };
 
 WindowState g_window;
@@ -102,6 +107,78 @@ int SDLCALL watchWindow(void*, SDL_Event* event)
     if (changed)
         g_window.realStale = true;
     return 1;
+}
+
+#ifdef QUOR_HAVE_X11
+// A window manager that is just starting can take a map request in and never
+// act on it (openbox leaves it unread in its queue until some other event
+// comes). The request is made again after this long.
+constexpr Uint64 kMapAgainMs = 750;
+
+void askToMap(Display* display, ::Window window)
+{
+    XMapRaised(display, window);
+    XFlush(display);
+    g_window.mapAskedAt = SDL_GetTicks64();
+}
+
+// True when no window manager of the desktop conventions runs: nobody else
+// then gives the window the keyboard focus.
+bool noWindowManager(Display* display)
+{
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return true;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data) == Success &&
+                       data && count == 1;
+    if (data)
+        XFree(data);
+    return !found;
+}
+#endif
+
+// SDL's own show waits for the map to be carried out, for ever if it never
+// is, before the first frame. On X the window is mapped here without waiting
+// instead; SDL marks it shown when the map arrives. Other drivers show it.
+void startShowing()
+{
+#ifdef QUOR_HAVE_X11
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (x11Window(g_window.window, &display, &window)) {
+        g_window.showPending = true;
+        askToMap(display, window);
+        return;
+    }
+#endif
+    SDL_ShowWindow(g_window.window);
+}
+
+// What SDL's show does once the window is mapped: the frame is placed where
+// game.ini says (its size is known only now) and, with no window manager,
+// the window takes the keyboard focus.
+void finishShowing()
+{
+    int top = 0, left = 0;
+    if (g_window.placeKnown && !(SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_FULLSCREEN) &&
+        SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0 && (top || left))
+        SDL_SetWindowPosition(g_window.window, g_window.placeX + left, g_window.placeY + top);
+#ifdef QUOR_HAVE_X11
+    Display* display = nullptr;
+    ::Window window = 0;
+    XWindowAttributes attributes;
+    if (x11Window(g_window.window, &display, &window) && noWindowManager(display) &&
+        XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable) {
+        XSetInputFocus(display, window, RevertToNone, CurrentTime);
+        XFlush(display);
+    }
+#endif
+    g_window.realStale = true;
 }
 
 // Full screen that nobody carried out (bare X): the window is placed over
@@ -195,14 +272,16 @@ bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
         return g_window.window != nullptr;
     // A captioned window with a close box, not resizable; GL-capable so the
     // OpenGL device can draw into it, plain when GL is not to be had.
-    Uint32 flags = SDL_WINDOW_SHOWN | (g_window.openGL ? SDL_WINDOW_OPENGL : 0);
+    // Made hidden, then shown by startShowing, which does not wait for the display.
+    Uint32 flags = SDL_WINDOW_HIDDEN | (g_window.openGL ? SDL_WINDOW_OPENGL : 0);
     g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, flags);
     if (!g_window.window && g_window.openGL)
-        g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, SDL_WINDOW_SHOWN);
+        g_window.window = SDL_CreateWindow(title, x, y, clientW, clientH, SDL_WINDOW_HIDDEN);
     if (!g_window.window) {
         std::fprintf(stderr, "quor: cannot create the window: %s\n", SDL_GetError());
         return false;
     }
+    startShowing();
     // Positions are of the outer frame; SDL places the client area.
     int top = 0, left = 0;
     if (SDL_GetWindowBordersSize(g_window.window, &top, &left, nullptr, nullptr) == 0 &&
@@ -220,6 +299,23 @@ bool windowCreate(const char* title, int x, int y, int clientW, int clientH)
     return true;
 }
 
+void windowCheckShown()
+{
+    if (!g_window.window || !g_window.showPending)
+        return;
+    if (SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_SHOWN) {
+        g_window.showPending = false;
+        finishShowing();
+        return;
+    }
+#ifdef QUOR_HAVE_X11
+    Display* display = nullptr;
+    ::Window window = 0;
+    if (SDL_GetTicks64() - g_window.mapAskedAt >= kMapAgainMs && x11Window(g_window.window, &display, &window))
+        askToMap(display, window);
+#endif
+}
+
 void windowDestroy()
 {
     g_window.placeKnown = false;
@@ -230,6 +326,7 @@ void windowDestroy()
     SDL_DestroyWindow(g_window.window);
     g_window.window = nullptr;
     g_window.realKnown = false;
+    g_window.showPending = false;
 }
 
 bool windowExists() { return g_window.window != nullptr; }
@@ -362,6 +459,11 @@ void windowRaise()
 {
     if (!g_window.window)
         return;
+    // SDL's show and restore of a window never mapped would wait for the map.
+    if (g_window.showPending) {
+        startShowing();
+        return;
+    }
     SDL_ShowWindow(g_window.window);
     SDL_RestoreWindow(g_window.window);
     SDL_RaiseWindow(g_window.window);

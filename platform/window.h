@@ -27,6 +27,10 @@ void windowSetOpenGL(bool on);
 // false when headless or when SDL cannot make one.
 bool windowCreate(const char* title, int x, int y, int clientW, int clientH);
 void windowDestroy();
+// Called by the event loop: a window that is not shown yet is asked to map
+// again now and then (a request can be lost while a window manager starts),
+// and once shown is placed by its frame as windowCreate would have.
+void windowCheckShown();
 // True while the main window exists.
 bool windowExists();
 // The SDL window the OpenGL device draws into; null when there is none.
