@@ -190,7 +190,7 @@ protected:
         return "killed after " + std::to_string(kSeconds) + " s; " + std::to_string(wm.mapRequests()) +
                " map requests, mapped " + std::to_string(wm.mapped()) + ", drew " + std::to_string(wm.drew()) +
                ", focused " + std::to_string(wm.focused()) + (m_termSent ? ", SIGTERM sent" : ", no SIGTERM sent") +
-               "\n" + readFile("out.txt");
+               "\n" + readFile("out.txt") + "\ngerr.log:\n" + readFile("gerr.log");
     }
 
     // Long enough for a start under the sanitizers on a loaded machine; a
