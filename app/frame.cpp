@@ -71,6 +71,15 @@ void gameRedraw() { g_frame.redraw = true; }
 
 void gameSetSkipUnchangedFrames(bool on) { g_skipUnchanged = on; }
 
+int gameMsToNextStep()
+{
+    if (!g_skipUnchanged || g_frame.redraw)
+        return -1;
+    // The next frame adds its whole milliseconds: it updates once they reach -accumulator.
+    const int owed = -int(g_frame.accumulator) - int(timerSinceDelta());
+    return owed > 0 ? owed : 0;
+}
+
 void gameMessage(uint32_t code, uint32_t p1, uint32_t p2)
 {
     UIWnd* root = g_frame.root;

@@ -19,6 +19,10 @@ bool gameFrameDrew();
 void gameRedraw();
 // On (the default): frames that cannot differ are skipped; off: every frame draws.
 void gameSetSkipUnchangedFrames(bool on);
+// Whole milliseconds until the next frame would run an update (0: it would
+// now), or -1 when the next frame draws whatever the time (a redraw asked
+// for, or skipping turned off).
+int gameMsToNextStep();
 // Routes one input event to the root: 256 keyDown, 257 keyUp, 258 onChar,
 // 512 mouseMove; other codes and calls without a root are ignored.
 void gameMessage(uint32_t code, uint32_t p1, uint32_t p2);

@@ -98,8 +98,9 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
     constexpr auto kRaisePeriod = std::chrono::milliseconds(200);
     auto raiseChecked = std::chrono::steady_clock::now() - kRaisePeriod;
     // The wait that ended the last pass read the display's events and found
-    // none: the next pass does not read them again (a settled screen runs
-    // three reads a step instead of five).
+    // none: the next pass does not read them again. A pass that drew waits
+    // at once for the next step or for input, so a settled screen runs one
+    // pass a step: the events are read twice a step (in the wait) instead of five times.
     bool justWaited = false;
     while (!g_shell.closed) {
         const auto now = std::chrono::steady_clock::now();
@@ -132,9 +133,20 @@ void runWindowed(const ShellOptions& options, SingleInstance& instance)
             continue;
         }
         ++framesRun;
-        // Nothing to draw before the next update: wait for it, or for input.
+        // Nothing to draw before the next update: wait for it, or for input,
+        // which the wait takes first whenever it comes.
+        int wait = -1;
         if (!gameFrameDrew()) {
-            if (eventWait(&event, std::max(1, -int(gameAccumulator()))))
+            wait = std::max(1, -int(gameAccumulator()));
+        } else if (!gameQuitRequested()) {
+            wait = gameMsToNextStep();
+            // It stands for the pass without an update that followed a drawn
+            // one: --frames N keeps its length.
+            if (wait >= 0)
+                ++framesRun;
+        }
+        if (wait >= 0) {
+            if (eventWait(&event, wait))
                 shellHandleEvent(event);
             else
                 justWaited = true;

@@ -52,6 +52,8 @@ float timerDelta()
     return d;
 }
 
+float timerSinceDelta() { return static_cast<float>((counterNow() - g_clock.last) * g_clock.scale); }
+
 void timerSleep(uint32_t ms)
 {
     if (g_clock.isVirtual) {

@@ -6,6 +6,7 @@
 void timerInit();
 float timerNow();    // milliseconds since timerInit
 float timerDelta();  // milliseconds since the previous timerDelta
+float timerSinceDelta();  // the same, without starting the next interval
 void timerSleep(uint32_t ms);
 
 // Switches to the virtual clock (starting at 0 ms) or back to the real one.

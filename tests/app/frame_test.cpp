@@ -127,6 +127,30 @@ TEST_F(FrameDriver, FramesWithoutAnUpdateDrawOnlyWhenAsked)
     EXPECT_EQ(root.draws, 12);
 }
 
+// The main loop waits after a drawn frame for as long as the next frame
+// would run no update: the time owed, less what has passed since; none when
+// a redraw is asked for or every frame draws.
+TEST_F(FrameDriver, TheWaitAfterADrawnFrameLastsUntilTheNextStepIsDue)
+{
+    EXPECT_EQ(frame(10), 1);  // 0 + 10 updates: the accumulator is -15
+    EXPECT_EQ(gameMsToNextStep(), 15);
+    timerAdvance(4.5);
+    EXPECT_EQ(gameMsToNextStep(), 11) << "the next frame adds 4 whole milliseconds";
+    timerAdvance(9.5);
+    EXPECT_EQ(gameMsToNextStep(), 1);
+    timerAdvance(1.0);
+    EXPECT_EQ(gameMsToNextStep(), 0);
+    EXPECT_EQ(frame(0), 1) << "at 0 the next frame updates";
+    EXPECT_EQ(gameMsToNextStep(), 25);
+    gameRedraw();
+    EXPECT_EQ(gameMsToNextStep(), -1);
+    EXPECT_EQ(frame(1), 0);
+    EXPECT_EQ(gameMsToNextStep(), 24);
+    gameSetSkipUnchangedFrames(false);
+    EXPECT_EQ(gameMsToNextStep(), -1);
+    gameSetSkipUnchangedFrames(true);
+}
+
 TEST_F(FrameDriver, SixteenMillisecondFramesCarryTheRemainder)
 {
     // -9 + 16 runs one update; -18 + 16 runs none.
