@@ -13,9 +13,9 @@
 // A frame on the software device while the game stands idle: a quarter of a
 // core at 40 frames a second.
 constexpr double kIdleFrameMs = 6.25;
-// The real main menu standing idle, drawn where it changed: 1.9 % of a core
-// at 40 frames a second (0.36-0.41 ms here).
-constexpr double kIdleMenuFrameMs = 0.48;
+// The real main menu standing idle, drawn where it changed: 1.8 % of a core
+// at 40 frames a second (0.34-0.35 ms here).
+constexpr double kIdleMenuFrameMs = 0.45;
 // Eleven turned twigs over a background, every pixel drawn (1.16 ms here).
 constexpr double kRotatedFrameMs = 1.6;
 // A board frame over its cells, at every size from 6 x 6 to 16 x 16, once

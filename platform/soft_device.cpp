@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/soft_damage.h"
 #include "platform/soft_pixels.h"
 
 namespace {
@@ -84,8 +85,8 @@ private:
 
 // Frames are recorded and drawn when they are shown (or read). A frame that
 // starts with a clear depends on its own commands only, so where its commands
-// equal the last frame's, the pixels there are already right: only the
-// rectangles around the primitives that differ are drawn again.
+// equal the last frame's, the pixels there are already right: only the parts
+// of the tiles that the differing primitives cross are drawn again (SoftDamage).
 class SoftDevice : public RenderDevice {
 public:
     explicit SoftDevice(std::unique_ptr<SoftPresenter> presenter)
@@ -230,6 +231,7 @@ private:
     // Set by changedRects as well: where primitives inside the snapshot's
     // part changed.
     std::vector<SoftRect> m_low;
+    SoftDamage m_damage, m_lowDamage;
     // Scratch lists kept between frames.
     std::vector<SoftRect> m_rects, m_shown;
     // The fragments of one span, blended as a run.
@@ -438,6 +440,8 @@ void SoftDevice::resolve(std::vector<SoftRect>* dirty)
     if (m_deferred && changedRects(&rects)) {
         redrawRects(rects);
         ++m_checked.partial;
+        for (const SoftRect& r : rects)
+            m_checked.redrawn += uint64_t(r.w) * uint64_t(r.h);
         m_drawn = commands.size();
     } else {
         rects.assign(1, {0, 0, -1, -1});
@@ -483,56 +487,6 @@ bool overlap(const SoftRect& a, const SoftRect& b)
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-SoftRect unite(const SoftRect& a, const SoftRect& b)
-{
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-// Adds the pixels of a frame's primitives to the rectangles; false when
-// one of them has no finite place.
-bool addPrimitives(const GrVertex* v, int count, std::vector<SoftRect>* rects)
-{
-    bool finite = true;
-    forEachPrimitive(v, count, [&](const GrVertex* p, int n) {
-        SoftRect r;
-        if (!bounds(p, n, &r))
-            finite = false;
-        else if (r.w > 0 && r.h > 0)
-            rects->push_back(r);
-    });
-    return finite;
-}
-
-int64_t area(const SoftRect& r) { return int64_t(r.w) * r.h; }
-
-// Two rectangles become one where that draws no more pixels than both; too
-// many become their union. Pixels in two rectangles are simply drawn twice.
-void mergeRects(std::vector<SoftRect>* rects)
-{
-    constexpr size_t kMaxRects = 32;
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < rects->size(); ++i)
-            for (size_t j = i + 1; j < rects->size(); ++j) {
-                const SoftRect both = unite((*rects)[i], (*rects)[j]);
-                if (area(both) > area((*rects)[i]) + area((*rects)[j]))
-                    continue;
-                (*rects)[i] = both;
-                rects->erase(rects->begin() + std::ptrdiff_t(j));
-                merged = true;
-                j = i;
-            }
-    }
-    if (rects->size() > kMaxRects) {
-        SoftRect all = (*rects)[0];
-        for (const SoftRect& r : *rects)
-            all = unite(all, r);
-        rects->assign(1, all);
-    }
-}
-
 }  // namespace
 
 bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
@@ -547,15 +501,16 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
         return false;
     auto& a = m_now;
     auto& b = m_before;
-    // The primitives from place `at` on: their rectangles, and those of the
-    // ones inside the snapshot's part once more on their own.
+    m_damage.clear();
+    m_lowDamage.clear();
+    // The pixels of the primitives from place `at` on, marked once more on
+    // their own for the ones inside the snapshot's part.
     auto add = [&](const GrVertex* v, int count, size_t at) {
-        const size_t from = rects->size();
-        if (!addPrimitives(v, count, rects))
-            return false;
-        if (at < m_snapPrims)
-            m_low.insert(m_low.end(), rects->begin() + std::ptrdiff_t(from), rects->end());
-        return true;
+        bool finite = true;
+        forEachPrimitive(v, count, [&](const GrVertex* p, int n) {
+            finite = finite && m_damage.mark(p, n) && (at >= m_snapPrims || m_lowDamage.mark(p, n));
+        });
+        return finite;
     };
     for (size_t i = 0; i < now.size(); ++i) {
         const Command &c = now[i], &d = before[i];
@@ -607,8 +562,8 @@ bool SoftDevice::changedRects(std::vector<SoftRect>* rects)
             if (!add(b[k].first, b[k].second, d.primFirst + k))
                 return false;
     }
-    mergeRects(rects);
-    mergeRects(&m_low);
+    m_damage.rects(rects);
+    m_lowDamage.rects(&m_low);
     return true;
 }
 

@@ -42,6 +42,7 @@ struct SoftCheck {
     uint64_t frames = 0;    // frames shown while checking
     uint64_t partial = 0;   // of these, drawn only in changed rectangles
     uint64_t snapshot = 0;  // of these, from the standing part's snapshot
+    uint64_t redrawn = 0;   // pixels of the partial frames' changed rectangles
     // The last frame: pixels of the back buffer unlike the whole picture, and
     // pixels of the shown picture unlike it; where they lie (w 0 when none).
     int wrong = 0, unshown = 0;

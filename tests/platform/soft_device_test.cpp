@@ -53,6 +53,24 @@ std::string firstDifference(const std::vector<uint32_t>& a, const std::vector<ui
     return a.size() == b.size() ? "" : "sizes differ";
 }
 
+// "pixel x, y" for the first pixel that changed since the frame before
+// outside the rectangles shown, "" for none.
+std::string changedOutside(const Shown& shown, const std::vector<uint32_t>& before)
+{
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const size_t k = size_t(y) * W + x;
+            if (shown.pixels[k] == before[k])
+                continue;
+            bool covered = false;
+            for (const SoftRect& r : shown.rects)
+                covered |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            if (!covered)
+                return "pixel " + std::to_string(x) + ", " + std::to_string(y);
+        }
+    return "";
+}
+
 // A quad as a strip of two triangles, corners rotated by angle (degrees)
 // around the centre, texels u0..u1 x v0..v1 (in texels / 256).
 void quad(RenderDevice* d, float x, float y, float w, float h, float angle, uint32_t colour, float u1 = 1.0f,
@@ -177,22 +195,89 @@ TEST(SoftDevice, FramesDrawnWhereTheyChangeEqualFramesDrawnWhole)
         if (partial.count >= 0) {
             ++partialFrames;
             // Every pixel that changed since the last frame shown lies in a rectangle.
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
-                    const size_t k = size_t(y) * W + x;
-                    if (partial.pixels[k] == before[k])
-                        continue;
-                    bool covered = false;
-                    for (const SoftRect& r : partial.rects)
-                        covered |= x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-                    ASSERT_TRUE(covered) << "pixel " << x << ", " << y << " changed outside the rectangles";
-                }
+            ASSERT_EQ(changedOutside(partial, before), "");
         }
         before = partial.pixels;
     }
     // The first frame, the one after the frame without a clear, and the
     // frames read or changed in the middle are shown whole; the others not.
     EXPECT_GE(partialFrames, 8);
+    timerUseVirtual(false);
+}
+
+// A magnified sprite, mostly clear texels with colour, moving and turning
+// by fractions of a pixel over a background as the menu's twigs sway,
+// drawn alpha-tested, blended and added: each frame drawn where it changed
+// equals the frame drawn whole, and every pixel that changed lies in the
+// rectangles shown.
+TEST(SoftDevice, ASwayingTurnedSpriteLeavesNoStalePixel)
+{
+    timerUseVirtual(true);
+    struct Mode {
+        const char* what;
+        bool alphaTest, blend, additive;
+    };
+    const Mode modes[] = {{"alpha-tested", true, false, false},
+                          {"blended", false, true, false},
+                          {"added (clear texels with colour add it)", false, true, true}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.what);
+        Shown partial, whole;
+        std::unique_ptr<RenderDevice> a(softDeviceCreate(std::make_unique<RecordingPresenter>(&partial)));
+        std::unique_ptr<RenderDevice> b(softDeviceCreate(std::make_unique<RecordingPresenter>(&whole)));
+        softDeviceSetRedrawAll(b.get(), true);
+        std::vector<uint32_t> before;
+        RenderDevice* devices[2] = {a.get(), b.get()};
+        GrTexture* back[2];
+        GrTexture* dot[2];
+        for (int k = 0; k < 2; ++k) {
+            back[k] = devices[k]->createTexture(256, 256, &GR_FMT_A8R8G8B8);
+            fill(back[k], 0);
+            // Clear but coloured everywhere, one solid 6 x 5 patch off the centre.
+            dot[k] = devices[k]->createTexture(64, 64, &GR_FMT_A8R8G8B8);
+            int pitch = 0;
+            uint8_t* bits = dot[k]->lock(0, 0, 64, 64, &pitch);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    const bool solid = x >= 37 && x < 43 && y >= 20 && y < 25;
+                    const uint32_t c = (solid ? 0xFF000000u : 0) | 0x406080u | uint32_t(x * 3) << 16;
+                    std::memcpy(bits + size_t(y) * pitch + size_t(x) * 4, &c, 4);
+                }
+            dot[k]->unlock();
+        }
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            for (int k = 0; k < 2; ++k) {
+                RenderDevice* d = devices[k];
+                d->beginScene();
+                d->clear(0xFF203040);
+                blendStates(d, false);
+                d->setTexture(0, back[k]);
+                quad(d, 0, 0, 800, 600, 0.0f, 0xFFFFFFFF, 3.125f, 2.34375f);
+                d->setRenderState(GR_RS_ALPHATESTENABLE, mode.alphaTest);
+                d->setRenderState(GR_RS_ALPHAREF, 0);
+                d->setRenderState(GR_RS_ALPHABLENDENABLE, mode.blend);
+                d->setRenderState(GR_RS_SRCBLEND, mode.additive ? GR_BLEND_ONE : GR_BLEND_SRCALPHA);
+                d->setRenderState(GR_RS_DESTBLEND, mode.additive ? GR_BLEND_ONE : GR_BLEND_INVSRCALPHA);
+                d->setTexture(0, dot[k]);
+                // Four times its texels, swaying as the menu's twigs do.
+                quad(d, 200.0f + 0.37f * float(i), 150.0f + 0.21f * float(i % 5), 256, 256,
+                     float(i % 4) * 1.3f - 2.0f, 0xFFFFFFFF, 0.25f, 0.25f);
+                d->endScene();
+                d->present();
+            }
+            ASSERT_EQ(firstDifference(partial.pixels, whole.pixels), "");
+            if (i > 0) {
+                ASSERT_GE(partial.count, 0);
+                ASSERT_EQ(changedOutside(partial, before), "");
+            }
+            before = partial.pixels;
+        }
+        for (int k = 0; k < 2; ++k) {
+            devices[k]->destroyTexture(back[k]);
+            devices[k]->destroyTexture(dot[k]);
+        }
+    }
     timerUseVirtual(false);
 }
 

@@ -6,7 +6,8 @@
 // reach the game too (a test driving the display server). --check-redraw
 // compares every frame the software device draws where it changed with the
 // same frame drawn whole: the command after which they first differ fails,
-// and the end prints "redraw check: frames F partial P snapshot S" (see
+// and the end prints "redraw check: frames F partial P snapshot S pixels N"
+// (N: the pixels of the changed rectangles drawn again; see
 // softDeviceSetCheck). --eager-pictures places every picture in texture
 // pages as it loads, as the game did before it placed them when first drawn
 // (the same frames, more memory). One command a line:

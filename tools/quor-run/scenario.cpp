@@ -163,8 +163,8 @@ int Scenario::finish()
     if (!m_started)
         return SCENARIO_OK;
     if (m_options.checkRedraw) {
-        std::printf("redraw check: frames %llu partial %llu snapshot %llu\n", m_checkedFrames, m_partialFrames,
-                    m_snapshotFrames);
+        std::printf("redraw check: frames %llu partial %llu snapshot %llu pixels %llu\n", m_checkedFrames,
+                    m_partialFrames, m_snapshotFrames, m_redrawnPixels);
         std::fflush(stdout);
     }
     gameStop();
@@ -232,6 +232,7 @@ void Scenario::checkRedraw()
     m_checkedFrames += c.frames - m_deviceChecked.frames;
     m_partialFrames += c.partial - m_deviceChecked.partial;
     m_snapshotFrames += c.snapshot - m_deviceChecked.snapshot;
+    m_redrawnPixels += c.redrawn - m_deviceChecked.redrawn;
     m_deviceChecked = c;
     if (c.wrong == 0 && c.unshown == 0)
         return;

@@ -63,6 +63,6 @@ private:
     // The first frame that differed from its whole drawing (empty while none
     // has) and the counts of frames compared, over every device of the run.
     std::string m_redrawFault;
-    unsigned long long m_checkedFrames = 0, m_partialFrames = 0, m_snapshotFrames = 0;
+    unsigned long long m_checkedFrames = 0, m_partialFrames = 0, m_snapshotFrames = 0, m_redrawnPixels = 0;
     SoftCheck m_deviceChecked;  // the current device's counts when last read
 };
