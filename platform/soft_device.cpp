@@ -194,14 +194,21 @@ private:
     // that is the whole screen.
     bool changedRects(std::vector<SoftRect>* rects);
     // Draws the primitives of c whose places lie in [from, to), inside clip.
-    void run(const Command& c, const GrVertex* v, const SoftRect& clip, size_t from = 0, size_t to = SIZE_MAX);
+    void run(const Command& c, const GrVertex* v, const SoftRect& clip, size_t from = 0, size_t to = SIZE_MAX)
+    {
+        run(c, v, &clip, 1, from, to);
+    }
+    // The same inside each of n disjoint clips, each primitive set up once
+    // for all those it meets (a pixel lies in one clip, so it takes the
+    // primitives in their order).
+    void run(const Command& c, const GrVertex* v, const SoftRect* clips, size_t n, size_t from, size_t to);
     // The same for every command of the frame.
-    void runFrame(const SoftRect& clip, size_t from, size_t to);
+    void runFrame(const SoftRect* clips, size_t n, size_t from, size_t to);
     // Draws the frame in the changed rectangles, through the snapshot.
     void redrawRects(const std::vector<SoftRect>& rects);
     void drawRect(const Pipe& p, const GrVertex* q, const SoftRect& clip);
     void drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
-                      const SoftRect& clip);
+                      const SoftRect* clips, size_t n);
     // While checking: the command just recorded drawn whole into m_check, and
     // the frame shown compared with it.
     void drawChecked();
@@ -237,6 +244,7 @@ private:
     // The fragments of one span, blended as a run.
     uint32_t m_span[W];
     std::vector<std::pair<const GrVertex*, int>> m_now, m_before;
+    std::vector<SoftRect> m_met;  // the clips a primitive meets
 };
 
 SoftTexture::SoftTexture(SoftDevice* device, int w, int h, const GrFormat* f) : GrTexture(w, h, f), m_device(device)
@@ -577,20 +585,15 @@ void SoftDevice::redrawRects(const std::vector<SoftRect>& rects)
         // Part of what the snapshot holds moved: it is drawn again where
         // those primitives were and are, not in every changed rectangle.
         m_target = m_snap.data();
-        for (const SoftRect& r : m_low)
-            runFrame(r, 0, m_snapPrims);
+        runFrame(m_low.data(), m_low.size(), 0, m_snapPrims);
         m_target = m_pixels.data();
     }
-    for (const SoftRect& r : rects) {
-        if (!snap) {
-            runFrame(r, 0, total);
-            continue;
-        }
-        for (int y = r.y; y < r.y + r.h; ++y)
-            std::memcpy(&m_pixels[size_t(y) * W + size_t(r.x)], &m_snap[size_t(y) * W + size_t(r.x)],
-                        size_t(r.w) * sizeof(uint32_t));
-        runFrame(r, m_snapPrims, total);
-    }
+    if (snap)
+        for (const SoftRect& r : rects)
+            for (int y = r.y; y < r.y + r.h; ++y)
+                std::memcpy(&m_pixels[size_t(y) * W + size_t(r.x)], &m_snap[size_t(y) * W + size_t(r.x)],
+                            size_t(r.w) * sizeof(uint32_t));
+    runFrame(rects.data(), rects.size(), snap ? m_snapPrims : 0, total);
     m_snapValid = snap;
     // A standing part longer than the snapshot holds is taken in, now and
     // then, not on every frame.
@@ -598,25 +601,29 @@ void SoftDevice::redrawRects(const std::vector<SoftRect>& rects)
         return;
     m_snap.resize(size_t(W) * H);
     m_target = m_snap.data();
-    runFrame(kScreen, 0, first);
+    runFrame(&kScreen, 1, 0, first);
     m_target = m_pixels.data();
     m_snapPrims = first;
     m_snapValid = true;
     m_snapAge = 0;
 }
 
-void SoftDevice::runFrame(const SoftRect& clip, size_t from, size_t to)
+void SoftDevice::runFrame(const SoftRect* clips, size_t n, size_t from, size_t to)
 {
+    if (n == 0)
+        return;
     for (const Command& c : m_frame.commands)
         if (c.primFirst < to && c.primFirst + c.prims > from)
-            run(c, m_frame.vertices.data(), clip, from, to);
+            run(c, m_frame.vertices.data(), clips, n, from, to);
 }
 
-void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect& clip, size_t from, size_t to)
+void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect* clips, size_t n, size_t from,
+                     size_t to)
 {
     if (c.clear) {
-        for (int y = clip.y; y < clip.y + clip.h; ++y)
-            std::fill_n(&m_target[size_t(y) * W + size_t(clip.x)], clip.w, c.colour);
+        for (size_t k = 0; k < n; ++k)
+            for (int y = clips[k].y; y < clips[k].y + clips[k].h; ++y)
+                std::fill_n(&m_target[size_t(y) * W + size_t(clips[k].x)], clips[k].w, c.colour);
         return;
     }
     const BatchState& s = c.state;
@@ -637,12 +644,23 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
     p.blend = s.alphaBlend;
     p.additive = s.srcBlend == GR_BLEND_ONE && s.destBlend == GR_BLEND_ONE;
     p.specular = s.specular;
-    const bool whole = clip.x == 0 && clip.y == 0 && clip.w == W && clip.h == H;
+    const SoftRect& clip = clips[0];
+    const bool whole = n == 1 && clip.x == 0 && clip.y == 0 && clip.w == W && clip.h == H;
     const size_t end = std::min(to, c.primFirst + c.prims);
     for (size_t at = std::max(from, c.primFirst); at < end; ++at) {
         const Prim& prim = m_frame.primList[at];
-        if (!whole && prim.finite && !overlap(prim.r, clip))
-            continue;
+        const SoftRect* met = clips;
+        size_t meets = n;
+        if (!whole && prim.finite) {
+            m_met.clear();
+            for (size_t k = 0; k < n; ++k)
+                if (overlap(prim.r, clips[k]))
+                    m_met.push_back(clips[k]);
+            if (m_met.empty())
+                continue;
+            met = m_met.data();
+            meets = m_met.size();
+        }
         const GrVertex* q = vertices + prim.first;
         GrTexelWindow w;
         if (p.tex && grTexelWindow(q, prim.n, &w)) {
@@ -657,9 +675,10 @@ void SoftDevice::run(const Command& c, const GrVertex* vertices, const SoftRect&
             p.readX1 = p.readY1 = INT32_MAX;
         }
         if (prim.n == 6)
-            drawRect(p, q, clip);
+            for (size_t k = 0; k < meets; ++k)
+                drawRect(p, q, met[k]);
         else
-            drawTriangle(p, q, q + 1, q + 2, clip);
+            drawTriangle(p, q, q + 1, q + 2, met, meets);
     }
 }
 
@@ -793,7 +812,7 @@ inline float channel(uint32_t c, int shift)
 }  // namespace
 
 void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* b, const GrVertex* c,
-                              const SoftRect& clip)
+                              const SoftRect* clips, size_t clipCount)
 {
     const GrVertex* v[3] = {a, b, c};
     float area = (b->x - a->x) * (c->y - a->y) - (c->x - a->x) * (b->y - a->y);
@@ -858,96 +877,98 @@ void SoftDevice::drawTriangle(const Pipe& p, const GrVertex* a, const GrVertex* 
         dcX[k] = fixed(pc[k].bx);
     const bool plain = flat && v[0]->diffuse == 0xFFFFFFFF && (v[0]->specular == 0 || !p.specular) &&
                        p.colorOp == 4 && p.alphaOp == 4;
-    // Rows and spans are found as on the whole screen and cut to the clip
-    // afterwards, so a pixel's value does not depend on the clip.
-    y0 = std::max(y0, clip.y);
-    y1 = std::min(y1, clip.y + clip.h - 1);
     // Where an edge crosses a row: -rowC / ex, as a product. Off by a few
     // units in the last place of the crossing, well inside the pixel the
     // ends are tested by below.
     float crossAt[3];
     for (int i = 0; i < 3; ++i)
         crossAt[i] = ex[i] != 0 ? -1.0f / ex[i] : 0.0f;
-    for (int y = y0; y <= y1; ++y) {
-        const float fy = float(y);
-        // The span: the pixels of this row inside all three edges.
-        float lo = float(x0), hi = float(x1);
-        for (int i = 0; i < 3; ++i) {
-            const float rowC = ey[i] * fy + ec[i];
-            // Compared as fmax and fmin compare (a NaN bound is ignored),
-            // without their library calls.
-            if (ex[i] > 0) {
-                const float at = rowC * crossAt[i];
-                lo = at > lo ? at : lo;
-            } else if (ex[i] < 0) {
-                const float at = rowC * crossAt[i];
-                hi = at < hi ? at : hi;
-            } else if (rowC < 0 || (rowC == 0 && !topLeft[i])) {
-                lo = hi + 1;
+    // Rows and spans are found as on the whole screen and cut to the clip
+    // afterwards, so a pixel's value does not depend on the clip.
+    for (size_t ci = 0; ci < clipCount; ++ci) {
+        const SoftRect& clip = clips[ci];
+        const int ya = std::max(y0, clip.y), yb = std::min(y1, clip.y + clip.h - 1);
+        for (int y = ya; y <= yb; ++y) {
+            const float fy = float(y);
+            // The span: the pixels of this row inside all three edges.
+            float lo = float(x0), hi = float(x1);
+            for (int i = 0; i < 3; ++i) {
+                const float rowC = ey[i] * fy + ec[i];
+                // Compared as fmax and fmin compare (a NaN bound is ignored),
+                // without their library calls.
+                if (ex[i] > 0) {
+                    const float at = rowC * crossAt[i];
+                    lo = at > lo ? at : lo;
+                } else if (ex[i] < 0) {
+                    const float at = rowC * crossAt[i];
+                    hi = at < hi ? at : hi;
+                } else if (rowC < 0 || (rowC == 0 && !topLeft[i])) {
+                    lo = hi + 1;
+                }
             }
-        }
-        int xs = int(std::ceil(lo)) - 1, xe = int(std::floor(hi)) + 1;
-        xs = std::max(xs, x0);
-        xe = std::min(xe, x1);
-        // The division may be off by a pixel at either end: test the ends.
-        while (xs <= xe && !inside(float(xs), fy))
-            ++xs;
-        while (xe >= xs && !inside(float(xe), fy))
-            --xe;
-        if (xs > xe)
-            continue;
-        const float fx = float(xs);
-        int32_t tu = int32_t(uint32_t(fixed(pu.at(fx, fy) - 0.5)) + baseTu);
-        int32_t tv = int32_t(uint32_t(fixed(pv.at(fx, fy) - 0.5)) + baseTv);
-        // Colours vary over the triangle only when its corners differ.
-        int32_t col[7] = {};
-        if (!flat)
-            for (int k = 0; k < 7; ++k)
-                col[k] = fixed(pc[k].at(fx, fy) + 0.5);
-        if (xs < clip.x) {
-            const uint32_t n = uint32_t(clip.x - xs);
-            tu = int32_t(uint32_t(tu) + uint32_t(duX) * n);
-            tv = int32_t(uint32_t(tv) + uint32_t(dvX) * n);
+            int xs = int(std::ceil(lo)) - 1, xe = int(std::floor(hi)) + 1;
+            xs = std::max(xs, x0);
+            xe = std::min(xe, x1);
+            // The division may be off by a pixel at either end: test the ends.
+            while (xs <= xe && !inside(float(xs), fy))
+                ++xs;
+            while (xe >= xs && !inside(float(xe), fy))
+                --xe;
+            if (xs > xe)
+                continue;
+            const float fx = float(xs);
+            int32_t tu = int32_t(uint32_t(fixed(pu.at(fx, fy) - 0.5)) + baseTu);
+            int32_t tv = int32_t(uint32_t(fixed(pv.at(fx, fy) - 0.5)) + baseTv);
+            // Colours vary over the triangle only when its corners differ.
+            int32_t col[7] = {};
             if (!flat)
                 for (int k = 0; k < 7; ++k)
-                    col[k] = int32_t(uint32_t(col[k]) + uint32_t(dcX[k]) * n);
-            xs = clip.x;
-        }
-        xe = std::min(xe, clip.x + clip.w - 1);
-        uint32_t* row = &m_target[size_t(y) * W];
-        if (p.tex && flat) {
-            // The span's samples, then blended as a run; fragments the alpha
-            // test drops (clear texels among them) leave their pixels.
-            const int n = xe - xs + 1;
-            if (n <= 0)
-                continue;
-            // A clear sample's fragment is clear: the alpha test drops it and
-            // the blend leaves the pixel, whatever its colour.
-            sampleSpan(p, tu, tv, duX, dvX, m_span, n, plain && (p.alphaTest || (p.blend && !p.additive)));
-            if (!plain)
-                shadeSpan(p, m_span, n, v[0]->diffuse, v[0]->specular);
-            putSpan(p, row + xs, m_span, n);
-            continue;
-        }
-        for (int x = xs; x <= xe; ++x) {
-            const uint32_t t = p.tex ? sample(p, tu, tv) : 0xFFFFFFFF;
-            if (plain) {
-                put(p, row + x, t);
-            } else if (flat) {
-                put(p, row + x, shade(p, t, v[0]->diffuse, v[0]->specular));
-            } else {
-                auto byte = [](int32_t f) {
-                    const int i = f >> 16;
-                    return uint32_t(i < 0 ? 0 : (i > 255 ? 255 : i));
-                };
-                const uint32_t d = byte(col[0]) << 24 | byte(col[1]) << 16 | byte(col[2]) << 8 | byte(col[3]);
-                const uint32_t sp = byte(col[4]) << 16 | byte(col[5]) << 8 | byte(col[6]);
-                put(p, row + x, shade(p, t, d, sp));
-                for (int k = 0; k < 7; ++k)
-                    col[k] += dcX[k];
+                    col[k] = fixed(pc[k].at(fx, fy) + 0.5);
+            if (xs < clip.x) {
+                const uint32_t n = uint32_t(clip.x - xs);
+                tu = int32_t(uint32_t(tu) + uint32_t(duX) * n);
+                tv = int32_t(uint32_t(tv) + uint32_t(dvX) * n);
+                if (!flat)
+                    for (int k = 0; k < 7; ++k)
+                        col[k] = int32_t(uint32_t(col[k]) + uint32_t(dcX[k]) * n);
+                xs = clip.x;
             }
-            tu += duX;
-            tv += dvX;
+            xe = std::min(xe, clip.x + clip.w - 1);
+            uint32_t* row = &m_target[size_t(y) * W];
+            if (p.tex && flat) {
+                // The span's samples, then blended as a run; fragments the alpha
+                // test drops (clear texels among them) leave their pixels.
+                const int n = xe - xs + 1;
+                if (n <= 0)
+                    continue;
+                // A clear sample's fragment is clear: the alpha test drops it and
+                // the blend leaves the pixel, whatever its colour.
+                sampleSpan(p, tu, tv, duX, dvX, m_span, n, plain && (p.alphaTest || (p.blend && !p.additive)));
+                if (!plain)
+                    shadeSpan(p, m_span, n, v[0]->diffuse, v[0]->specular);
+                putSpan(p, row + xs, m_span, n);
+                continue;
+            }
+            for (int x = xs; x <= xe; ++x) {
+                const uint32_t t = p.tex ? sample(p, tu, tv) : 0xFFFFFFFF;
+                if (plain) {
+                    put(p, row + x, t);
+                } else if (flat) {
+                    put(p, row + x, shade(p, t, v[0]->diffuse, v[0]->specular));
+                } else {
+                    auto byte = [](int32_t f) {
+                        const int i = f >> 16;
+                        return uint32_t(i < 0 ? 0 : (i > 255 ? 255 : i));
+                    };
+                    const uint32_t d = byte(col[0]) << 24 | byte(col[1]) << 16 | byte(col[2]) << 8 | byte(col[3]);
+                    const uint32_t sp = byte(col[4]) << 16 | byte(col[5]) << 8 | byte(col[6]);
+                    put(p, row + x, shade(p, t, d, sp));
+                    for (int k = 0; k < 7; ++k)
+                        col[k] += dcX[k];
+                }
+                tu += duX;
+                tv += dvX;
+            }
         }
     }
 }
