@@ -91,10 +91,13 @@ bool QuorFieldElementStd::hit(QuorFieldCell* cell)
     if (cell->type != 'b')
         crack = 1;
     if (anim == '0' && special == 'i') {
-        // The formed ice breaks; the element stays in play.
+        // The formed ice breaks; the element stays in play, also when its
+        // own bonus (a bomb) had marked it as leaving: left marked, it would
+        // keep the board from ever calming.
         idleTicks = 0;
         iceAlpha = 0;
         special = '0';
+        state = 'i';
         return false;
     }
     if (special == 'a') {

@@ -322,6 +322,39 @@ TEST_F(BonusTest, AnElementLandedOnAShakenCellEndsOnItsPlace)
     EXPECT_GT(landedMidShake, 0) << "some spin ended while cells were shaken";
 }
 
+// A frozen bomb set off by a line: the strike on its own cell only breaks
+// its ice, so it stays on the board, in play, and the board calms again
+// (it kept the mark of an element leaving and the level ran out its time).
+TEST_F(BonusTest, AFrozenBombSetOffStaysInPlay)
+{
+    own(BONUS_BLACKHOLE, 1, 1);
+    for (bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen);
+        auto g = make(ARCADE, 5, 4);
+        QuorLevel* lv = g->level;
+        QuorFieldCell* cell = lv->cellAt(2, 2);
+        if (frozen) {
+            cell->element->special = 'i';
+            static_cast<QuorFieldElementStd*>(cell->element)->iceAlpha = 255;
+        }
+        QuorFieldElement* bomb = cell->element;
+        for (QuorFieldCell* struck : setOff(*g, cell, 'h'))
+            g->strike(struck);
+        g->resolveDestroyList();
+        if (frozen) {
+            ASSERT_EQ(cell->element, bomb) << "its ice broke, the bomb stayed";
+            EXPECT_EQ(bomb->special, '0');
+            EXPECT_EQ(bomb->state, 'i');
+        }
+        bool quiet = false;
+        for (int step = 0; step < 400 && !quiet; ++step) {
+            g->update(25);
+            quiet = g->isBoardQuiet();
+        }
+        EXPECT_TRUE(quiet) << "the board calms after the bomb";
+    }
+}
+
 TEST_F(BonusTest, MultiplierAndIceBonuses)
 {
     g_settings.upgrade.bonusUpgrade[BONUS_X2][1] = 3;
