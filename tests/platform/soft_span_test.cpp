@@ -63,9 +63,15 @@ TEST(SoftSpan, FourAtATimeEqualsOneByOne)
                 p.specular = false;
                 std::vector<uint32_t> frag(size_t(n) + 1), a(size_t(n) + 1), b;
                 // Some runs hold clear fragments only, as the clear texels of
-                // a turned sprite give them: the alpha test drops four at once.
-                for (int i = 0; i < n; ++i)
-                    frag[size_t(i)] = round % 4 == 0 ? pixel(rng) & 0x00FFFFFF : pixel(rng), a[size_t(i)] = pixel(rng);
+                // a turned sprite give them: the alpha test drops four at once;
+                // some opaque ones only (a sprite's inside), some both by
+                // turns, over opaque pixels in some rounds.
+                for (int i = 0; i < n; ++i) {
+                    const uint32_t f = pixel(rng);
+                    const int kind = round % 4 == 3 ? (i / 4) % 3 : round % 4;
+                    frag[size_t(i)] = kind == 0 ? f & 0x00FFFFFF : kind == 1 ? f | 0xFF000000 : f;
+                    a[size_t(i)] = round % 3 == 0 ? pixel(rng) | 0xFF000000 : pixel(rng);
+                }
                 a[size_t(n)] = 0x12345678;  // past the run: left alone
                 b = a;
                 soft::putSpan(p, a.data(), frag.data(), n);
