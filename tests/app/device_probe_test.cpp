@@ -4,57 +4,29 @@
 // renderer in gerr.log, and its own process never maps the GL driver.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "common/virtual_display.h"
-#include "foundation/temp_dir.h"
+#include "common/game_on_display.h"
+#include "common/mapped_drivers.h"
 
-namespace {
+using DeviceProbe = GameOnOwnDisplay;
 
-const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
-
-// The GL driver's libraries a process maps, one per line.
-std::string mappedDrivers(pid_t pid)
+TEST_F(DeviceProbe, TheGameAsksTheRendererBeforeItsWindowAndKeepsTheDriverOut)
 {
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::string line, found;
-    while (std::getline(maps, line))
-        for (const char* name : {"_dri.so", "libgallium", "libGLX_mesa", "libLLVM"})
-            if (line.find(name) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
-                found += line.substr(line.rfind(' ') + 1) + "\n";
-    return found;
-}
-
-}  // namespace
-
-TEST(DeviceProbe, TheGameAsksTheRendererBeforeItsWindowAndKeepsTheDriverOut)
-{
-    if (!onPath("Xvfb"))
-        GTEST_SKIP() << "no Xvfb";
-    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
-        GTEST_SKIP() << "content not generated";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.name().empty());
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
-    ASSERT_EQ(mkdir("run", 0700), 0);
     writeFile("game.ini", "[main]\r\nname=Quor probe " + std::to_string(getpid()) +
                               "\r\nx=-1\r\ny=-1\r\nxs=800\r\nys=600\r\nAlwaysActive=1\r\n");
     const pid_t pid = fork();
     if (pid == 0) {
         if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
             _exit(127);
-        setenv("DISPLAY", display.name().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir.path() + "/run").c_str(), 1);
+        setenv("DISPLAY", display->name().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (dir->path() + "/run").c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(kQuor.c_str(), kQuor.c_str(), "--device", "auto", "--frames", "100", (char*)nullptr);
+        execl(quor.c_str(), quor.c_str(), "--device", "auto", "--frames", "100", (char*)nullptr);
         _exit(127);
     }
     ASSERT_GT(pid, 0);
@@ -63,7 +35,7 @@ TEST(DeviceProbe, TheGameAsksTheRendererBeforeItsWindowAndKeepsTheDriverOut)
     std::string log, drivers;
     for (int i = 0; i < 600 && log.find("video: ") == std::string::npos; ++i, usleep(50000))
         log = readFile("gerr.log");
-    drivers = mappedDrivers(pid);
+    drivers = mappedDrivers("/proc/" + std::to_string(pid) + "/maps");
     int status = 0;
     for (int i = 0; i < 1200 && waitpid(pid, &status, WNOHANG) != pid; ++i)
         usleep(50000);

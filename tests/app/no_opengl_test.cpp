@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "common/virtual_display.h"
+#include "common/game_on_display.h"
 #include "foundation/temp_dir.h"
 #include "platform/single_instance.h"
 
@@ -64,22 +64,15 @@ bool within(double seconds, Cond cond)
     return cond();
 }
 
-class NoOpenGL : public ::testing::Test {
+class NoOpenGL : public GameOnOwnDisplay {
 protected:
     void SetUp() override
     {
-        if (!onPath("Xvfb"))
-            GTEST_SKIP() << "no Xvfb";
-        // Missing pictures would stop the run at their message boxes.
-        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
-            GTEST_SKIP() << "content not generated";
-        ASSERT_TRUE(dir.ok());
-        ASSERT_FALSE(display.name().empty()) << "no virtual display";
-        std::string data = std::string(QUOR_BINARY_DIR) + "/data";
-        ASSERT_EQ(symlink(data.c_str(), "data"), 0);
-        m_run = dir.path() + "/run";
-        m_lib = dir.path() + "/lib";
-        ASSERT_EQ(mkdir(m_run.c_str(), 0700), 0);
+        GameOnOwnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_run = dir->path() + "/run";
+        m_lib = dir->path() + "/lib";
         ASSERT_EQ(mkdir(m_lib.c_str(), 0755), 0);
         // Found before the system's: a file the dynamic loader refuses.
         writeFile("lib/libGL.so.1", "not a shared object\n");
@@ -106,7 +99,7 @@ protected:
                 dup2(input, 0);
             if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
                 _exit(127);
-            setenv("DISPLAY", display.name().c_str(), 1);
+            setenv("DISPLAY", display->name().c_str(), 1);
             setenv("LD_LIBRARY_PATH", m_lib.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
             setenv("LANG", lang, 1);
@@ -150,8 +143,6 @@ protected:
         return box;
     }
 
-    TempDir dir;
-    VirtualDisplay display{"1024x768x24"};
     std::string m_run, m_lib;
     std::string m_name = "Quor " + std::to_string(getpid());
     pid_t m_pid = -1;

@@ -3,34 +3,17 @@
 // render device has fitted it, and what is written back; a place off the
 // screen is centred.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "common/virtual_display.h"
+#include "common/game_on_display.h"
 #include "foundation/ini.h"
-#include "foundation/temp_dir.h"
 
-namespace {
+using WindowPlace = GameOnOwnDisplay;
 
-const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
-
-}  // namespace
-
-TEST(WindowPlace, GameIniPlacesTheWindow)
+TEST_F(WindowPlace, GameIniPlacesTheWindow)
 {
-    if (!onPath("Xvfb"))
-        GTEST_SKIP() << "no Xvfb";
-    if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
-        GTEST_SKIP() << "content not generated";
-    VirtualDisplay display("1024x768x24");
-    ASSERT_FALSE(display.name().empty());
-    TempDir dir;
-    ASSERT_TRUE(dir.ok());
-    ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
-    ASSERT_EQ(mkdir("run", 0700), 0);
     const struct {
         const char* x;
         const char* y;
@@ -46,8 +29,8 @@ TEST(WindowPlace, GameIniPlacesTheWindow)
         writeFile("game.ini", std::string("[main]\r\nname=Quor ") + std::to_string(getpid()) + "\r\nx=" + c.x +
                                   "\r\ny=" + c.y + "\r\nxs=800\r\nys=600\r\nAlwaysActive=1\r\n");
         // The software device needs no GL driver; a run in a temporary folder writes game.ini back.
-        const std::string cmd = "env DISPLAY=" + display.name() + " XDG_RUNTIME_DIR=" + dir.path() +
-                                "/run ASAN_OPTIONS=detect_leaks=0 timeout 120 '" + kQuor +
+        const std::string cmd = "env DISPLAY=" + display->name() + " XDG_RUNTIME_DIR=" + dir->path() +
+                                "/run ASAN_OPTIONS=detect_leaks=0 timeout 120 '" + quor +
                                 "' --device soft --frames 40 >out.txt 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile("out.txt");
         iniCloseAll();

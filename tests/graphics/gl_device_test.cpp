@@ -19,6 +19,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/mapped_drivers.h"
 #include "gr_fixture.h"
 #include "page_neighbours.h"
 #include "foundation/log.h"
@@ -91,6 +92,21 @@ bool openTestWindow(std::string* driver)
     return false;
 }
 
+// A hidden 800 x 600 OpenGL window beside the headless window system, on
+// the virtual clock; "" when made, else why there is none (the test skips).
+std::string openHiddenGlWindow(SDL_Window** win)
+{
+    windowSetHeadless(true);
+    timerUseVirtual(true);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::string("no video display: ") + SDL_GetError();
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "x11" && driver != "wayland")
+        return "no display, only the " + driver + " video driver";
+    *win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    return *win ? "" : std::string("no OpenGL window: ") + SDL_GetError();
+}
+
 // Ends the device and the window, and puts back the choices and the clock.
 void closeTestWindow()
 {
@@ -101,18 +117,6 @@ void closeTestWindow()
     sprSetContentScale(1);
     windowSetHeadless(true);
     timerUseVirtual(false);
-}
-
-// The GL driver's libraries mapped into this process, one per line.
-std::string mappedDrivers()
-{
-    std::ifstream maps("/proc/self/maps");
-    std::string line, found;
-    while (std::getline(maps, line))
-        for (const char* name : {"_dri.so", "libgallium", "libGLX_mesa", "libLLVM"})
-            if (line.find(name) != std::string::npos && found.find(line.substr(line.rfind(' ') + 1)) == std::string::npos)
-                found += line.substr(line.rfind(' ') + 1) + "\n";
-    return found;
 }
 
 #if __has_include(<X11/Xlib.h>)
@@ -265,17 +269,9 @@ TEST(GlDevice, ProbeReadsTheRendererWithoutLoadingTheDriver)
 
 TEST(GlDevice, SameSceneAsSoftwareDevice)
 {
-    windowSetHeadless(true);
-    timerUseVirtual(true);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video display: " << SDL_GetError();
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver != "x11" && driver != "wayland")
-        GTEST_SKIP() << "no display, only the " << driver << " video driver";
-    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win) {
-        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-    }
+    SDL_Window* win = nullptr;
+    if (const std::string none = openHiddenGlWindow(&win); !none.empty())
+        GTEST_SKIP() << none;
     GrTempDir dir;
     writeScene();
 
@@ -313,12 +309,8 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     // Batching is the same on both devices.
     EXPECT_EQ(glStats.drawCalls, softStats.drawCalls);
     EXPECT_LT(glStats.drawCalls, glStats.drawPrimitives);
-    int off = 0, worst = 0;
-    for (size_t i = 0; i < soft.size(); ++i) {
-        const int d = colourDistance(soft[i], gl[i]);
-        worst = std::max(worst, d);
-        off += d > 6;
-    }
+    int worst = 0;
+    const int off = pixelsApart(soft, gl, 6, &worst);
     // Rasterisation rules may differ on a few edge pixels only.
     EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
     EXPECT_EQ(colourDistance(soft[300 * 800 + 60], gl[300 * 800 + 60]) <= 6, true);
@@ -866,16 +858,9 @@ TEST(GlDevice, AtlasHoldsTheTexelsOfItsPagesOnly)
 // picture put in a slot let go before, as on the software device.
 TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
 {
-    windowSetHeadless(true);
-    timerUseVirtual(true);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video display: " << SDL_GetError();
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver != "x11" && driver != "wayland")
-        GTEST_SKIP() << "no display, only the " << driver << " video driver";
-    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win)
-        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    SDL_Window* win = nullptr;
+    if (const std::string none = openHiddenGlWindow(&win); !none.empty())
+        GTEST_SKIP() << none;
     GrTempDir dir;
     for (int i = 0; i < 6; ++i)
         writePage(i);
@@ -931,12 +916,8 @@ TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
     EXPECT_EQ(glStats.drawCalls, softStats.drawCalls);
     // The tinted quads of six pages and of the big picture's four share batches.
     EXPECT_LT(glStats.drawCalls * 4, glStats.drawPrimitives);
-    int off = 0, worst = 0;
-    for (size_t i = 0; i < soft.size(); ++i) {
-        const int d = colourDistance(soft[i], gl[i]);
-        worst = std::max(worst, d);
-        off += d > 6;
-    }
+    int worst = 0;
+    const int off = pixelsApart(soft, gl, 6, &worst);
     EXPECT_LT(off, 800 * 600 / 500) << "worst channel difference " << worst;
 }
 
@@ -946,16 +927,9 @@ TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
 // as on the software device.
 TEST(GlDevice, TurnedPictureTakesNothingOfItsNeighboursInThePage)
 {
-    windowSetHeadless(true);
-    timerUseVirtual(true);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        GTEST_SKIP() << "no video display: " << SDL_GetError();
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver != "x11" && driver != "wayland")
-        GTEST_SKIP() << "no display, only the " << driver << " video driver";
-    SDL_Window* win = SDL_CreateWindow("gl test", 0, 0, 800, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!win)
-        GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+    SDL_Window* win = nullptr;
+    if (const std::string none = openHiddenGlWindow(&win); !none.empty())
+        GTEST_SKIP() << none;
     GrTempDir dir;
     grInit(800, 600, 32, false);
     ASSERT_STREQ(grDevice()->name(), "software");
@@ -976,9 +950,7 @@ TEST(GlDevice, TurnedPictureTakesNothingOfItsNeighboursInThePage)
 
     int worst = 0;
     EXPECT_EQ(neighbours::differing(bright, clear, &worst), 0) << "worst channel difference " << worst;
-    int off = 0;
-    for (size_t i = 0; i < soft.size(); ++i)
-        off += colourDistance(soft[i], clear[i]) > 6;
+    const int off = pixelsApart(soft, clear, 6, &worst);
     // Rasterisation rules may differ on a few edge pixels only.
     EXPECT_LT(off, 800 * 600 / 500);
 }

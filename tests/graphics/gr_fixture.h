@@ -142,3 +142,17 @@ inline int colourDistance(uint32_t a, uint32_t b)
         d = std::max(d, std::abs(channelOf(a, s) - channelOf(b, s)));
     return d;
 }
+
+// The pixels where two frames differ by more than tolerance in a channel,
+// and the largest channel difference.
+inline int pixelsApart(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance, int* worst)
+{
+    int n = 0;
+    *worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int d = colourDistance(a[i], b[i]);
+        *worst = std::max(*worst, d);
+        n += d > tolerance;
+    }
+    return n;
+}

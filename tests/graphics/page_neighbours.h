@@ -75,14 +75,7 @@ inline std::vector<uint32_t> draw()
 // The pixels where two frames differ, and the largest channel difference.
 inline int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int* worst)
 {
-    int n = 0;
-    *worst = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int d = colourDistance(a[i], b[i]);
-        *worst = std::max(*worst, d);
-        n += d != 0;
-    }
-    return n;
+    return pixelsApart(a, b, 0, worst);
 }
 
 }  // namespace neighbours

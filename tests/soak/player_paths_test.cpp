@@ -127,7 +127,6 @@ protected:
     void SetUp() override
     {
         PlayerWalk::SetUp();
-        loadContent();
         if (IsSkipped() || HasFatalFailure())
             return;
         // One frame of every screen seen, and one in 128 steps besides.
@@ -443,14 +442,21 @@ public:
         expectProfile({});
     }
 
+    // From the main menu to the map, whose level before the player's is
+    // played again.
+    void replayTheLevelBefore()
+    {
+        mainMenuToMap(GetParam().kind.type);
+        steps(30);
+        replayFromTheMap(uint16_t(level - 1));
+    }
+
     // A replay lost by time and tried again is the same replay, and
     // records nothing.
     void replayLoseTryAgain()
     {
         const uint16_t replayed = uint16_t(level - 1);
-        mainMenuToMap(GetParam().kind.type);
-        steps(30);
-        replayFromTheMap(replayed);
+        replayTheLevelBefore();
         if (HasFatalFailure())
             return;
         loseByTime();
@@ -475,9 +481,7 @@ public:
     void replayThenStart()
     {
         const uint16_t replayed = uint16_t(level - 1);
-        mainMenuToMap(GetParam().kind.type);
-        steps(30);
-        replayFromTheMap(replayed);
+        replayTheLevelBefore();
         if (HasFatalFailure())
             return;
         UIGame* replay = gameScreen();

@@ -91,7 +91,6 @@ protected:
     void SetUp() override
     {
         PlayerWalk::SetUp();
-        loadContent();
         if (IsSkipped() || HasFatalFailure())
             return;
         const char* every = std::getenv("QUOR_SOAK_DRAW");

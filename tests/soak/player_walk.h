@@ -22,6 +22,11 @@ inline const char* typeName(int32_t type) { return type == PUZZLE ? "puzzle" : "
 class PlayerWalk : public ScreensTest {
 protected:
     // The test is skipped when the content is not generated.
+    void SetUp() override
+    {
+        ScreensTest::SetUp();
+        loadContent();
+    }
     void loadContent()
     {
         if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
