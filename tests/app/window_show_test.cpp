@@ -21,7 +21,7 @@
 #include <X11/Xutil.h>
 #endif
 
-#include "common/virtual_display.h"
+#include "common/game_on_display.h"
 #include "foundation/temp_dir.h"
 
 namespace {
@@ -121,18 +121,13 @@ private:
     bool m_mapped = false, m_drew = false, m_focused = false;
 };
 
-class WindowShow : public ::testing::Test {
+class WindowShow : public GameOnOwnDisplay {
 protected:
     void SetUp() override
     {
-        if (!onPath("Xvfb"))
-            GTEST_SKIP() << "no Xvfb";
-        if (access(QUOR_BINARY_DIR "/data/gfx", F_OK) != 0)
-            GTEST_SKIP() << "content not generated";
-        ASSERT_TRUE(dir.ok());
-        ASSERT_FALSE(display.name().empty()) << "no virtual display";
-        ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
-        ASSERT_EQ(mkdir("run", 0700), 0);
+        GameOnOwnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         writeFile("game.ini", "[main]\r\nname=Quor " + std::to_string(getpid()) +
                                   "\r\nx=40\r\ny=30\r\nxs=800\r\nys=600\r\nAlwaysActive=1\r\n");
     }
@@ -151,8 +146,8 @@ protected:
         if (m_pid == 0) {
             if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
                 _exit(127);
-            setenv("DISPLAY", display.name().c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (dir.path() + "/run").c_str(), 1);
+            setenv("DISPLAY", display->name().c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (dir->path() + "/run").c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
             execl(kQuor.c_str(), kQuor.c_str(), "--device", "soft", (char*)nullptr);
             _exit(127);
@@ -197,8 +192,6 @@ protected:
     // game that waits for its window waits for ever.
     static constexpr int kSeconds = 20;
 
-    TempDir dir;
-    VirtualDisplay display{"1024x768x24"};
     pid_t m_pid = -1;
     bool m_termSent = false;
 };
@@ -211,7 +204,7 @@ protected:
 // and takes the focus (as SDL's own show does without a desktop manager).
 TEST_F(WindowShow, ALostMapRequestIsMadeAgain)
 {
-    LossyWindowManager wm(display.name(), 1);
+    LossyWindowManager wm(display->name(), 1);
     ASSERT_TRUE(wm.ok());
     startGame();
     const int status = serveUntil(wm, kSeconds, [&] { return wm.drew() && wm.focused(); });
@@ -228,7 +221,7 @@ TEST_F(WindowShow, ALostMapRequestIsMadeAgain)
 // the same.
 TEST_F(WindowShow, SigtermEndsAGameWhoseWindowIsNeverMapped)
 {
-    LossyWindowManager wm(display.name(), INT_MAX);
+    LossyWindowManager wm(display->name(), INT_MAX);
     ASSERT_TRUE(wm.ok());
     startGame();
     const int status =
