@@ -107,6 +107,16 @@ std::string openHiddenGlWindow(SDL_Window** win)
     return *win ? "" : std::string("no OpenGL window: ") + SDL_GetError();
 }
 
+// The OpenGL device on that window; the automatic choice is put back.
+void startGlDevice(SDL_Window* win)
+{
+    grSetDeviceChoice(GrDeviceChoice::gl);
+    grInit(800, 600, 32, false, win);
+    grSetDeviceChoice(GrDeviceChoice::automatic);
+    ASSERT_NE(grDevice(), nullptr);
+    ASSERT_STREQ(grDevice()->name(), "opengl");
+}
+
 // Ends the device and the window, and puts back the choices and the clock.
 void closeTestWindow()
 {
@@ -282,11 +292,7 @@ TEST(GlDevice, SameSceneAsSoftwareDevice)
     grDevice()->readBackBuffer(soft.data());
     const GrDeviceStats softStats = grDevice()->stats();
 
-    grSetDeviceChoice(GrDeviceChoice::gl);
-    grInit(800, 600, 32, false, win);
-    grSetDeviceChoice(GrDeviceChoice::automatic);
-    ASSERT_NE(grDevice(), nullptr);
-    ASSERT_STREQ(grDevice()->name(), "opengl");
+    ASSERT_NO_FATAL_FAILURE(startGlDevice(win));
     drawScene();
     ASSERT_TRUE(grDevice()->readBackBuffer(gl.data()));
     const GrDeviceStats glStats = grDevice()->stats();
@@ -898,11 +904,7 @@ TEST(GlDevice, QuadsOfManyPagesDrawAsOnTheSoftwareDevice)
     grDevice()->readBackBuffer(soft.data());
     const GrDeviceStats softStats = grDevice()->stats();
 
-    grSetDeviceChoice(GrDeviceChoice::gl);
-    grInit(800, 600, 32, false, win);
-    grSetDeviceChoice(GrDeviceChoice::automatic);
-    ASSERT_NE(grDevice(), nullptr);
-    ASSERT_STREQ(grDevice()->name(), "opengl");
+    ASSERT_NO_FATAL_FAILURE(startGlDevice(win));
     scene();
     ASSERT_TRUE(grDevice()->readBackBuffer(gl.data()));
     const GrDeviceStats glStats = grDevice()->stats();
@@ -935,11 +937,7 @@ TEST(GlDevice, TurnedPictureTakesNothingOfItsNeighboursInThePage)
     ASSERT_STREQ(grDevice()->name(), "software");
     neighbours::write(0);
     const std::vector<uint32_t> soft = neighbours::draw();
-    grSetDeviceChoice(GrDeviceChoice::gl);
-    grInit(800, 600, 32, false, win);
-    grSetDeviceChoice(GrDeviceChoice::automatic);
-    ASSERT_NE(grDevice(), nullptr);
-    ASSERT_STREQ(grDevice()->name(), "opengl");
+    ASSERT_NO_FATAL_FAILURE(startGlDevice(win));
     neighbours::write(0xFFFFFFFF);
     const std::vector<uint32_t> bright = neighbours::draw();
     neighbours::write(0);
