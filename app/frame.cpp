@@ -15,6 +15,10 @@ enum : int { TYPED_LEN = 31 };
 struct FrameState {
     UIWnd* root = nullptr;
     int16_t accumulator = 0;
+    // The part of a millisecond the last frame left over: the accumulator
+    // takes whole milliseconds, and dropping the rest ran the game slow
+    // (2 % at a pass every 25.6 ms, 4 % at 60 frames a second).
+    float fraction = 0.0f;
     uint16_t stepMs = GAME_STEP_MS;
     // The last 31 characters typed, oldest first, and a zero that stays.
     char typed[TYPED_LEN + 1] = {};
@@ -43,10 +47,15 @@ int gameFrame()
         return 1;
     float elapsed = timerDelta();
     // A stall counts for 300 ms at most; the rest of it is dropped.
-    if (elapsed > 300.0f)
+    if (elapsed > 300.0f) {
         g_frame.accumulator = int16_t(g_frame.accumulator + 300);
-    else
-        g_frame.accumulator = int16_t(g_frame.accumulator + int(elapsed));
+        g_frame.fraction = 0.0f;
+    } else {
+        const float owed = elapsed + g_frame.fraction;
+        const int whole = int(owed);
+        g_frame.fraction = owed - float(whole);
+        g_frame.accumulator = int16_t(g_frame.accumulator + whole);
+    }
     bool updated = false;
     if (g_frame.accumulator >= 0) {
         do {
@@ -76,7 +85,7 @@ int gameMsToNextStep()
     if (!g_skipUnchanged || g_frame.redraw)
         return -1;
     // The next frame adds its whole milliseconds: it updates once they reach -accumulator.
-    const int owed = -int(g_frame.accumulator) - int(timerSinceDelta());
+    const int owed = -int(g_frame.accumulator) - int(timerSinceDelta() + g_frame.fraction);
     return owed > 0 ? owed : 0;
 }
 

@@ -160,9 +160,30 @@ TEST_F(FrameDriver, SixteenMillisecondFramesCarryTheRemainder)
     EXPECT_EQ(gameAccumulator(), -18);
     EXPECT_EQ(frame(16), 0);
     EXPECT_EQ(gameAccumulator(), -2);
-    // Fractions of a millisecond are dropped, not carried.
+    // The accumulator takes whole milliseconds; the rest waits for the next frame.
     EXPECT_EQ(frame(1.9), 0);
     EXPECT_EQ(gameAccumulator(), -1);
+    EXPECT_EQ(frame(0.2), 1);  // 0.9 left over + 0.2 make the millisecond owed
+    EXPECT_EQ(gameAccumulator(), -25);
+}
+
+// Game time keeps up with the clock whatever the frame length: 40 steps a
+// second, not 40 less the fractions of a millisecond each frame dropped.
+TEST_F(FrameDriver, TenSecondsAreFourHundredStepsAtAnyFrameRate)
+{
+    struct Case {
+        double frameMs;
+        int frames;
+    };
+    for (Case c : {Case{25.6, 390}, Case{1000.0 / 60.0, 600}, Case{1000.0 / 144.0, 1440}, Case{7.5, 1333}}) {
+        gameFrameReset();
+        root.updates = 0;
+        for (int i = 0; i < c.frames; ++i)
+            frame(c.frameMs);
+        // The first frame updates at once (the accumulator starts at 0).
+        const int due = int(c.frameMs * c.frames / 25.0) + 1;
+        EXPECT_NEAR(root.updates, due, 1) << c.frameMs << " ms frames";
+    }
 }
 
 TEST_F(FrameDriver, LongFramesCountForThreeHundredMilliseconds)
