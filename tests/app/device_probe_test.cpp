@@ -19,16 +19,7 @@ TEST_F(DeviceProbe, TheGameAsksTheRendererBeforeItsWindowAndKeepsTheDriverOut)
 {
     writeFile("game.ini", "[main]\r\nname=Quor probe " + std::to_string(getpid()) +
                               "\r\nx=-1\r\ny=-1\r\nxs=800\r\nys=600\r\nAlwaysActive=1\r\n");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
-            _exit(127);
-        setenv("DISPLAY", display->name().c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (dir->path() + "/run").c_str(), 1);
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(quor.c_str(), quor.c_str(), "--device", "auto", "--frames", "100", (char*)nullptr);
-        _exit(127);
-    }
+    const pid_t pid = startOnDisplay({"--device", "auto", "--frames", "100"});
     ASSERT_GT(pid, 0);
     // The choice is logged once the device is made; the game then draws its
     // frames, and its maps are read while it runs.

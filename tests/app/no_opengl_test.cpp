@@ -93,28 +93,17 @@ protected:
     pid_t start(const std::string& program, std::vector<std::string> args, const char* lang = "C",
                 int input = -1)
     {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (input >= 0)
-                dup2(input, 0);
-            if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
-                _exit(127);
-            setenv("DISPLAY", display->name().c_str(), 1);
-            setenv("LD_LIBRARY_PATH", m_lib.c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", m_run.c_str(), 1);
-            setenv("LANG", lang, 1);
-            unsetenv("LC_ALL");
-            unsetenv("LANGUAGE");
-            // The X libraries' own allocations are not ours to free.
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        return pid;
+        return startOnDisplay(
+            std::move(args),
+            [&] {
+                if (input >= 0)
+                    dup2(input, 0);
+                setenv("LD_LIBRARY_PATH", m_lib.c_str(), 1);
+                setenv("LANG", lang, 1);
+                unsetenv("LC_ALL");
+                unsetenv("LANGUAGE");
+            },
+            program);
     }
     // Waits up to seconds for pid's end: its wait status, or -1.
     static int finish(pid_t& pid, double seconds)

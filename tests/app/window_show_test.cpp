@@ -27,7 +27,6 @@
 namespace {
 
 #ifdef QUOR_HAVE_X11
-const std::string kQuor = std::string(QUOR_BINARY_DIR) + "/app/quor";
 
 // The game's window can go at any moment: an error on it is no failure.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -140,19 +139,7 @@ protected:
     }
 
     // The game on the software device until it is ended; output to out.txt.
-    void startGame()
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
-                _exit(127);
-            setenv("DISPLAY", display->name().c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", (dir->path() + "/run").c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(kQuor.c_str(), kQuor.c_str(), "--device", "soft", (char*)nullptr);
-            _exit(127);
-        }
-    }
+    void startGame() { m_pid = startOnDisplay({"--device", "soft"}); }
 
     // Serves the window manager until done() (then SIGTERM to the game) and
     // the game's end, for up to seconds: the game's wait status, or -1 when

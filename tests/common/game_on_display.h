@@ -7,8 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "common/virtual_display.h"
@@ -27,6 +31,34 @@ protected:
         ASSERT_TRUE(dir->ok());
         ASSERT_EQ(symlink((std::string(QUOR_BINARY_DIR) + "/data").c_str(), "data"), 0);
         ASSERT_EQ(mkdir("run", 0700), 0);
+    }
+
+    // Starts program (the game by default) on the display with the folder's
+    // runtime directory, output to out.txt; more asks the child for more
+    // (its environment, its input) just before the program starts.
+    pid_t startOnDisplay(std::vector<std::string> args, const std::function<void()>& more = {},
+                         const std::string& program = {})
+    {
+        const std::string path = program.empty() ? quor : program;
+        const std::string run = dir->path() + "/run";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (!std::freopen("out.txt", "w", stdout) || dup2(1, 2) < 0)
+                _exit(127);
+            setenv("DISPLAY", display->name().c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+            // The X libraries' own allocations are not ours to free.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (more)
+                more();
+            std::vector<char*> argv{const_cast<char*>(path.c_str())};
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(path.c_str(), argv.data());
+            _exit(127);
+        }
+        return pid;
     }
 
     const std::string quor = std::string(QUOR_BINARY_DIR) + "/app/quor";
